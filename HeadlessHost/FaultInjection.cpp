@@ -1,0 +1,43 @@
+// FaultInjection.cpp - the host's fault injection and call counting.
+#include "FaultInjection.hpp"
+
+namespace Headless {
+
+void FaultInjection::Arm(const std::string& function, int nth, GSErrCode code, bool persistent)
+{
+    faults[function] = Fault{nth < 1 ? 1 : nth, code, persistent, true};
+    fired = false;
+}
+
+void FaultInjection::Disarm()
+{
+    faults.clear();
+}
+
+GSErrCode FaultInjection::Enter(const char* function)
+{
+    ++total;
+    ++counts[function];
+    if (faults.empty())
+        return NoError;
+    auto it = faults.find(function);
+    if (it == faults.end() || !it->second.active)
+        return NoError;
+    Fault& fault = it->second;
+    if (fault.remaining > 1) {
+        --fault.remaining;
+        return NoError;
+    }
+    fired = true;
+    if (!fault.persistent)
+        fault.active = false;
+    return fault.code;
+}
+
+void FaultInjection::ResetCounts()
+{
+    counts.clear();
+    total = 0;
+}
+
+} // namespace Headless

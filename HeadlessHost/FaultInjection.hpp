@@ -1,0 +1,37 @@
+// FaultInjection.hpp - makes the n-th call of a named host function answer a chosen code; counts calls.
+#pragma once
+
+#include "../Sources/Host/GSRoot.hpp"
+
+#include <map>
+#include <string>
+
+namespace Headless {
+
+class FaultInjection {
+public:
+    // From now on, the nth call (1 = the next) of function answers code; persistent: every call from then on.
+    void Arm(const std::string& function, int nth, GSErrCode code, bool persistent = false);
+    void Disarm();
+    // Called first by every host function; returns the injected code or NoError. Also counts the call.
+    GSErrCode Enter(const char* function);
+    bool Fired() const { return fired; }
+    // Calls counted since the last ResetCounts, per function and in all.
+    const std::map<std::string, UInt64>& Counts() const { return counts; }
+    UInt64 TotalCalls() const { return total; }
+    void ResetCounts();
+
+private:
+    struct Fault {
+        int remaining = 0;
+        GSErrCode code = NoError;
+        bool persistent = false;
+        bool active = false;
+    };
+    std::map<std::string, Fault> faults;
+    std::map<std::string, UInt64> counts;
+    UInt64 total = 0;
+    bool fired = false;
+};
+
+} // namespace Headless

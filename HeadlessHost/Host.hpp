@@ -1,0 +1,54 @@
+// Host.hpp - the headless host's state: one project, the loaded add-on, and the services around them.
+//
+// The API layer (one file per host service, Api*.cpp) answers the add-on's calls from this state.
+#pragma once
+
+#include "AddOnLoader.hpp"
+#include "AddOnRegistry.hpp"
+#include "FaultInjection.hpp"
+#include "Model.hpp"
+#include "Notifier.hpp"
+#include "PreferencesStore.hpp"
+#include "Resources.hpp"
+#include "Toolkit.hpp"
+#include "Transcript.hpp"
+#include "UiAnswers.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+class Host {
+public:
+    static Host& Get();
+
+    // Replaces the project by an empty one (one story, one layer, no elements); handlers stay.
+    void NewProject();
+    Model& model() { return *project; }
+    void ReplaceModel(std::unique_ptr<Model> model) { project = std::move(model); }
+
+    Transcript transcript;
+    FaultInjection faults;
+    Notifier notifier;
+    AddOnRegistry registry;
+    AddOnLoader loader;
+    ResourceFile resources; // the loaded add-on's
+    UiAnswers answers;
+    Toolkit toolkit;
+    PreferencesStore preferences;
+    std::vector<std::string> reportLines;
+    std::vector<std::string> debugLines;
+    // Set while the add-on runs inside an undoable command (its changes join that step).
+    int undoableDepth = 0;
+
+private:
+    Host();
+    std::unique_ptr<Model> project;
+};
+
+// The resource module id the loaded add-on's ACAPI_GetOwnResModule answers.
+constexpr GSResModule OwnResModule = 1;
+
+} // namespace Headless

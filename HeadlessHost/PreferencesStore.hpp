@@ -1,0 +1,23 @@
+// PreferencesStore.hpp - the add-on's stored preferences record, kept in a file across runs.
+#pragma once
+
+#include "../Sources/Host/GSRoot.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct PreferencesStore {
+    bool present = false;
+    Int32 version = 0;
+    std::vector<unsigned char> bytes;
+    UInt16 platformSign = 0x6D6D;
+    std::string filePath; // empty: kept in memory only
+
+    // The file holds a JSON object {version, platformSign, bytes (hex)}. A missing file is no record.
+    bool LoadFile(std::string* error);
+    bool SaveFile(std::string* error) const;
+};
+
+} // namespace Headless

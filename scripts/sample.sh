@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the headless host and the add-on, then runs the main job on the bundled sample building.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target flatcard-host Flatcard
+mkdir -p out
+./build/flatcard-host --project Examples/residential.json --script Examples/main-job.fcs --out out "$@"
