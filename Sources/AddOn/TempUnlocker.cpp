@@ -1,6 +1,69 @@
 // TempUnlocker.cpp - opens locked elements, their layers and groups for one scope and restores them.
 #include "TempUnlocker.hpp"
 
-TempUnlocker::TempUnlocker(const GS::Array<API_Guid>&)
-    : suspendGroupsWasOn(false), savedLayerCombination(0) {}
-TempUnlocker::~TempUnlocker() {}
+#include <cstring>
+
+namespace {
+
+constexpr Int16 LayerClosedFlags = APILay_Hidden | APILay_Locked;
+
+bool GetLayer(API_AttributeIndex index, API_Attribute& layer) {
+    std::memset(&layer, 0, sizeof layer);
+    layer.header.typeID = API_LayerID;
+    layer.header.index = index;
+    return ACAPI_Attribute_Get(&layer) == NoError;
+}
+
+void SwitchSuspendGroups() {
+    ACAPI_Element_Tool(GS::Array<API_Guid>(), APITool_SuspendGroups, nullptr);
+}
+
+} // namespace
+
+TempUnlocker::TempUnlocker(const GS::Array<API_Guid>& elements)
+    : suspendGroupsWasOn(false), savedLayerCombination(0) {
+    ACAPI_Environment(APIEnv_GetCurrLayerCombID, &savedLayerCombination);
+    ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &suspendGroupsWasOn);
+
+    GS::HashSet<API_AttributeIndex> layers;
+    for (const API_Guid& guid : elements) {
+        API_Elem_Head header;
+        std::memset(&header, 0, sizeof header);
+        header.guid = guid;
+        if (ACAPI_Element_GetHeader(&header, 0) != NoError) continue;
+        layers.Add(header.layer);
+        if (header.lockFlag != 0) lockedElements.Push(guid);
+    }
+
+    // A layer that an enclosing unlocker opened already has flags 0 and is left to that one to restore.
+    for (API_AttributeIndex index : layers) {
+        API_Attribute layer;
+        if (!GetLayer(index, layer) || (layer.header.flags & LayerClosedFlags) == 0 ||
+            savedLayerFlags.ContainsKey(index))
+            continue;
+        savedLayerFlags.Add(index, layer.header.flags);
+        layer.header.flags = 0;
+        ACAPI_Attribute_Modify(&layer, nullptr);
+    }
+
+    if (!lockedElements.IsEmpty()) ACAPI_Element_Tool(lockedElements, APITool_Unlock, nullptr);
+    // With groups suspended, changing one element does not drag the rest of its group along.
+    if (!suspendGroupsWasOn) SwitchSuspendGroups();
+}
+
+TempUnlocker::~TempUnlocker() {
+    if (!suspendGroupsWasOn) SwitchSuspendGroups();
+    if (!lockedElements.IsEmpty()) ACAPI_Element_Tool(lockedElements, APITool_Lock, nullptr);
+
+    if (savedLayerCombination != 0) {
+        // Making the combination current again sets every layer as the combination defines it.
+        ACAPI_Environment(APIEnv_ChangeCurrLayerCombID, &savedLayerCombination);
+        return;
+    }
+    for (const auto& saved : savedLayerFlags) {
+        API_Attribute layer;
+        if (!GetLayer(saved.key, layer)) continue;
+        layer.header.flags = saved.value;
+        ACAPI_Attribute_Modify(&layer, nullptr);
+    }
+}
