@@ -1,30 +1,81 @@
 // Flatcard.cpp - the built-in stamp part tables, the stamp part lookup and the parameter readers.
 #include "Flatcard.hpp"
 
-GS::HashTable<FCBuiltInLibParts, GS::Guid> builtInLibPartGuids;
-GS::HashTable<FCBuiltInLibParts, Int64> builtInLibPartsResIDs;
+#include "IOLocation.hpp"
+#include "MemoGuard.hpp"
+#include "ResourceIds.hpp"
 
-GSErrCode FindLibPart(FCBuiltInLibParts, Int32& libInd) {
-    libInd = 0;
+// Filled by static initialisation of this file, before the host calls any entry point.
+GS::HashTable<FCBuiltInLibParts, GS::Guid> builtInLibPartGuids = [] {
+    GS::HashTable<FCBuiltInLibParts, GS::Guid> table;
+    table.Add(StampLibPart, GS::Guid("013BD535-32AB-49CE-AAD9-580F3229FDAC"));
+    return table;
+}();
+
+GS::HashTable<FCBuiltInLibParts, Int64> builtInLibPartsResIDs = [] {
+    GS::HashTable<FCBuiltInLibParts, Int64> table;
+    table.Add(StampLibPart, FC_RES_STAMP_LIBPART);
+    return table;
+}();
+
+GSErrCode FindLibPart(FCBuiltInLibParts part, Int32& libInd) {
+    const Int64* resId = builtInLibPartsResIDs.GetPtr(part);
+    if (resId == nullptr) return APIERR_BADPARS;
+
+    API_LibPart libPart{};
+    GSErrCode err = ACAPI_Goodies(APIAny_GetBuiltInLibpartUnIdID,
+                                  reinterpret_cast<void*>(static_cast<GS::IntPtr>(*resId)), libPart.ownUnID);
+    if (err != NoError) return err;
+
+    err = ACAPI_LibPart_Search(&libPart, false, false);
+    // The location is ours whenever the host handed one out, also on a failed search.
+    delete libPart.location;
+    libPart.location = nullptr;
+    if (err != NoError) return err;
+
+    libInd = libPart.index;
     return NoError;
 }
 
-GSErrCode GetSingleUniStringParam(const API_Guid&, const GS::UniString&, GS::UniString&) {
-    return NoError;
+Int32 GetParamCount(const API_ElementMemo& memo) {
+    if (memo.params == nullptr) return 0;
+    return static_cast<Int32>(BMGetHandleSize(reinterpret_cast<GSConstHandle>(memo.params)) /
+                              static_cast<GSSize>(sizeof(API_AddParType)));
 }
 
-GSErrCode GetSingleUniStringParam(const API_ElementMemo&, const GS::UniString&, GS::UniString&) {
-    return NoError;
+bool IsParamNamed(const API_AddParType& param, const char* name) {
+    return CHCompareTexts(param.name, name, -1, -1, 0, CC_Default) == 0;
 }
 
-Int32 GetParamCount(const API_ElementMemo&) {
-    return 0;
+bool IsStamp(const API_Element& element, Int32 stampLibInd) {
+    return element.header.typeID == API_LabelID && element.label.u_symbol.libInd == stampLibInd;
 }
 
-bool IsParamNamed(const API_AddParType&, const char*) {
-    return false;
+GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniString& paramName,
+                                  GS::UniString& value) {
+    const Int32 count = GetParamCount(memo);
+    if (count <= 0) return FC_ERR_NO_SUCH_PARAM;
+
+    const GS::UniString::CStr wanted = paramName.ToCStr(CC_Default);
+    const API_AddParType* params = *memo.params;
+    for (Int32 i = 0; i < count; ++i) {
+        if (!IsParamNamed(params[i], wanted.Get())) continue;
+        // Bounded by the value's capacity: a record without terminator must not be read past its end.
+        const GS::uchar_t* text = params[i].value.uStr;
+        USize length = 0;
+        while (length < API_AddParStrLen && text[length] != 0)
+            ++length;
+        value = GS::UniString(text, length);
+        return NoError;
+    }
+    return FC_ERR_NO_SUCH_PARAM;
 }
 
-bool IsStamp(const API_Element&, Int32) {
-    return false;
+GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString& paramName,
+                                  GS::UniString& value) {
+    API_ElementMemo memo{};
+    MemoGuard memoGuard(memo);
+    const GSErrCode err = ACAPI_Element_GetMemo(elemGuid, &memo, APIMemoMask_AddPars);
+    if (err != NoError) return err;
+    return GetSingleUniStringParam(memo, paramName, value);
 }

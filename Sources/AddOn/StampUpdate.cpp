@@ -1,19 +1,158 @@
 // StampUpdate.cpp - the whole-project stamp update, the room area check and the stamp count.
 #include "Flatcard.hpp"
+#include "Preferences.hpp"
+#include "RS.hpp"
+#include "Reservation.hpp"
+#include "ResourceIds.hpp"
+#include "TempUnlocker.hpp"
 
-GSErrCode UpdateAllStamps(GS::HashSet<API_Guid>&, GS::HashSet<API_Guid>&) {
+#include <functional>
+
+namespace {
+
+constexpr double AreaTolerance_m2 = 0.0001;
+
+// Calls found(stamp) for every stamp of the project, in the order the host lists labels.
+GSErrCode ForEachStamp(const std::function<void(const API_Guid&)>& found,
+                       const std::function<void()>& listed) {
+    Int32 libInd = 0;
+    GSErrCode err = FindLibPart(StampLibPart, libInd);
+    if (err != NoError) return err;
+
+    GS::Array<API_Guid> labels;
+    err = ACAPI_Element_GetElemList(API_LabelID, &labels, APIFilt_None, APINULLGuid);
+    if (err != NoError) return err;
+    listed();
+
+    for (const API_Guid& label : labels) {
+        API_Element element{};
+        element.header.guid = label;
+        err = ACAPI_Element_Get(&element, 0);
+        if (err != NoError) return err;
+        if (IsStamp(element, libInd)) found(label);
+    }
     return NoError;
 }
-GSErrCode UpdateStamps(GS::HashSet<API_Guid>&, GS::HashSet<API_Guid>&) {
+
+GSErrCode UnlinkAll(const API_Guid& stamp) {
+    GS::Array<API_Guid> linked;
+    GSErrCode err = ACAPI_Element_GetLinks(stamp, &linked);
+    if (err != NoError) return err;
+    for (const API_Guid& other : linked) {
+        err = ACAPI_Element_Unlink(stamp, other);
+        if (err == NoError || err == APIERR_NOTLINKED) err = ACAPI_Element_Unlink(other, stamp);
+        if (err != NoError && err != APIERR_NOTLINKED) return err;
+    }
     return NoError;
 }
-GSErrCode CheckAllRooms(GS::HashSet<API_Guid>&) {
+
+bool LinkBothWays(const API_Guid& stamp, const GS::Array<API_Guid>& rooms) {
+    for (const API_Guid& room : rooms) {
+        if (ACAPI_Element_Link(stamp, room, 0) != NoError || ACAPI_Element_Link(room, stamp, 0) != NoError)
+            return false;
+    }
+    return true;
+}
+
+GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
+    GS::Array<API_Guid> stamps;
+    for (const API_Guid& stamp : wrongStamps)
+        stamps.Push(stamp);
+
+    GS::Array<API_Guid> rooms;
+    GSErrCode err = ACAPI_Element_GetElemList(API_ZoneID, &rooms, APIFilt_None, APINULLGuid);
+    if (err != NoError) return err;
+
+    TopTable tops;
+    err = GetRoomsInTopFromApartmentIDParam(rooms, tops);
+    if (err == FC_ERR_ROOM_WITHOUT_TOP_ID)
+        ShowRoomsWoApartmentIdWarning();
+    else if (err != NoError)
+        return err;
+
+    GS::Array<API_Guid> reserved;
+    GS::Array<API_Guid> notReserved;
+    err = HandleNotReservedFlatcards(stamps, reserved, notReserved);
+    if (err != NoError && err != FC_ERR_STAMPS_NOT_RESERVED) return err;
+
+    err = HandleNotReservedRooms(tops);
+    if (err != NoError) return err;
+
+    TempUnlocker unlocker(reserved);
+    const GS::UniString topIdParam("fc_apartmentId");
+    for (const API_Guid& stamp : reserved) {
+        err = UnlinkAll(stamp);
+        if (err != NoError) return err;
+
+        GS::UniString topId;
+        err = GetSingleUniStringParam(stamp, topIdParam, topId);
+        if (err != NoError) return err;
+
+        const GS::Array<API_Guid>* found = tops.GetPtr(topId);
+        const GS::Array<API_Guid> topRooms = found != nullptr ? *found : GS::Array<API_Guid>();
+
+        if (!LinkBothWays(stamp, topRooms)) continue;
+        if (HandleLabelUpdate(stamp) != NoError) continue;
+        if (CheckRooms(topRooms, inconsistentRooms) != NoError) continue;
+        wrongStamps.Delete(stamp);
+    }
     return NoError;
 }
-GSErrCode CheckRooms(GS::Array<API_Guid>, GS::HashSet<API_Guid>&) {
-    return NoError;
+
+} // namespace
+
+GSErrCode UpdateAllStamps(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
+    const GSErrCode err = ForEachStamp([&](const API_Guid& stamp) { wrongStamps.Add(stamp); }, [] {});
+    if (err != NoError) return err;
+    return UpdateStamps(wrongStamps, inconsistentRooms);
 }
+
+GSErrCode UpdateStamps(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
+    GS::UniString undoName;
+    RSGetIndString(&undoName, FC_MENU_UPDATE_ALL, 1, ACAPI_GetOwnResModule());
+    return ACAPI_CallUndoableCommand(undoName,
+                                     [&]() { return UpdateStampsBody(wrongStamps, inconsistentRooms); });
+}
+
+GSErrCode CheckAllRooms(GS::HashSet<API_Guid>& inconsistentRooms) {
+    GS::Array<API_Guid> rooms;
+    const GSErrCode err = ACAPI_Element_GetElemList(API_ZoneID, &rooms, APIFilt_None, APINULLGuid);
+    if (err != NoError) return err;
+    return CheckRooms(rooms, inconsistentRooms);
+}
+
+GSErrCode CheckRooms(GS::Array<API_Guid> rooms, GS::HashSet<API_Guid>& inconsistentRooms) {
+    GS::Array<API_Guid> kept;
+    for (const API_Guid& room : rooms) {
+        API_Elem_Head header{};
+        header.guid = room;
+        const GSErrCode err = ACAPI_Element_GetHeader(&header, 0);
+        if (err == APIERR_DELETED) continue;
+        if (err != NoError) return err;
+        kept.Push(room);
+    }
+    if (kept.IsEmpty()) return NoError;
+
+    GS::Array<RoomAreas> areas;
+    GS::Array<int> cats;
+    const GSErrCode err = GetRoomAreasAndCats(kept, areas, cats);
+    if (err != NoError) return err;
+
+    // The j-th areas belong to the j-th kept room: nothing changes the model between the two reads.
+    bool anyInconsistent = false;
+    for (UIndex j = 0; j < areas.GetSize() && j < kept.GetSize(); ++j) {
+        const RoomAreas& a = areas[j];
+        const bool consistent = GreaterWithTol(a.area0 + a.area4, a.area1, AreaTolerance_m2) &&
+                                GreaterWithTol(a.area1, a.area2, AreaTolerance_m2) &&
+                                GreaterWithTol(a.area2, a.area3, AreaTolerance_m2);
+        if (!consistent) {
+            inconsistentRooms.Add(kept[j]);
+            anyInconsistent = true;
+        }
+    }
+    return anyInconsistent ? FC_ERR_INCONSISTENT_ROOMS : NoError;
+}
+
 GSErrCode CountFlatcards(int& count) {
-    count = 0;
-    return NoError;
+    return ForEachStamp([&](const API_Guid&) { ++count; }, [&] { count = 0; });
 }
