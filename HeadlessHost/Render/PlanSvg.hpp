@@ -1,0 +1,32 @@
+// PlanSvg.hpp - one story of the project as an SVG floor plan: rooms by TOP, marked rooms, stamps, legend.
+#pragma once
+
+#include "Model.hpp"
+#include "Toolkit.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct RenderOptions {
+    bool showLinks = false; // dashed lines from each stamp to the rooms it is linked to
+};
+
+// The fill of a TOP's rooms, "#rrggbb": the same TOP ID gets the same colour in every plan and every run.
+std::string TopColour(const std::u16string& topId);
+
+// The plan of one story (every living zone, wall and stamp on it, whatever its layer). palette, when given,
+// marks the stamps its stamps list names.
+std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
+                          const RenderOptions& options);
+
+// One SVG per story of the project into outDir (created if missing), named plan-<story index>.svg. Appends
+// the paths written to *files; false with *error ("cannot write <path>: <reason>") on the first failure.
+bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,
+                 const RenderOptions& options, std::vector<std::string>* files, std::string* error);
+
+// Writes text to path, replacing the file; false with *error as above.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);
+
+} // namespace Headless

@@ -1,0 +1,7 @@
+// Render.hpp - the headless host's pictures and tables: plans per story, the palette, the area schedule.
+#pragma once
+
+#include "AreaSchedule.hpp"
+#include "PaletteSvg.hpp"
+#include "PlanSvg.hpp"
+#include "StampDrawing.hpp"

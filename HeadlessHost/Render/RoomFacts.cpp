@@ -1,0 +1,35 @@
+// RoomFacts.cpp - room TOP IDs, areas and the area check, and the palette's list of wrong stamps.
+#include "RoomFacts.hpp"
+
+#include "StampDrawing.hpp"
+
+namespace Headless {
+
+std::optional<std::u16string> RoomTopId(const Element& zone) {
+    if (const ParamValue* p = FindParam(zone.params, "stApartmentId")) return p->text;
+    return std::nullopt;
+}
+
+std::array<double, 5> RoomAreasOf(const Element& zone) {
+    return zone.areasGiven ? zone.areas : DeriveZoneAreas(zone.polygon);
+}
+
+bool PassesAreaCheck(const std::array<double, 5>& a) {
+    constexpr double tol = 0.0001;
+    return a[0] + a[4] - a[1] > -tol && a[1] - a[2] > -tol && a[2] - a[3] > -tol;
+}
+
+bool IsListedAsWrong(const PanelState* palette, short story, const std::u16string& topId) {
+    if (palette == nullptr) return false;
+    const ItemState* list = nullptr;
+    for (const ItemState& item : palette->items)
+        if (item.id == PaletteStampsListItem) list = &item;
+    if (list == nullptr) return false;
+    const std::string digits = std::to_string(story);
+    const std::u16string storyText(digits.begin(), digits.end());
+    for (const auto& row : list->rows)
+        if (row.size() >= 2 && row[0] == storyText && row[1] == topId) return true;
+    return false;
+}
+
+} // namespace Headless
