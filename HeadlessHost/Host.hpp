@@ -27,7 +27,12 @@ public:
     // Replaces the project by an empty one (one story, one layer, no elements); handlers stay.
     void NewProject();
     Model& model() { return *project; }
-    void ReplaceModel(std::unique_ptr<Model> model) { project = std::move(model); }
+    // Takes the model as the open project. The built-in library parts that the loaded add-on registered
+    // are put into it (parts of the same unique id keep their index), as they outlive projects.
+    void ReplaceModel(std::unique_ptr<Model> model);
+    // Puts the registered add-on's built-in library parts (Host::resources.libParts) into model; does
+    // nothing before ACAPI_Register_BuiltInLibrary. A project loader calls it before resolving label parts.
+    void AddBuiltInLibrary(Model& model) const;
 
     Transcript transcript;
     FaultInjection faults;

@@ -58,9 +58,11 @@ struct Element {
     std::u16string name;
     API_AttributeIndex category = 0;
     API_Coord pos = {0, 0};
-    std::vector<API_Coord> polygon;      // closed outline, first point repeated last
-    std::array<double, 5> areas = {};    // quantity places 1, 14, 17, 18, 26
-    bool areasGiven = false;             // false: derived from the polygon
+    std::vector<API_Coord> polygon;   // closed outline, first point repeated last
+    std::vector<Int32> pends;         // memo form (entry 0 is 0); empty: one subpolygon of all points
+    std::vector<UInt32> vertexIds;    // memo form, 1-based like the coordinates; empty: made up on read
+    std::array<double, 5> areas = {}; // quantity places 1, 14, 17, 18, 26
+    bool areasGiven = false;          // false: derived from the polygon
 
     // label
     API_LblClassID labelClass = APILblClass_Symbol;
@@ -76,7 +78,7 @@ struct Element {
     API_Coord wallEnd = {0, 0};
     double thickness = 0.3;
 
-    ParamList params; // zone: its zone stamp's parameters; label: its library part's parameters
+    ParamList params;        // zone: its zone stamp's parameters; label: its library part's parameters
     std::vector<Link> links; // outgoing links, in the order they were made
 
     bool IsAlive() const { return life == Life::Alive; }
@@ -98,6 +100,7 @@ struct ZoneCategory {
     API_AttributeIndex index = 0;
     std::u16string code;
     std::string name;
+    bool deleted = false; // the user deleted it: the index stays counted and reads as gone (0x8106012E)
 };
 
 struct Story {
@@ -107,10 +110,10 @@ struct Story {
 };
 
 struct LibraryPart {
-    Int32 index = 0;      // library index, from 1
-    std::string unId;     // "{GUID}"
+    Int32 index = 0;  // library index, from 1
+    std::string unId; // "{GUID}"
     std::u16string name;
-    ParamList params;     // declarations with defaults
+    ParamList params;         // declarations with defaults
     GSResID builtInResId = 0; // nonzero: brought by an add-on's resources
 };
 
@@ -125,13 +128,21 @@ struct Team {
 // The area rule for zones whose areas are not given: the polygon's area A (shoelace, absolute) for places
 // 1, 14, 17 and 18, and 0 for place 26, which makes every derived zone consistent.
 std::array<double, 5> DeriveZoneAreas(const std::vector<API_Coord>& polygon);
+// The same for an outline with holes: pends in memo form; the first subpolygon is the outline, the others
+// are holes whose areas are taken off.
+std::array<double, 5> DeriveZoneAreas(const std::vector<API_Coord>& polygon, const std::vector<Int32>& pends);
+
+// Why the host refuses to change an element (Change, Delete, Tool); None when it may be changed.
+enum class Refusal { None = 0, Locked = 1, LockedLayer = 2, HiddenLayer = 3, NotMine = 4, Grouped = 5 };
+// Element_Tool only checks the layer and the workspace: it is how locks and groups are taken off.
+enum class ChangeKind { Edit = 1, Tool = 2 };
 
 class Model {
 public:
     Model();
 
     // ---- elements: O(1) lookups; lists in creation order ----
-    Element* Find(const API_Guid& guid);             // alive or deleted; nullptr if never existed
+    Element* Find(const API_Guid& guid); // alive or deleted; nullptr if never existed
     const Element* Find(const API_Guid& guid) const;
     Element* FindAlive(const API_Guid& guid);
     const Element* FindAlive(const API_Guid& guid) const;
@@ -144,6 +155,11 @@ public:
     // The element to change, after recording its before-image in the open undo step.
     Element& Edit(const API_Guid& guid);
     API_Guid NewGuid();
+    // Marks the element deleted (recorded in the open step); its links stay readable until the next purge.
+    void Delete(const API_Guid& guid);
+    // Alive, or deleted and not yet purged: GetLinks may answer.
+    bool LinksReadable(const Element& element) const;
+    Refusal WhyRefused(const Element& element, ChangeKind kind) const;
 
     // ---- attributes ----
     std::map<API_AttributeIndex, Layer> layers;
@@ -152,7 +168,10 @@ public:
     std::map<API_AttributeIndex, LayerCombination> layerCombinations;
     API_AttributeIndex currentLayerCombination = 0;
     void SetLayerFlags(API_AttributeIndex layer, Int16 flags); // records for undo
+    Layer& EditLayer(API_AttributeIndex layer); // after recording its before-image; created when missing
     void ApplyLayerCombination(API_AttributeIndex combination); // records for undo
+    // The category to change, after recording its before-image; created empty when missing.
+    ZoneCategory& EditZoneCategory(API_AttributeIndex index);
 
     // ---- stories ----
     std::vector<Story> stories;
@@ -163,8 +182,12 @@ public:
     std::vector<API_Guid> selection; // in the order selected
 
     // ---- library, defaults ----
-    std::vector<LibraryPart> library; // library[i].index == i + 1
-    LibraryPart* FindLibPart(const std::string& unId);
+    std::vector<LibraryPart> library;                  // library[i].index == i + 1
+    LibraryPart* FindLibPart(const std::string& unId); // "{GUID}", letter case ignored
+    LibraryPart* LibPartByIndex(Int32 index);
+    // Adds the part unless one of its unique id is there (then only its declarations are refreshed);
+    // returns its library index.
+    Int32 AddLibraryPart(LibraryPart part);
     Element zoneDefault;  // type API_ZoneID
     Element labelDefault; // type API_LabelID
 
@@ -177,7 +200,9 @@ public:
     void EndStep();
     bool InStep() const;
     // Take back the last step (true) or bring it again; the guids of elements that changed, with what
-    // happened to them: 1 restored from deleted, 2 changed, 3 removed (its creation was undone).
+    // happened to them: 1 restored from deleted, 2 changed, 3 removed (its creation was undone, or its
+    // deletion redone), 4 only its links changed. Teamwork holders and observers are not part of a step.
+    static constexpr int RestoredBack = 1, RestoredChanged = 2, RestoredRemoved = 3, RestoredLinks = 4;
     struct Restored {
         API_Guid guid;
         int what;
@@ -199,6 +224,9 @@ private:
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
+    std::unordered_map<API_Guid, bool> pendingPurge;
+    void Record(std::size_t slot);
+    bool SwapStep(Step& step, std::vector<Restored>* restored);
     std::vector<std::unique_ptr<Step>> undoSteps;
     std::vector<std::unique_ptr<Step>> redoSteps;
     std::unique_ptr<Step> openStep;

@@ -35,6 +35,11 @@ public:
     const Notification* Current() const { return current; }
     void Reset(); // forget every handler (unload)
 
+    // The notifications of an undo (redo false) or redo of one step, from what Model::Undo/Redo reported:
+    // 6/9 for elements that came back, 7/10 changed, 8/11 gone again, 12 when only links changed.
+    static std::vector<Notification> UndoRedoNotifications(const std::vector<Model::Restored>& restored,
+                                                           bool redo);
+
 private:
     const Notification* current = nullptr;
 };

@@ -1,0 +1,34 @@
+// Host.cpp - the one host state and the open project's replacement.
+#include "Host.hpp"
+
+namespace Headless {
+
+Host& Host::Get() {
+    static Host host;
+    return host;
+}
+
+Host::Host() : project(std::make_unique<Model>()) {}
+
+void Host::NewProject() {
+    ReplaceModel(std::make_unique<Model>());
+}
+
+void Host::ReplaceModel(std::unique_ptr<Model> model) {
+    AddBuiltInLibrary(*model);
+    project = std::move(model);
+}
+
+void Host::AddBuiltInLibrary(Model& model) const {
+    if (!registry.builtInLibraryRegistered) return;
+    for (const auto& [resId, resource] : resources.libParts) {
+        LibraryPart part;
+        part.unId = "{" + resource.guid + "}";
+        part.name = resource.name;
+        part.params = resource.params;
+        part.builtInResId = resId;
+        model.AddLibraryPart(std::move(part));
+    }
+}
+
+} // namespace Headless
