@@ -62,9 +62,9 @@ std::string DrawList(const ItemState& item, double x, double y, const std::strin
         const auto& cells = item.rows[r];
         for (std::size_t c = 0; c < cells.size(); ++c) {
             // A row without tab fields shows its first cell across the whole list.
+            if (c >= item.tabs.size() && c > 0) break;
             const double begin = c < item.tabs.size() ? item.tabs[c].begin : 0.0;
             const double end = c < item.tabs.size() ? item.tabs[c].end : item.width;
-            if (c >= item.tabs.size() && c > 0) break;
             const std::string cellClip = clip + "-" + std::to_string(r) + "-" + std::to_string(c);
             out += ClipPath(cellClip, x + begin, rowTop, end - begin, RowPx);
             out += Text(x + begin + 4, rowTop + RowPx - 4, Utf8(cells[c]),

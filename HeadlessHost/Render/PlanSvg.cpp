@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 namespace Headless {
@@ -61,18 +62,36 @@ struct Frame {
     double Y(double y) const { return TitleBand + Margin + (box.maxY - y) * scale; }
 };
 
-// The outline without its closing repeat.
-std::vector<API_Coord> OpenOutline(const std::vector<API_Coord>& polygon) {
-    std::vector<API_Coord> points = polygon;
+// One ring without its closing repeat.
+std::vector<API_Coord> OpenRing(std::vector<API_Coord> points) {
     if (points.size() > 1 && points.front().x == points.back().x && points.front().y == points.back().y)
         points.pop_back();
     return points;
 }
 
+// The outline first, then its holes; pends index the coordinates as the memo does (entry 0 is 0).
+std::vector<std::vector<API_Coord>> Rings(const Element& zone) {
+    std::vector<std::vector<API_Coord>> rings;
+    if (zone.pends.size() < 2) {
+        rings.push_back(OpenRing(zone.polygon));
+        return rings;
+    }
+    for (std::size_t k = 1; k < zone.pends.size(); ++k) {
+        const std::size_t begin = static_cast<std::size_t>(std::max(zone.pends[k - 1], 0));
+        const std::size_t end =
+            std::min(static_cast<std::size_t>(std::max(zone.pends[k], 0)), zone.polygon.size());
+        if (end > begin)
+            rings.push_back(OpenRing({zone.polygon.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      zone.polygon.begin() + static_cast<std::ptrdiff_t>(end)}));
+    }
+    return rings;
+}
+
 // Where a room's number and name go: the outline's centroid, or its position when it has no area.
 API_Coord LabelPoint(const Element& zone) {
-    const std::vector<API_Coord> pts = OpenOutline(zone.polygon);
-    if (pts.size() < 3) return zone.pos;
+    const std::vector<std::vector<API_Coord>> rings = Rings(zone);
+    if (rings.empty() || rings.front().size() < 3) return zone.pos;
+    const std::vector<API_Coord>& pts = rings.front();
     double a = 0, cx = 0, cy = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const API_Coord& p = pts[i];
@@ -290,13 +309,55 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     for (const StampLayout& s : layouts)
         anyWrong |= s.wrong;
 
-    const double width = std::max(right, 560.0);
+    // Legend entries: a swatch drawn at a row's top, the text, and whether this story shows the mark at all
+    // (an entry for a mark that does not occur is greyed, so every plan explains the same marks).
+    struct LegendEntry {
+        std::function<std::string(double)> swatch;
+        std::string text;
+        bool occurs;
+    };
+    auto square = [](const std::string& attrs) {
+        return [attrs](double y) {
+            return "<rect x=\"" + Num(Margin) + "\" y=\"" + Num(y + 3) + "\" width=\"26\" height=\"14\" " +
+                   attrs + "/>\n";
+        };
+    };
+    std::vector<LegendEntry> legend;
+    for (const std::u16string& top : tops)
+        legend.push_back(
+            {square("fill=\"" + TopColour(top) + "\" stroke=\"#404040\""), "room of " + TopLabel(top), true});
+    legend.push_back({[square](double y) {
+                          return square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"")(y) +
+                                 square("fill=\"url(#no-top-hatch)\" stroke=\"none\"")(y);
+                      },
+                      "hatched: room without TOP ID (its zone stamp has no stApartmentId)", anyWithoutTop});
+    legend.push_back(
+        {square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
+         "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, ±0.0001)",
+         anyInconsistent});
+    legend.push_back(
+        {square("fill=\"#ffffff\" stroke=\"#202020\""),
+         "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
+         !layouts.empty()});
+    if (palette != nullptr)
+        legend.push_back({square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
+                                 "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""),
+                          "dashed red frame: stamp listed as wrong in the check palette", anyWrong});
+    if (options.showLinks)
+        legend.push_back({[](double y) {
+                              return "<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" +
+                                     Num(Margin + 26) + "\" y2=\"" + Num(y + 10) +
+                                     "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
+                          },
+                          "dashed blue line: link from a stamp to one of its rooms", true});
+
+    double width = std::max(right, 560.0);
+    for (const LegendEntry& e : legend)
+        width = std::max(width, Margin + 34 + TextWidth(e.text, LegendFontPx) + Margin);
     const std::vector<std::string> note =
-        Wrap(AreaRoundingNote, static_cast<std::size_t>((width - 2 * Margin) / (LegendFontPx * 0.55)));
-    const std::size_t legendRows =
-        1 + tops.size() + 3 + (palette != nullptr ? 1 : 0) + (options.showLinks ? 1 : 0);
+        Wrap(AreaRoundingNote, static_cast<std::size_t>((width - 2 * Margin) / (LegendFontPx * CharWidthEm)));
     const double legendTop = bottom;
-    const double height = legendTop + static_cast<double>(legendRows) * LegendRowPx +
+    const double height = legendTop + static_cast<double>(1 + legend.size()) * LegendRowPx +
                           static_cast<double>(note.size()) * (LegendFontPx * 1.3) + Margin;
 
     std::u16string storyName;
@@ -325,19 +386,22 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         if (!r.consistent) cls += " inconsistent";
         svg += "<g class=\"" + cls + "\" data-id=\"" + XmlText(z.id) + "\"" +
                (r.topId ? " data-top=\"" + XmlText(*r.topId) + "\"" : std::string()) + ">\n";
-        const std::vector<API_Coord> pts = OpenOutline(z.polygon);
-        std::string points;
-        for (const API_Coord& p : pts)
-            points += (points.empty() ? "" : " ") + Num(frame.X(p.x)) + "," + Num(frame.Y(p.y));
-        if (pts.size() >= 3) {
-            svg += "<polygon points=\"" + points + "\" fill=\"" +
-                   (r.topId ? TopColour(*r.topId) : NoTopFill) +
+        // One path for the outline and its holes; even-odd filling leaves the holes empty.
+        std::string path;
+        for (const std::vector<API_Coord>& ring : Rings(z)) {
+            if (ring.size() < 3) continue;
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                path += (i == 0 ? "M" : " L") + Num(frame.X(ring[i].x)) + "," + Num(frame.Y(ring[i].y));
+            path += " Z ";
+        }
+        if (!path.empty()) {
+            const std::string d = "d=\"" + path + "\" fill-rule=\"evenodd\"";
+            svg += "<path " + d + " fill=\"" + (r.topId ? TopColour(*r.topId) : NoTopFill) +
                    "\" stroke=\"#404040\" stroke-width=\"1\"/>\n";
-            if (!r.topId)
-                svg += "<polygon points=\"" + points + "\" fill=\"url(#no-top-hatch)\" stroke=\"none\"/>\n";
+            if (!r.topId) svg += "<path " + d + " fill=\"url(#no-top-hatch)\" stroke=\"none\"/>\n";
             if (!r.consistent)
-                svg += "<polygon class=\"check-failed\" points=\"" + points + "\" fill=\"none\" stroke=\"" +
-                       WrongColour + "\" stroke-width=\"3\"/>\n";
+                svg += "<path class=\"check-failed\" " + d + " fill=\"none\" stroke=\"" + WrongColour +
+                       "\" stroke-width=\"3\"/>\n";
         }
         const API_Coord at = LabelPoint(z);
         const double x = frame.X(at.x), y = frame.Y(at.y);
@@ -384,38 +448,11 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     double y = legendTop;
     svg += Text(Margin, y + 14, "Legend", "font-weight=\"bold\"");
     y += LegendRowPx;
-    auto row = [&](const std::string& swatch, const std::string& text, bool marked) {
-        svg += swatch;
-        svg += Text(Margin + 34, y + 14, text, marked ? "" : "fill=\"#808080\"");
+    for (const LegendEntry& e : legend) {
+        svg += e.swatch(y);
+        svg += Text(Margin + 34, y + 14, e.text, e.occurs ? "" : "fill=\"#808080\"");
         y += LegendRowPx;
-    };
-    auto square = [&](const std::string& attrs) {
-        return "<rect x=\"" + Num(Margin) + "\" y=\"" + Num(y + 3) + "\" width=\"26\" height=\"14\" " +
-               attrs + "/>\n";
-    };
-    for (const std::u16string& top : tops)
-        row(square("fill=\"" + TopColour(top) + "\" stroke=\"#404040\""), "room of " + TopLabel(top), true);
-    row(square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"") +
-            square("fill=\"url(#no-top-hatch)\" stroke=\"none\""),
-        "hatched: room without TOP ID (its zone stamp has no stApartmentId)", anyWithoutTop);
-    row(square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
-        "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, tolerance 0.0001)",
-        anyInconsistent);
-    row(square("fill=\"#ffffff\" stroke=\"#202020\""),
-        "stamp at its placement point: TOP ID, one line per category with its area, Total; from the stamp's "
-        "own "
-        "parameters",
-        !layouts.empty());
-    if (palette != nullptr)
-        row(square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
-                   "\" stroke-width=\"2\" "
-                   "stroke-dasharray=\"5 3\""),
-            "dashed red frame: stamp listed as wrong in the check palette", anyWrong);
-    if (options.showLinks)
-        row("<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" + Num(Margin + 26) +
-                "\" y2=\"" + Num(y + 10) +
-                "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n",
-            "dashed blue line: link from a stamp to one of its rooms", true);
+    }
     for (const std::string& line : note) {
         y += LegendFontPx * 1.3;
         svg += Text(Margin, y, line, "class=\"rounding-note\"");

@@ -4,4 +4,5 @@
 #include "AreaSchedule.hpp"
 #include "PaletteSvg.hpp"
 #include "PlanSvg.hpp"
+#include "RoomFacts.hpp"
 #include "StampDrawing.hpp"

@@ -11,7 +11,7 @@ std::optional<std::u16string> RoomTopId(const Element& zone) {
 }
 
 std::array<double, 5> RoomAreasOf(const Element& zone) {
-    return zone.areasGiven ? zone.areas : DeriveZoneAreas(zone.polygon);
+    return zone.areasGiven ? zone.areas : DeriveZoneAreas(zone.polygon, zone.pends);
 }
 
 bool PassesAreaCheck(const std::array<double, 5>& a) {
