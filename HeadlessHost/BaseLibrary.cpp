@@ -4,6 +4,7 @@
 #include "../Sources/Host/Guid.hpp"
 #include "../Sources/Host/UniString.hpp"
 #include "Host.hpp"
+#include "TextFormat.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +14,7 @@
 namespace {
 
 // UTF-8 to UTF-16. Malformed sequences become U+FFFD, so a text never loses its length silently.
-std::u16string FromUtf8(const char* text, std::size_t length) {
+std::u16string DecodeUtf8(const char* text, std::size_t length) {
     std::u16string out;
     out.reserve(length);
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -64,7 +65,7 @@ std::u16string FromUtf8(const char* text, std::size_t length) {
 }
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string ToUtf8(const std::u16string& text) {
+std::string EncodeUtf8(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -97,7 +98,7 @@ std::string ToUtf8(const std::u16string& text) {
 
 // printf-style formatting of 8-bit text. Each conversion is handed to snprintf on its own, so flags and
 // widths behave as the C library's; a conversion we do not know is copied as it stands.
-std::string FormatV(const char* format, va_list args) {
+std::string FormatText(const char* format, va_list args) {
     std::string out;
     if (format == nullptr) return out;
     const char* p = format;
@@ -305,6 +306,25 @@ API_Guid BytesToApiGuid(const unsigned char bytes[16]) {
 
 } // namespace
 
+namespace Headless {
+
+std::u16string FromUtf8(const std::string& text)
+{
+    return DecodeUtf8(text.data(), text.size());
+}
+
+std::string ToUtf8(const std::u16string& text)
+{
+    return EncodeUtf8(text);
+}
+
+std::string FormatV(const char* format, va_list args)
+{
+    return FormatText(format, args);
+}
+
+} // namespace Headless
+
 // ---- GS::UniString ---------------------------------------------------------------------------------------
 
 namespace GS {
@@ -313,7 +333,7 @@ UniString::UniString() = default;
 
 UniString::UniString(const char* text, GSCharCode /*charCode*/) {
     // Both character codes are UTF-8 on this host.
-    if (text != nullptr) this->text = FromUtf8(text, std::strlen(text));
+    if (text != nullptr) this->text = DecodeUtf8(text, std::strlen(text));
 }
 
 UniString::UniString(const uchar_t* text) {
@@ -347,7 +367,7 @@ const uchar_t* UniString::ToUStr() const {
 }
 
 UniString::CStr UniString::ToCStr(GSCharCode /*charCode*/) const {
-    return CStr(ToUtf8(text));
+    return CStr(EncodeUtf8(text));
 }
 
 const std::u16string& UniString::ToStd() const {
@@ -382,10 +402,10 @@ bool UniString::operator<(const UniString& other) const {
 }
 
 UniString UniString::Printf(const UniString& format, ...) {
-    std::string utf8Format = ToUtf8(format.text);
+    std::string utf8Format = EncodeUtf8(format.text);
     va_list args;
     va_start(args, format);
-    std::string formatted = FormatV(utf8Format.c_str(), args);
+    std::string formatted = FormatText(utf8Format.c_str(), args);
     va_end(args);
     return UniString(formatted.c_str(), CC_UTF8);
 }
@@ -489,7 +509,7 @@ void IVBool(GS::PlatformSign /*inPlatform*/, bool* /*value*/) {
 void DBPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(format, args);
+    std::string text = FormatText(format, args);
     va_end(args);
 
     // Each piece up to a line feed is one line; a trailing piece without one is a line as well, so nothing

@@ -13,7 +13,10 @@ struct PreferencesStore {
     Int32 version = 0;
     std::vector<unsigned char> bytes;
     UInt16 platformSign = 0x6D6D;
-    std::string filePath; // empty: kept in memory only
+    std::string filePath = DefaultFilePath(); // empty: kept in memory only
+
+    // $FC_PREFS_DIR/preferences.json when FC_PREFS_DIR is set, else ~/.flatcard/preferences.json, else "".
+    static std::string DefaultFilePath();
 
     // The file holds a JSON object {version, platformSign, bytes (hex)}. A missing file is no record.
     bool LoadFile(std::string* error);

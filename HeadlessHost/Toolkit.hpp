@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace DG {
+class Item;
 class Panel;
 class PanelObserver;
 class ButtonItemObserver;
@@ -37,7 +38,8 @@ struct ItemState {
     // list boxes
     std::vector<TabField> tabs;
     std::vector<std::vector<std::u16string>> rows;
-    short selected = 0; // row from 1, 0 none
+    short selected = 0;             // row from 1, 0 none
+    std::vector<DG::Item*> objects; // the add-on's DG::Item objects bound to this item, first made first
 };
 
 struct PanelState {
@@ -48,6 +50,7 @@ struct PanelState {
     bool visible = false;
     bool itemsEnabled = true;
     bool eventProcessing = false;
+    bool opened = false; // PanelOpened was sent (palettes: at the first Show)
     std::u16string title;
     short width = 0, height = 0;
     API_Guid guid = APINULLGuid;
@@ -58,9 +61,14 @@ struct PanelState {
     int moveResizeDepth = 0;
     // modal: a close request posted by the add-on (1 accept, 2 cancel), 0 none
     int postedClose = 0;
+    // list rows changed since the last "palette" event
+    bool rowsChanged = false;
 
     ItemState* Item(short itemId);
 };
+
+// Drops the observer attachments a destroyed panel held from the count the observers keep (DgObservers.cpp).
+void ForgetAttachments(const PanelState& panel);
 
 class Toolkit {
 public:
@@ -78,9 +86,22 @@ public:
     nlohmann::json Describe(const PanelState& panel) const;
     std::string Render(const PanelState& panel) const; // readable text picture of the panel
 
+    // Emits a "palette" event for every palette whose list rows changed since its last one. Show and Hide
+    // emit at once; row changes wait for this, so that a refill is one event and not one per cell.
+    void Flush();
+    // Destroys every panel without calling anyone (the add-on that owned them is gone).
+    void DestroyAll();
+
     // Used by the DG implementation.
     short Build(DG::Panel* owner, GSResModule module, short resId, bool modal, const API_Guid& guid);
     void Destroy(short panelId);
+    void EmitPalette(PanelState& panel);
+    // Calls the panel's observers as the host does for each event.
+    void NotifyOpened(PanelState& panel);
+    void NotifyResized(PanelState& panel, short dh, short dv);
+    bool NotifyCloseRequested(PanelState& panel, bool accepted); // true: the observers let it close
+    void NotifyButtonClicked(PanelState& panel, short itemId);
+    void NotifyListClicked(PanelState& panel, short itemId, bool selectionChanged);
 
 private:
     std::map<short, std::unique_ptr<PanelState>> panels;

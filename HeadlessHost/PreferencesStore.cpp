@@ -1,0 +1,111 @@
+// PreferencesStore.cpp - keeps the add-on's preferences record in a small JSON file between runs.
+#include "PreferencesStore.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Headless {
+
+std::string PreferencesStore::DefaultFilePath() {
+    if (const char* dir = std::getenv("FC_PREFS_DIR"); dir != nullptr && *dir != '\0')
+        return (std::filesystem::path(dir) / "preferences.json").string();
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return (std::filesystem::path(home) / ".flatcard" / "preferences.json").string();
+    return std::string();
+}
+
+namespace {
+
+std::string ToHex(const std::vector<unsigned char>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 0xF]);
+    }
+    return hex;
+}
+
+bool FromHex(const std::string& hex, std::vector<unsigned char>* bytes) {
+    if (hex.size() % 2 != 0) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    bytes->clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = nibble(hex[i]);
+        int lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes->push_back(static_cast<unsigned char>(hi * 16 + lo));
+    }
+    return true;
+}
+
+} // namespace
+
+bool PreferencesStore::LoadFile(std::string* error) {
+    present = false;
+    version = 0;
+    bytes.clear();
+    platformSign = 0x6D6D;
+    if (filePath.empty()) return true;
+    std::ifstream in(filePath, std::ios::binary);
+    if (!in) return true; // nothing stored yet
+    std::stringstream content;
+    content << in.rdbuf();
+    auto fail = [&](const std::string& problem) {
+        if (error != nullptr) *error = filePath + ": " + problem;
+        return false;
+    };
+    nlohmann::json doc = nlohmann::json::parse(content.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    if (doc.empty()) return true; // the record was cleared
+    if (!doc.contains("version") || !doc["version"].is_number_integer() || !doc.contains("platformSign") ||
+        !doc["platformSign"].is_number_unsigned() || doc["platformSign"].get<UInt64>() > 0xFFFF ||
+        !doc.contains("bytes") || !doc["bytes"].is_string())
+        return fail("expected {\"version\": <integer>, \"platformSign\": <0..65535>, \"bytes\": \"<hex>\"}");
+    std::vector<unsigned char> stored;
+    if (!FromHex(doc["bytes"].get<std::string>(), &stored))
+        return fail("bytes is not a hex text of whole bytes");
+    present = true;
+    version = doc["version"].get<Int32>();
+    platformSign = static_cast<UInt16>(doc["platformSign"].get<UInt64>());
+    bytes = std::move(stored);
+    return true;
+}
+
+bool PreferencesStore::SaveFile(std::string* error) const {
+    if (filePath.empty()) return true;
+    nlohmann::json doc = nlohmann::json::object();
+    if (present) doc = {{"version", version}, {"platformSign", platformSign}, {"bytes", ToHex(bytes)}};
+    std::error_code ec;
+    std::filesystem::path path(filePath);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    // Written beside and renamed over, so a run that stops half way never leaves half a record.
+    std::string temp = filePath + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << doc.dump() << "\n";
+        if (!out) {
+            if (error != nullptr) *error = filePath + ": cannot write the preferences file";
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        if (error != nullptr) *error = filePath + ": cannot write the preferences file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace Headless
