@@ -1,0 +1,5 @@
+// main.cpp - the flatcard-host command line.
+int main()
+{
+    return 0;
+}
