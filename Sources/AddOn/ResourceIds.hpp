@@ -23,6 +23,5 @@ constexpr short FC_ALERT_UNOFFICIAL_STAMP = 31018;
 constexpr short FC_ALERT_ROOMS_WO_TOP_ID = 31019;
 constexpr short FC_ALERT_ROOM_WO_TOP_ID_PARAM = 31020;
 constexpr short FC_ALERT_LABEL_LAYER = 31021;
-constexpr short FC_ALERT_TOP_ID_TOO_LONG = 31022; // ^1 how many TOPs, ^2 the longest TOP ID a stamp holds
 
 constexpr long long FC_RES_STAMP_LIBPART = 31990;

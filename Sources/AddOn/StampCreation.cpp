@@ -158,23 +158,6 @@ GSErrCode CreateStampsForTops(const TopTable& tops, GS::HashSet<API_Guid>& incon
     return NoError;
 }
 
-// TOP IDs that fc_apartmentId cannot hold are left out, and the user is told once how many.
-void DropOverlongTops(TopTable& tops) {
-    GS::Array<GS::UniString> overlong;
-    for (const auto& top : tops)
-        if (top.key.GetLength() > MaxTopIdLength) overlong.Push(top.key);
-    if (overlong.IsEmpty()) return;
-    for (const GS::UniString& topId : overlong)
-        tops.Delete(topId);
-
-    char count[16] = {};
-    char limit[16] = {};
-    GS::valuetostr(static_cast<Int32>(overlong.GetSize()), count, sizeof count);
-    GS::valuetostr(static_cast<Int32>(MaxTopIdLength), limit, sizeof limit);
-    DG::Alert(ACAPI_GetOwnResModule(), FC_ALERT_TOP_ID_TOO_LONG, GS::UniString(count), GS::UniString(limit),
-              GS::UniString(), GS::UniString());
-}
-
 } // namespace
 
 GSErrCode CreateFlatcardsForAllOnFloorOrSelected(GS::HashSet<API_Guid>& inconsistentRooms,
@@ -201,7 +184,6 @@ GSErrCode CreateFlatcardsForAllOnFloorOrSelected(GS::HashSet<API_Guid>& inconsis
 
     TopTable tops;
     FilterTopsContainingRooms(allTops, meantRooms, tops);
-    DropOverlongTops(tops);
 
     err = HandleNotReservedRooms(tops);
     if (err == FC_ERR_ROOMS_NOT_RESERVED) return NoError;

@@ -1,0 +1,230 @@
+// AddOnFixture.hpp - a fresh small project with the add-on's resources and stamp part, for add-on tests.
+#pragma once
+
+#include "ACAPinc.hpp"
+#include "Flatcard.hpp"
+#include "Host.hpp"
+#include "MemoCodec.hpp"
+#include "MemoryHandles.hpp"
+#include "ResourceIds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FlatcardTest {
+
+inline Headless::Host& TheHost() {
+    return Headless::Host::Get();
+}
+inline Headless::Model& TheModel() {
+    return Headless::Host::Get().model();
+}
+
+struct RoomSpec {
+    std::optional<std::u16string> topId = u"";         // nullopt: the zone stamp lacks stApartmentId
+    std::array<double, 5> areas = {10, 10, 10, 10, 0}; // quantity places 1, 14, 17, 18, 26
+    int category = 1;
+    short story = 0;
+    std::u16string number;
+    API_Coord pos = {0, 0};
+};
+
+inline Headless::ParamValue TextParam(const std::string& name, const std::u16string& text) {
+    Headless::ParamValue value;
+    value.name = name;
+    value.type = APIParT_CString;
+    value.text = text;
+    return value;
+}
+
+inline Headless::ParamValue RealsParam(const std::string& name, Int32 rows, Int32 columns,
+                                       std::vector<double> reals) {
+    Headless::ParamValue value;
+    value.name = name;
+    value.type = APIParT_RealNum;
+    value.typeMod = API_ParArray;
+    value.dim1 = rows;
+    value.dim2 = columns;
+    value.reals = std::move(reals);
+    return value;
+}
+
+inline Headless::ParamValue TextsParam(const std::string& name, std::vector<std::u16string> texts) {
+    Headless::ParamValue value;
+    value.name = name;
+    value.type = APIParT_CString;
+    value.typeMod = API_ParArray;
+    value.dim1 = static_cast<Int32>(texts.size());
+    value.dim2 = 1;
+    value.texts = std::move(texts);
+    return value;
+}
+
+// An element memo holding only parameters, owned by the test; released when it goes.
+class ParamMemo {
+public:
+    explicit ParamMemo(const Headless::ParamList& params) { memo.params = Headless::EncodeParams(params); }
+    ~ParamMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    ParamMemo(const ParamMemo&) = delete;
+    ParamMemo& operator=(const ParamMemo&) = delete;
+    Headless::ParamList Decoded() const {
+        Headless::ParamList params;
+        EXPECT_EQ(Headless::DecodeParams(memo.params, &params), NoError);
+        return params;
+    }
+    API_ElementMemo memo{};
+};
+
+inline const Headless::ParamValue* FindParam(const Headless::ParamList& params, const std::string& name) {
+    for (const Headless::ParamValue& value : params)
+        if (value.name == name) return &value;
+    return nullptr;
+}
+
+class AddOnFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::Host& host = TheHost();
+        host.faults.Disarm();
+        host.answers.Clear();
+        host.transcript.Clear();
+        std::string error;
+        ASSERT_TRUE(host.resources.Load(FC_RESOURCE_PATH, &error)) << error;
+        host.registry.builtInLibraryRegistered = true;
+        host.NewProject();
+        startHandles = Headless::LiveHandleCount();
+        startLocations = Headless::LiveLocationCount();
+    }
+
+    void TearDown() override {
+        TheHost().faults.Disarm();
+        EXPECT_EQ(Headless::LiveHandleCount(), startHandles) << "a memo or handle was not released";
+        EXPECT_EQ(Headless::LiveLocationCount(), startLocations) << "a library part location was not deleted";
+    }
+
+    static Int32 StampLibInd() {
+        Int32 libInd = 0;
+        EXPECT_EQ(FindLibPart(StampLibPart, libInd), NoError);
+        return libInd;
+    }
+
+    static API_Guid AddRoom(const RoomSpec& spec) {
+        Headless::Element room;
+        room.type = API_ZoneID;
+        room.floor = spec.story;
+        room.category = spec.category;
+        room.number = spec.number;
+        room.pos = spec.pos;
+        room.areas = spec.areas;
+        room.areasGiven = true;
+        room.polygon = {{spec.pos.x, spec.pos.y},
+                        {spec.pos.x + 1, spec.pos.y},
+                        {spec.pos.x + 1, spec.pos.y + 1},
+                        {spec.pos.x, spec.pos.y}};
+        if (spec.topId) room.params.push_back(TextParam("stApartmentId", *spec.topId));
+        return TheModel().Add(room).guid;
+    }
+
+    static API_Guid AddRoom(const std::u16string& topId, short story = 0) {
+        RoomSpec spec;
+        spec.topId = topId;
+        spec.story = story;
+        return AddRoom(spec);
+    }
+
+    static API_Guid AddWall() {
+        Headless::Element wall;
+        wall.type = API_WallID;
+        wall.wallEnd = {1, 0};
+        return TheModel().Add(wall).guid;
+    }
+
+    static void AddZoneCategory(API_AttributeIndex index, const std::u16string& code,
+                                const std::string& name) {
+        Headless::Model& model = TheModel();
+        model.zoneCategories[index] = Headless::ZoneCategory{index, code, name};
+        if (model.zoneCategoryCount < index) model.zoneCategoryCount = index;
+    }
+
+    static short AddStory(const std::u16string& name) {
+        Headless::Model& model = TheModel();
+        Headless::Story story;
+        story.index = static_cast<short>(model.stories.empty() ? 0 : model.stories.back().index + 1);
+        story.name = name;
+        model.stories.push_back(story);
+        return story.index;
+    }
+
+    // A stamp placed straight into the model: the part's defaults with the TOP ID, linked both ways to rooms.
+    static API_Guid AddStamp(const std::u16string& topId, const std::vector<API_Guid>& rooms = {}) {
+        Headless::Model& model = TheModel();
+        Headless::Element stamp;
+        stamp.type = API_LabelID;
+        stamp.labelClass = APILblClass_Symbol;
+        stamp.libInd = StampLibInd();
+        stamp.params = model.library[static_cast<std::size_t>(stamp.libInd) - 1].params;
+        for (Headless::ParamValue& value : stamp.params)
+            if (value.name == "fc_apartmentId") value.text = topId;
+        stamp.observed = true;
+        const API_Guid guid = model.Add(stamp).guid;
+        for (const API_Guid& room : rooms) {
+            model.Edit(room).links.push_back({guid, 0});
+            model.Edit(guid).links.push_back({room, 0});
+        }
+        return guid;
+    }
+
+    static API_Guid AddOtherLabel(Int32 libInd) {
+        Headless::Element label;
+        label.type = API_LabelID;
+        label.labelClass = APILblClass_Symbol;
+        label.libInd = libInd;
+        return TheModel().Add(label).guid;
+    }
+
+    static std::vector<API_Guid> Labels() {
+        std::vector<API_Guid> alive;
+        for (const API_Guid& guid : TheModel().ElementsOfType(API_LabelID))
+            if (TheModel().FindAlive(guid) != nullptr) alive.push_back(guid);
+        return alive;
+    }
+
+    static const Headless::ParamValue* StampParam(const API_Guid& stamp, const std::string& name) {
+        const Headless::Element* element = TheModel().Find(stamp);
+        return element == nullptr ? nullptr : FindParam(element->params, name);
+    }
+
+    static std::vector<API_Guid> LinksOf(const API_Guid& guid) {
+        std::vector<API_Guid> to;
+        if (const Headless::Element* element = TheModel().Find(guid))
+            for (const Headless::Link& link : element->links)
+                to.push_back(link.to);
+        return to;
+    }
+
+    static bool LinkedBothWays(const API_Guid& a, const API_Guid& b) {
+        const std::vector<API_Guid> fromA = LinksOf(a);
+        const std::vector<API_Guid> fromB = LinksOf(b);
+        return std::find(fromA.begin(), fromA.end(), b) != fromA.end() &&
+               std::find(fromB.begin(), fromB.end(), a) != fromB.end();
+    }
+
+    static void QueueAlert(short alertId, short button) { TheHost().answers.QueueAlert(alertId, button); }
+
+    // How many times the alert was shown, from the host's transcript.
+    static int AlertsShown(short alertId) {
+        int shown = 0;
+        for (const Headless::Event& event : TheHost().transcript.OfKind("alert"))
+            if (event.data.contains("id") && event.data["id"] == alertId) ++shown;
+        return shown;
+    }
+
+    Int64 startHandles = 0;
+    Int64 startLocations = 0;
+};
+
+} // namespace FlatcardTest
