@@ -10,20 +10,10 @@ namespace {
 constexpr const char* AddOnVersion = "1.0.0";
 constexpr GSFlags ProjectEventMask = APINotify_New | APINotify_NewAndReset | APINotify_Open;
 
-// Commands the menu handler serves beyond the two fixed menus; each is offered as a menu of its own.
+// Commands the menu handler serves beyond the two fixed menus. Each is offered as a menu of its own,
+// registered and given the handler after the fixed steps, so those keep their order and failure codes.
 constexpr short FurtherCommands[] = {FC_MENU_UPDATE_ALL, FC_MENU_CHECK_ALL, FC_MENU_LIVE_UPDATE,
                                      FC_MENU_CATCH_NEW, FC_MENU_SELF_TEST};
-// Live updating and the catching of new elements are installed by Initialize, so their items start checked.
-constexpr short CheckedAtStart[] = {FC_MENU_LIVE_UPDATE, FC_MENU_CATCH_NEW};
-
-GSErrCode CheckMenuItem(short menuResId) {
-    API_MenuItemRef itemRef = {menuResId, 1};
-    GSFlags flags = 0;
-    GSErrCode err = ACAPI_Interface(APIIo_GetMenuItemFlagsID, &itemRef, &flags);
-    if (err != NoError) return err;
-    flags |= API_MenuItemChecked;
-    return ACAPI_Interface(APIIo_SetMenuItemFlagsID, &itemRef, &flags);
-}
 
 // Observes every room of the floor plan; a room observed already counts as done.
 GSErrCode AttachObserversToAllRooms() {
@@ -134,13 +124,6 @@ GSErrCode Initialize(void) {
         err = ACAPI_Install_MenuHandler(menuResId, MenuCommandHandler);
         if (err != NoError) {
             DBPrintf("FC: Initialize() ACAPI_Install_MenuHandler %d failed.\n", menuResId);
-            return err;
-        }
-    }
-    for (short menuResId : CheckedAtStart) {
-        err = CheckMenuItem(menuResId);
-        if (err != NoError) {
-            DBPrintf("FC: Initialize() check mark of menu %d failed.\n", menuResId);
             return err;
         }
     }
