@@ -1,0 +1,104 @@
+// BenchWorld.hpp - the benchmarks' host: the add-on loaded once, generated projects, counters, user actions.
+#pragma once
+
+#include "BuildingGenerator.hpp"
+#include "Host.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+// Loads the add-on bundle the benchmark program is linked with (the same image), with its resource file
+// beside it; once per process. false and *error when it does not load.
+bool LoadAddOn(std::string* error);
+
+enum class ProjectState {
+    Bare = 1,    // loaded and opened: every room observed, no stamps
+    Stamped = 2, // and one stamp per TOP, made by the add-on's creation command on the whole selection
+};
+
+// The open project of the benchmarks. Benchmarks of one size run one after the other, so each size is
+// generated once and later benchmarks go on with what earlier ones left.
+class World {
+public:
+    static World& Get();
+
+    // Makes the open project the spec's building in the given state, generating it again only when the
+    // open one is another building or has gone beyond the state (stamps where none are wanted).
+    void Open(const BuildingSpec& spec, ProjectState state);
+    // A benchmark left stamps on every TOP (the creation of all stamps) or changed the project in ways
+    // that a later benchmark must not inherit.
+    void NoteStamped() { state = ProjectState::Stamped; }
+    void Invalidate() { specName.clear(); }
+
+    const BuildingStats& Stats() const { return stats; }
+    Headless::Model& Model() { return Headless::Host::Get().model(); }
+
+    // The project file of the spec's bare building (generated, written once per size).
+    const std::string& ProjectText(const BuildingSpec& spec);
+
+    // Rooms that carry a TOP ID, in project order; stamps with their TOP IDs. Valid for the open project.
+    const std::vector<API_Guid>& TopRooms();
+    std::vector<API_Guid> Stamps();
+
+    // The k-th room of a fixed walk through the project that reaches every storey, never twice for
+    // k below the number of TOP rooms.
+    API_Guid SpreadRoom(std::int64_t k);
+
+private:
+    World() = default;
+    void Generate(const BuildingSpec& spec);
+    std::string specName;
+    ProjectState state = ProjectState::Bare;
+    BuildingStats stats;
+    std::vector<API_Guid> topRooms;
+    std::string textName;
+    std::string text;
+};
+
+// Runs a menu command of the add-on as the host's menu would.
+GSErrCode RunMenuCommand(short menuResId);
+
+// Empties what the host accumulates for people (transcript, report and debug lines) between iterations.
+void ClearHostLogs();
+
+// Host calls, peak heap above the start, and further figures of one benchmark over its iterations.
+class Probe {
+public:
+    void Begin(); // just before the measured work: counts from zero, heap peak from what is in use
+    void End();
+    // Sets the counters: host calls per iteration, peak heap (KiB, the largest over iterations), rooms.
+    void Report(benchmark::State& state, const BuildingStats& stats) const;
+
+private:
+    std::uint64_t calls = 0;
+    std::int64_t iterations = 0;
+    std::int64_t startHeap = 0;
+    std::int64_t peakAbove = 0;
+};
+
+// ---- user actions: the host's side of one action, its notifications delivered in one batch ----
+
+// The room's areas grow by factor (the order of the five areas is kept).
+void ChangeRoomArea(const API_Guid& room, double factor);
+void ChangeRoomTopId(const API_Guid& room, const std::u16string& topId);
+// A room placed next to an existing one, with that room's zone stamp (so its TOP ID). Returns it.
+API_Guid PlaceRoomLike(const API_Guid& model);
+void EditStampTopId(const API_Guid& stamp, const std::u16string& topId);
+// Copies of the rooms, all in one action.
+void CopyRooms(const std::vector<API_Guid>& rooms);
+void DeleteRoom(const API_Guid& room);
+// The number of undo steps of the open project.
+std::size_t UndoDepth();
+// Takes back the steps made since the depth was read, without telling the add-on: the model returns to its
+// earlier state. An action that left no step is not undone (nor is the step before it).
+void UndoBackTo(std::size_t depth);
+
+// A string parameter of an element, empty when missing.
+std::u16string TextParam(const Headless::Element& element, const char* name);
+
+} // namespace Bench

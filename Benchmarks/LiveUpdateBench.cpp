@@ -1,0 +1,132 @@
+// LiveUpdateBench.cpp - the add-on's handling of one user action in a stamped project, and the palette
+// refill.
+#include "BenchSuite.hpp"
+
+#include "BenchWorld.hpp"
+#include "CheckPalette.hpp"
+
+#include <functional>
+
+namespace Bench {
+
+namespace {
+
+using Headless::Host;
+
+// Each iteration does one action on another room (or stamp) and takes it back untimed, so every
+// iteration meets the same project.
+void LiveAction(benchmark::State& state, const BuildingSpec& spec,
+                const std::function<void(std::int64_t)>& action) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Stamped);
+    Probe probe;
+    std::int64_t k = 0;
+    for (auto _ : state) {
+        const std::size_t depth = UndoDepth();
+        probe.Begin();
+        action(k++);
+        probe.End();
+        state.PauseTiming();
+        UndoBackTo(depth);
+        ClearHostLogs();
+        state.ResumeTiming();
+    }
+    probe.Report(state, world.Stats());
+}
+
+void RoomAreaChange(benchmark::State& state, const BuildingSpec& spec) {
+    LiveAction(state, spec, [](std::int64_t k) { ChangeRoomArea(World::Get().SpreadRoom(k), 1.05); });
+}
+
+// The room moves to the TOP of another room of the walk (mostly on another storey).
+void RoomTopIdChange(benchmark::State& state, const BuildingSpec& spec) {
+    LiveAction(state, spec, [](std::int64_t k) {
+        World& world = World::Get();
+        const Headless::Element* other = world.Model().Find(world.SpreadRoom(k + 1));
+        ChangeRoomTopId(world.SpreadRoom(k), TextParam(*other, "stApartmentId"));
+    });
+}
+
+void NewRoom(benchmark::State& state, const BuildingSpec& spec) {
+    LiveAction(state, spec, [](std::int64_t k) { PlaceRoomLike(World::Get().SpreadRoom(k)); });
+}
+
+// A stamp's TOP ID edited to the TOP of a room of the walk: it leaves its rooms for that TOP's.
+void StampTopIdEdit(benchmark::State& state, const BuildingSpec& spec) {
+    std::vector<API_Guid> stamps;
+    LiveAction(state, spec, [&stamps](std::int64_t k) {
+        World& world = World::Get();
+        if (stamps.empty()) stamps = world.Stamps();
+        const API_Guid stamp =
+            stamps[(stamps.size() / 2 + static_cast<std::size_t>(k) * 7919) % stamps.size()];
+        const Headless::Element* room = world.Model().Find(world.SpreadRoom(k));
+        EditStampTopId(stamp, TextParam(*room, "stApartmentId"));
+    });
+}
+
+// A hundred neighbouring rooms (a dozen apartments) copied in one action.
+void Copy100Rooms(benchmark::State& state, const BuildingSpec& spec) {
+    LiveAction(state, spec, [](std::int64_t k) {
+        const std::vector<API_Guid>& rooms = World::Get().TopRooms();
+        const std::size_t count = std::min<std::size_t>(100, rooms.size());
+        const std::size_t first =
+            (rooms.size() / 2 + static_cast<std::size_t>(k) * 997) % (rooms.size() - count + 1);
+        CopyRooms(std::vector<API_Guid>(rooms.begin() + first, rooms.begin() + first + count));
+    });
+}
+
+void DeleteOneRoom(benchmark::State& state, const BuildingSpec& spec) {
+    LiveAction(state, spec, [](std::int64_t k) { DeleteRoom(World::Get().SpreadRoom(k)); });
+}
+
+// The palette's room list filled with 10,000 rows: what it does after a check that found that many.
+void PaletteRefill10k(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Stamped);
+    CheckPalette& palette = CheckPalette::GetInstance();
+    GS::HashSet<API_Guid> all;
+    for (const API_Guid& room : world.Model().ElementsOfType(API_ZoneID))
+        all.Add(room);
+    GS::HashSet<API_Guid> listed;
+    const std::vector<API_Guid>& rooms = world.TopRooms();
+    for (std::size_t i = 0; i < rooms.size() && i < 10000; ++i)
+        listed.Add(rooms[i]);
+    Probe probe;
+    for (auto _ : state) {
+        state.PauseTiming();
+        palette.ConsiderConsistent(all); // an empty list to start from
+        state.ResumeTiming();
+        probe.Begin();
+        palette.AddInconsistentRooms(listed);
+        probe.End();
+    }
+    palette.ConsiderConsistent(all);
+    probe.Report(state, world.Stats());
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(listed.GetSize()));
+}
+
+} // namespace
+
+void RegisterLiveBenchmarks(const BuildingSpec& spec, int liveIterations) {
+    using Body = void (*)(benchmark::State&, const BuildingSpec&);
+    const std::pair<const char*, Body> benchmarks[] = {
+        {"RoomAreaChange", RoomAreaChange},
+        {"RoomTopIdChange", RoomTopIdChange},
+        {"NewRoom", NewRoom},
+        {"StampTopIdEdit", StampTopIdEdit},
+        {"Copy100Rooms", Copy100Rooms},
+        {"DeleteRoom", DeleteOneRoom},
+        {"PaletteRefill10k", PaletteRefill10k},
+    };
+    for (const auto& [name, body] : benchmarks) {
+        if (body == PaletteRefill10k && spec.storeys * spec.topsPerStorey * 8 < 10000)
+            continue; // fewer than 10,000 rooms: no such list
+        benchmark::RegisterBenchmark((std::string(name) + "/" + spec.name).c_str(),
+                                     [body = body, spec](benchmark::State& state) { body(state, spec); })
+            ->Iterations(liveIterations)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+} // namespace Bench

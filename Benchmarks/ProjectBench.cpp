@@ -1,0 +1,196 @@
+// ProjectBench.cpp - whole-project work: loading, the bare per-TOP sums, creating, updating and checking.
+#include "BenchSuite.hpp"
+
+#include "BenchWorld.hpp"
+#include "HeapCounter.hpp"
+#include "ProjectFile.hpp"
+#include "ResourceIds.hpp"
+
+#include <array>
+#include <chrono>
+#include <unordered_map>
+
+namespace Bench {
+
+namespace {
+
+using Headless::Host;
+
+// The project file read into a model, made the open project, and the add-on told it was opened (it puts
+// an observer on every room). The heap that stays afterwards is the loaded project's.
+void LoadProject(benchmark::State& state, const BuildingSpec& spec) {
+    const std::string& text = World::Get().ProjectText(spec);
+    Host& host = Host::Get();
+    Probe probe;
+    BuildingStats stats;
+    std::int64_t heldBytes = 0;
+    double openEventSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.NewProject();
+        ClearHostLogs();
+        const std::int64_t before = HeapInUse();
+        state.ResumeTiming();
+
+        probe.Begin();
+        std::string error;
+        Headless::LoadedProject loaded = Headless::ParseProject(text, "bench.json", {}, &error);
+        if (!loaded.model) {
+            state.SkipWithError(("project file not read: " + error).c_str());
+            break;
+        }
+        host.ReplaceModel(std::move(loaded.model));
+        const auto openBegin = std::chrono::steady_clock::now();
+        host.notifier.SendProjectEvent(APINotify_Open);
+        openEventSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - openBegin).count();
+        probe.End();
+
+        state.PauseTiming();
+        heldBytes = HeapInUse() - before;
+        state.ResumeTiming();
+    }
+    stats.rooms = static_cast<int>(host.model().ElementsOfType(API_ZoneID).size());
+    stats.tops = World::Get().Stats().tops;
+    probe.Report(state, stats);
+    state.counters["held_B_per_room"] =
+        benchmark::Counter(stats.rooms > 0 ? double(heldBytes) / stats.rooms : 0);
+    state.counters["open_event_ms"] = benchmark::Counter(
+        state.iterations() > 0 ? 1000.0 * openEventSeconds / double(state.iterations()) : 0);
+    World::Get().Invalidate(); // a loaded model is not the generated one the other benchmarks expect
+}
+
+// The per-TOP, per-category sums of the four areas a stamp shows, straight from the model: what the
+// work costs without the API, the add-on's bookkeeping and the links.
+void PerTopSumsBaseline(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Bare);
+    const Headless::Model& model = world.Model();
+    Probe probe;
+    for (auto _ : state) {
+        probe.Begin();
+        std::unordered_map<std::u16string, std::array<double, 4 * 8>> sums;
+        for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
+            const Headless::Element* room = model.FindAlive(guid);
+            if (room == nullptr) continue;
+            for (const Headless::ParamValue& param : room->params) {
+                if (param.name != "stApartmentId") continue;
+                std::array<double, 32>& top = sums[param.text];
+                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+                for (std::size_t area = 0; area < 4; ++area)
+                    top[category * 4 + area] += room->areas[area];
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(sums);
+        probe.End();
+    }
+    probe.Report(state, world.Stats());
+}
+
+// The check palette's full room check, as its menu command runs it.
+void CheckAllRooms(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Bare);
+    Probe probe;
+    for (auto _ : state) {
+        probe.Begin();
+        RunMenuCommand(FC_MENU_CHECK_ALL);
+        probe.End();
+        state.PauseTiming();
+        ClearHostLogs();
+        state.ResumeTiming();
+    }
+    probe.Report(state, world.Stats());
+}
+
+// The creation command with nothing selected: one stamp for each TOP of the middle storey's rooms.
+void CreateStampsOneFloor(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Bare);
+    world.Model().currentStory = static_cast<short>(spec.storeys / 2);
+    world.Model().selection.clear();
+    Probe probe;
+    for (auto _ : state) {
+        const std::size_t depth = UndoDepth();
+        probe.Begin();
+        RunMenuCommand(FC_MENU_CREATE);
+        probe.End();
+        state.PauseTiming();
+        UndoBackTo(depth);
+        ClearHostLogs();
+        state.ResumeTiming();
+    }
+    world.Model().currentStory = 0;
+    probe.Report(state, world.Stats());
+    world.Invalidate(); // taken-back stamps stay in the element lists as deleted elements
+}
+
+// The creation command with every room selected: one stamp for each TOP of the building. The last
+// iteration's stamps stay for the benchmarks that need them.
+void CreateStampsAllFloors(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    Probe probe;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Invalidate();
+        world.Open(spec, ProjectState::Bare);
+        world.Model().selection = world.Model().ElementsOfType(API_ZoneID);
+        state.ResumeTiming();
+
+        probe.Begin();
+        RunMenuCommand(FC_MENU_CREATE);
+        probe.End();
+
+        state.PauseTiming();
+        world.Model().selection.clear();
+        ClearHostLogs();
+        state.ResumeTiming();
+    }
+    world.NoteStamped();
+    probe.Report(state, world.Stats());
+    state.counters["stamps"] = benchmark::Counter(static_cast<double>(world.Stamps().size()));
+}
+
+// The update of all stamps, as its menu command runs it through the palette; taken back after each run.
+void UpdateAllStamps(benchmark::State& state, const BuildingSpec& spec) {
+    World& world = World::Get();
+    world.Open(spec, ProjectState::Stamped);
+    Probe probe;
+    for (auto _ : state) {
+        const std::size_t depth = UndoDepth();
+        probe.Begin();
+        RunMenuCommand(FC_MENU_UPDATE_ALL);
+        probe.End();
+        state.PauseTiming();
+        UndoBackTo(depth);
+        ClearHostLogs();
+        state.ResumeTiming();
+    }
+    probe.Report(state, world.Stats());
+}
+
+} // namespace
+
+void RegisterProjectBenchmarks(const BuildingSpec& spec, int wholeIterations) {
+    using Body = void (*)(benchmark::State&, const BuildingSpec&);
+    const std::pair<const char*, Body> benchmarks[] = {
+        {"LoadProject", LoadProject},
+        {"PerTopSumsBaseline", PerTopSumsBaseline},
+        {"CheckAllRooms", CheckAllRooms},
+        {"CreateStampsOneFloor", CreateStampsOneFloor},
+        {"CreateStampsAllFloors", CreateStampsAllFloors},
+        {"UpdateAllStamps", UpdateAllStamps},
+    };
+    for (const auto& [name, body] : benchmarks) {
+        // The baseline is fast; more runs steady its figure without lengthening the suite.
+        const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
+        benchmark::RegisterBenchmark((std::string(name) + "/" + spec.name).c_str(),
+                                     [body = body, spec](benchmark::State& state) { body(state, spec); })
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+} // namespace Bench
