@@ -126,7 +126,8 @@ TEST(RenderStampDrawing, NaNAreasShowAsNaNNotAsANumber) {
 TEST(RenderPlan, EachStoryIsAWellFormedSvgThatRenders) {
     Project p;
     Build(p);
-    const std::filesystem::path dir = TempDir("plans");
+    const ScratchDir scratch("plans");
+    const std::filesystem::path& dir = scratch.path;
     std::vector<std::string> files;
     std::string error;
     ASSERT_TRUE(Headless::RenderPlans(p.model, &p.palette, (dir / "out").string(), {true}, &files, &error))
@@ -223,7 +224,8 @@ TEST(RenderPlan, AnEmptyStoryAndAProjectWithoutTheStampPartStillDraw) {
     Build(p);
     p.model.library.pop_back(); // without the part, no label is a stamp
     p.model.stories.push_back({-1, u"Basement & <cellar>", -3.0});
-    const std::filesystem::path dir = TempDir("empty");
+    const ScratchDir scratch("empty");
+    const std::filesystem::path& dir = scratch.path;
     std::vector<std::string> files;
     std::string error;
     ASSERT_TRUE(Headless::RenderPlans(p.model, nullptr, dir.string(), {}, &files, &error)) << error;
@@ -238,7 +240,8 @@ TEST(RenderPlan, AnEmptyStoryAndAProjectWithoutTheStampPartStillDraw) {
 TEST(RenderPlan, AnUnwritableDirectoryIsReported) {
     Project p;
     Build(p);
-    const std::filesystem::path dir = TempDir("unwritable");
+    const ScratchDir scratch("unwritable");
+    const std::filesystem::path& dir = scratch.path;
     std::ofstream(dir / "file") << "x";
     std::vector<std::string> files;
     std::string error;
@@ -252,7 +255,8 @@ TEST(RenderPalette, ShowsTitleHeadersRowsAndButtonsAndRenders) {
     Project p;
     Build(p);
     const std::string svg = Headless::RenderPaletteSvg(p.palette);
-    const std::filesystem::path file = TempDir("palette") / "palette.svg";
+    const ScratchDir scratch("palette");
+    const std::filesystem::path file = scratch.path / "palette.svg";
     std::ofstream(file) << svg;
     EXPECT_TRUE(IsRenderableSvg(file));
 
