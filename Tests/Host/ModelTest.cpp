@@ -1,0 +1,131 @@
+// ModelTest.cpp - the project model: derived areas, GUIDs and ids, undo steps of elements and attributes.
+#include "Support/HostFixture.hpp"
+
+namespace HostTest {
+namespace {
+
+TEST(DeriveZoneAreas, PolygonAreaForTheFourAreasAndZeroInsets) {
+    struct Case {
+        const char* what;
+        std::vector<API_Coord> polygon;
+        std::vector<Int32> pends;
+        double area;
+    } cases[] = {
+        {"closed triangle", {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {}, 0.5},
+        {"open square, clockwise", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, {}, 4.0},
+        {"square with a 1 x 1 hole",
+         {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {2, 1}, {2, 2}, {1, 2}},
+         {0, 4, 8},
+         8.0},
+        {"two points", {{0, 0}, {1, 1}}, {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::array<double, 5> areas = Headless::DeriveZoneAreas(c.polygon, c.pends);
+        EXPECT_EQ(areas, (std::array<double, 5>{c.area, c.area, c.area, c.area, 0.0})) << c.what;
+    }
+}
+
+TEST(ModelGuids, SameSequenceEveryRunAndNeverRepeated) {
+    Headless::Model a, b;
+    std::vector<API_Guid> seen;
+    for (int i = 0; i < 50; ++i) {
+        API_Guid guid = a.NewGuid();
+        EXPECT_EQ(guid, b.NewGuid());
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), guid), seen.end());
+        seen.push_back(guid);
+    }
+}
+
+class ModelTest : public HostFixture {};
+
+TEST_F(ModelTest, MadeUpIdsPerTypeAndTakenIdsGetASuffix) {
+    API_Guid z1 = AddZone();
+    API_Guid l1 = AddLabel();
+    API_Guid z2 = AddZone("zone-1");
+    EXPECT_EQ(Element(z1).id, "zone-1");
+    EXPECT_EQ(Element(l1).id, "label-1");
+    EXPECT_NE(Element(z2).id, "zone-1");
+    EXPECT_EQ(TheModel().FindById(Element(z2).id)->guid, z2);
+    EXPECT_EQ(TheModel().ElementsOfType(API_ZoneID), (std::vector<API_Guid>{z1, z2}));
+}
+
+TEST_F(ModelTest, UndoTakesBackOneStepOfElementsAndAttributesAndRedoBringsItAgain) {
+    Headless::Model& model = TheModel();
+    API_Guid changed = AddZone("changed");
+    API_Guid deleted = AddZone("deleted");
+    API_Guid linked = AddZone("linked");
+    AddLayer(2, 0);
+    model.layerCombinations[1] = Headless::LayerCombination{1, "All locked", {{2, APILay_Locked}}};
+
+    model.BeginStep("Edit");
+    API_Guid created = AddZone("created");
+    model.Edit(changed).name = u"Kitchen";
+    model.Delete(deleted);
+    model.Edit(linked).links.push_back(Headless::Link{changed, 0});
+    model.ApplyLayerCombination(1);
+    model.EndStep();
+    ASSERT_EQ(model.UndoNames(), std::vector<std::string>{"Edit"});
+
+    std::vector<Headless::Model::Restored> restored;
+    std::string name;
+    ASSERT_TRUE(model.Undo(&restored, &name));
+    EXPECT_EQ(name, "Edit");
+    EXPECT_FALSE(Element(created).IsAlive());
+    EXPECT_EQ(Element(changed).name, u"");
+    EXPECT_TRUE(Element(deleted).IsAlive());
+    EXPECT_TRUE(Element(linked).links.empty());
+    EXPECT_EQ(model.layers[2].flags, 0);
+    EXPECT_EQ(model.currentLayerCombination, 0);
+    std::vector<std::pair<API_Guid, int>> what;
+    for (const auto& r : restored)
+        what.emplace_back(r.guid, r.what);
+    EXPECT_EQ(what, (std::vector<std::pair<API_Guid, int>>{{created, Headless::Model::RestoredRemoved},
+                                                           {changed, Headless::Model::RestoredChanged},
+                                                           {deleted, Headless::Model::RestoredBack},
+                                                           {linked, Headless::Model::RestoredLinks}}));
+
+    ASSERT_TRUE(model.Redo(&restored, &name));
+    EXPECT_TRUE(Element(created).IsAlive());
+    EXPECT_EQ(Element(changed).name, u"Kitchen");
+    EXPECT_FALSE(Element(deleted).IsAlive());
+    EXPECT_EQ(Element(linked).links.size(), 1u);
+    EXPECT_EQ(model.layers[2].flags, APILay_Locked);
+    EXPECT_EQ(model.currentLayerCombination, 1);
+    EXPECT_FALSE(model.Redo(nullptr, nullptr));
+}
+
+TEST_F(ModelTest, NestedStepsAreOneAndAStepThatChangedNothingIsNotKept) {
+    Headless::Model& model = TheModel();
+    API_Guid zone = AddZone();
+    model.BeginStep("outer");
+    model.BeginStep("inner");
+    model.Edit(zone).number = u"1";
+    model.EndStep();
+    EXPECT_TRUE(model.InStep());
+    EXPECT_FALSE(model.Undo(nullptr, nullptr)) << "no undo while a step is open";
+    model.Edit(zone).number = u"2";
+    model.EndStep();
+    model.BeginStep("nothing");
+    model.EndStep();
+    EXPECT_EQ(model.UndoNames(), std::vector<std::string>{"outer"});
+    ASSERT_TRUE(model.Undo(nullptr, nullptr));
+    EXPECT_EQ(Element(zone).number, u"");
+}
+
+TEST_F(ModelTest, UndoLeavesReservationsAndObserversAsTheyAre) {
+    Headless::Model& model = TheModel();
+    model.team.shared = true;
+    API_Guid zone = AddZone();
+    model.BeginStep("Rename");
+    model.Edit(zone).name = u"Bath";
+    Element(zone).holder = model.team.me;
+    Element(zone).observed = true;
+    model.EndStep();
+    ASSERT_TRUE(model.Undo(nullptr, nullptr));
+    EXPECT_EQ(Element(zone).name, u"");
+    EXPECT_EQ(Element(zone).holder, model.team.me);
+    EXPECT_TRUE(Element(zone).observed);
+}
+
+} // namespace
+} // namespace HostTest
