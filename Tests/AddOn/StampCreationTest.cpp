@@ -257,4 +257,17 @@ TEST_F(StampCreationTest, InconsistentRoomsMakeTheirStampWrong) {
     EXPECT_TRUE(wrong.Contains(stamps[0]));
 }
 
+TEST_F(StampCreationTest, NoHostFailureLeaksAMemoOrHandle) {
+    SweepHostFailures(
+        [] {
+            AddZoneCategory(1, u"L", "Living");
+            AddRoom(u"A");
+            AddRoom(u"B");
+        },
+        [] {
+            GS::HashSet<API_Guid> inconsistent, wrong;
+            CreateFlatcardsForAllOnFloorOrSelected(inconsistent, wrong);
+        });
+}
+
 } // namespace

@@ -182,4 +182,17 @@ TEST_F(StampUpdateTest, LinkFailureMarksOnlyThatStamp) {
     EXPECT_TRUE(LinkedBothWays(second, a2));
 }
 
+TEST_F(StampUpdateTest, NoHostFailureLeaksAMemoOrHandle) {
+    SweepHostFailures(
+        [] {
+            const API_Guid room = AddRoom(u"A");
+            AddStamp(u"A", {room});
+            AddStamp(u"B", {room});
+        },
+        [] {
+            GS::HashSet<API_Guid> wrong, inconsistent;
+            UpdateAllStamps(wrong, inconsistent);
+        });
+}
+
 } // namespace

@@ -7,22 +7,24 @@
 #include "MemoCodec.hpp"
 #include "MemoryHandles.hpp"
 #include "ResourceIds.hpp"
+#include "Support/HostFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace FlatcardTest {
 
-inline Headless::Host& TheHost() {
-    return Headless::Host::Get();
-}
-inline Headless::Model& TheModel() {
-    return Headless::Host::Get().model();
-}
+using HostTest::RealParam;
+using HostTest::RealsParam;
+using HostTest::TextParam;
+using HostTest::TextsParam;
+using HostTest::TheHost;
+using HostTest::TheModel;
 
 struct RoomSpec {
     std::optional<std::u16string> topId = u"";         // nullopt: the zone stamp lacks stApartmentId
@@ -32,37 +34,6 @@ struct RoomSpec {
     std::u16string number;
     API_Coord pos = {0, 0};
 };
-
-inline Headless::ParamValue TextParam(const std::string& name, const std::u16string& text) {
-    Headless::ParamValue value;
-    value.name = name;
-    value.type = APIParT_CString;
-    value.text = text;
-    return value;
-}
-
-inline Headless::ParamValue RealsParam(const std::string& name, Int32 rows, Int32 columns,
-                                       std::vector<double> reals) {
-    Headless::ParamValue value;
-    value.name = name;
-    value.type = APIParT_RealNum;
-    value.typeMod = API_ParArray;
-    value.dim1 = rows;
-    value.dim2 = columns;
-    value.reals = std::move(reals);
-    return value;
-}
-
-inline Headless::ParamValue TextsParam(const std::string& name, std::vector<std::u16string> texts) {
-    Headless::ParamValue value;
-    value.name = name;
-    value.type = APIParT_CString;
-    value.typeMod = API_ParArray;
-    value.dim1 = static_cast<Int32>(texts.size());
-    value.dim2 = 1;
-    value.texts = std::move(texts);
-    return value;
-}
 
 // An element memo holding only parameters, owned by the test; released when it goes.
 class ParamMemo {
@@ -85,25 +56,20 @@ inline const Headless::ParamValue* FindParam(const Headless::ParamList& params, 
     return nullptr;
 }
 
-class AddOnFixture : public ::testing::Test {
+// On top of the host's fresh project: the add-on's resources are loaded and its built-in library is
+// registered, so the stamp part is in the project's library.
+class AddOnFixture : public HostTest::HostFixture {
 protected:
     void SetUp() override {
+        HostTest::HostFixture::SetUp();
         Headless::Host& host = TheHost();
-        host.faults.Disarm();
         host.answers.Clear();
-        host.transcript.Clear();
         std::string error;
         ASSERT_TRUE(host.resources.Load(FC_RESOURCE_PATH, &error)) << error;
         host.registry.builtInLibraryRegistered = true;
         host.NewProject();
         startHandles = Headless::LiveHandleCount();
         startLocations = Headless::LiveLocationCount();
-    }
-
-    void TearDown() override {
-        TheHost().faults.Disarm();
-        EXPECT_EQ(Headless::LiveHandleCount(), startHandles) << "a memo or handle was not released";
-        EXPECT_EQ(Headless::LiveLocationCount(), startLocations) << "a library part location was not deleted";
     }
 
     static Int32 StampLibInd() {
@@ -134,13 +100,6 @@ protected:
         spec.topId = topId;
         spec.story = story;
         return AddRoom(spec);
-    }
-
-    static API_Guid AddWall() {
-        Headless::Element wall;
-        wall.type = API_WallID;
-        wall.wallEnd = {1, 0};
-        return TheModel().Add(wall).guid;
     }
 
     static void AddZoneCategory(API_AttributeIndex index, const std::u16string& code,
@@ -213,6 +172,32 @@ protected:
                std::find(fromB.begin(), fromB.end(), a) != fromB.end();
     }
 
+    // Runs the operation once to count its host calls, then again on a fresh project for every call, that
+    // call failing: whatever the operation answers, every memo, handle and location must come back.
+    template <class Setup, class Operation>
+    void SweepHostFailures(Setup setup, Operation operation) {
+        Headless::Host& host = TheHost();
+        setup();
+        host.faults.ResetCounts();
+        operation();
+        const std::map<std::string, UInt64> counts = host.faults.Counts();
+        ASSERT_FALSE(counts.empty()) << "the operation made no host call";
+        for (const auto& [function, calls] : counts) {
+            for (UInt64 nth = 1; nth <= calls; ++nth) {
+                host.NewProject();
+                host.answers.Clear();
+                setup();
+                const Int64 handles = Headless::LiveHandleCount();
+                const Int64 locations = Headless::LiveLocationCount();
+                host.faults.Arm(function, static_cast<int>(nth), APIERR_GENERAL);
+                operation();
+                host.faults.Disarm();
+                EXPECT_EQ(Headless::LiveHandleCount(), handles) << function << " call " << nth;
+                EXPECT_EQ(Headless::LiveLocationCount(), locations) << function << " call " << nth;
+            }
+        }
+    }
+
     static void QueueAlert(short alertId, short button) { TheHost().answers.QueueAlert(alertId, button); }
 
     // How many times the alert was shown, from the host's transcript.
@@ -222,9 +207,6 @@ protected:
             if (event.data.contains("id") && event.data["id"] == alertId) ++shown;
         return shown;
     }
-
-    Int64 startHandles = 0;
-    Int64 startLocations = 0;
 };
 
 } // namespace FlatcardTest
