@@ -64,6 +64,7 @@ void ModelessBase::Show(short /*refDialogId*/) {
     Headless::Toolkit& toolkit = Headless::Host::Get().toolkit;
     Headless::PanelState* state = StateOf(GetId());
     if (state == nullptr || state->visible) return;
+    state->rowsChanged = false; // this palette's own event follows and shows its rows
     toolkit.Flush();
     state->visible = true;
     if (!state->opened) {
@@ -79,6 +80,7 @@ void ModelessBase::Hide() {
     Headless::PanelState* state = StateOf(GetId());
     if (state == nullptr || !state->visible) return;
     Headless::Toolkit& toolkit = Headless::Host::Get().toolkit;
+    state->rowsChanged = false;
     toolkit.Flush();
     state->visible = false;
     toolkit.EmitPalette(*state);

@@ -142,6 +142,7 @@ void Toolkit::Destroy(short panelId) {
         EmitPalette(panel);
     }
     ForgetAttachments(panel);
+    shownRows.erase(panelId);
     panels.erase(it);
 }
 
@@ -149,20 +150,35 @@ void Toolkit::DestroyAll() {
     for (auto& [id, panel] : panels)
         ForgetAttachments(*panel);
     panels.clear();
+    shownRows.clear();
+}
+
+Toolkit::ListRows Toolkit::RowsOf(const PanelState& panel) {
+    ListRows rows;
+    for (const ItemState& item : panel.items)
+        if (item.kind == "listbox") rows.push_back(item.rows);
+    return rows;
 }
 
 void Toolkit::EmitPalette(PanelState& panel) {
     panel.rowsChanged = false;
+    shownRows[panel.id] = RowsOf(panel);
     Host::Get().transcript.Emit("palette", Summary(panel), Describe(panel));
 }
 
 void Toolkit::Flush() {
     for (auto& [id, panel] : panels) {
         if (!panel->rowsChanged) continue;
-        if (panel->palette)
-            EmitPalette(*panel);
-        else
-            panel->rowsChanged = false; // a modal dialog's rows are shown with the dialog
+        panel->rowsChanged = false;
+        // A modal dialog's rows are shown with the dialog. A refill that ends where the last event left the
+        // rows (or, before any event, with empty lists) changed nothing a user could see.
+        if (!panel->palette) continue;
+        ListRows rows = RowsOf(*panel);
+        auto shown = shownRows.find(id);
+        bool same = shown == shownRows.end()
+                        ? std::all_of(rows.begin(), rows.end(), [](const auto& list) { return list.empty(); })
+                        : shown->second == rows;
+        if (!same) EmitPalette(*panel);
     }
 }
 

@@ -104,7 +104,11 @@ public:
     void NotifyListClicked(PanelState& panel, short itemId, bool selectionChanged);
 
 private:
+    using ListRows = std::vector<std::vector<std::vector<std::u16string>>>; // per list box, in item order
+    static ListRows RowsOf(const PanelState& panel);
+
     std::map<short, std::unique_ptr<PanelState>> panels;
+    std::map<short, ListRows> shownRows; // each palette's rows as its last "palette" event showed them
     short nextId = 1;
 };
 
