@@ -1,5 +1,133 @@
-// main.cpp - the flatcard-host command line.
-int main()
-{
-    return 0;
+// main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
+#include "Host.hpp"
+#include "SessionRunner.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// A readable line for each event; the prefix tells the kinds apart at a glance.
+std::string Readable(const Headless::Event& event) {
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"action", "> "},         {"error", "error: "},   {"alert", "! "},
+        {"dialog", "! "},         {"report", "report: "}, {"debug", "debug: "},
+        {"palette", "palette: "}, {"show", ""},           {"expect", ""},
+    };
+    std::string prefix = "  ";
+    for (const auto& [kind, text] : prefixes)
+        if (event.kind == kind) prefix = text;
+    std::string out = prefix;
+    std::string indent(prefix.size() < 2 ? 2 : prefix.size(), ' ');
+    for (char c : event.text) {
+        out.push_back(c);
+        if (c == '\n') out += indent;
+    }
+    return out;
+}
+
+std::string JsonLine(const Headless::Event& event) {
+    nlohmann::json line = {{"kind", event.kind}, {"text", event.text}, {"data", event.data}};
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool ReadFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "flatcard-host: runs the Flatcard add-on in a headless host.\n"
+        "Opens a project file, plays a session script (or actions typed on standard input) and shows\n"
+        "what the add-on did. Exit status: 0 all went well, 1 an expectation failed or (--strict) an\n"
+        "alert or dialog went unanswered, 2 an error (bad file, bad script line, failed action)."};
+    Headless::RunnerOptions options;
+    std::string script;
+    bool json = false;
+    bool noAddOn = false;
+    app.add_option("--project", options.projectPath, "project file (JSON) to open first");
+    app.add_option("--script", script, "session script; without one, actions are read from standard input");
+    app.add_flag("--json", json, "write the transcript as JSON lines instead of readable text");
+    app.add_flag("--strict", options.strict,
+                 "an alert or dialog without an answer in the script is an error");
+    app.add_option("--out", options.outDir, "directory for saved projects, dumps and the transcript files");
+    app.add_option("--prefs", options.prefsPath, "preferences file of the add-on (kept across runs)");
+    app.add_option("--addon", options.bundlePath, "the add-on bundle")->capture_default_str();
+    app.add_option("--resources", options.resourcePath, "the add-on's resource file")->capture_default_str();
+    app.add_flag("--no-addon", noAddOn,
+                 "run without loading the add-on (to check project files and scripts)");
+    CLI11_PARSE(app, argc, argv);
+    options.loadAddOn = !noAddOn;
+
+    Headless::Host& host = Headless::Host::Get();
+    host.transcript.sink = [json](const Headless::Event& event) {
+        std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
+        if (event.kind == "error" || event.kind == "expect") std::cout.flush();
+    };
+
+    std::vector<Headless::Action> actions;
+    if (!script.empty()) {
+        std::string text;
+        if (!ReadFile(script, &text)) {
+            host.transcript.Emit("error", script + ": cannot read the session script", {{"file", script}});
+            return 2;
+        }
+        std::vector<std::string> problems;
+        if (!Headless::ParseScript(text, script, &actions, &problems)) {
+            for (const std::string& problem : problems)
+                host.transcript.Emit("error", problem, {{"problem", problem}});
+            host.transcript.Emit("error", "the script was not run", {{"file", script}});
+            return 2;
+        }
+        options.scriptDir = std::filesystem::path(script).parent_path().string();
+    }
+
+    Headless::SessionRunner runner(options);
+    if (runner.Start()) {
+        if (!script.empty()) {
+            runner.Run(actions);
+        } else {
+            runner.OpenProjectFirst();
+            bool prompt = isatty(0) != 0;
+            std::string line;
+            int lineNo = 0;
+            while ((prompt ? (std::cerr << "flatcard> " << std::flush, true) : true) &&
+                   std::getline(std::cin, line)) {
+                ++lineNo;
+                Headless::Action action;
+                bool isAction = false;
+                std::string problem;
+                if (!Headless::ParseLine(line, "stdin", lineNo, &action, &isAction, &problem)) {
+                    host.transcript.Emit("error", problem, {{"problem", problem}});
+                    continue;
+                }
+                if (isAction) runner.RunAction(action);
+            }
+        }
+        runner.Finish();
+    }
+    int status = runner.ExitStatus();
+    if (!options.outDir.empty()) {
+        std::filesystem::create_directories(options.outDir);
+        std::ofstream text(std::filesystem::path(options.outDir) / "transcript.txt");
+        std::ofstream lines(std::filesystem::path(options.outDir) / "transcript.jsonl");
+        for (const Headless::Event& event : host.transcript.Events()) {
+            text << Readable(event) << "\n";
+            lines << JsonLine(event) << "\n";
+        }
+    }
+    return status;
 }

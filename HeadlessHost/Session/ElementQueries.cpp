@@ -1,0 +1,133 @@
+// ElementQueries.cpp - resolving element references and queries against the model.
+#include "ElementQueries.hpp"
+
+#include "RoomFacts.hpp"
+#include "StampDrawing.hpp"
+#include "TextFormat.hpp"
+
+#include <unordered_set>
+
+namespace Headless {
+
+namespace {
+
+const char* const QueryPrefixes[] = {"stamps:", "stamp:", "rooms:"};
+const char* const QueryWords[] = {"stamps", "rooms", "zones", "labels", "walls", "selection"};
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+void AddOfType(const Model& model, API_ElemTypeID type, bool withDeleted,
+               const std::function<bool(const Element&)>& keep, std::vector<API_Guid>* out) {
+    for (const API_Guid& guid : model.ElementsOfType(type)) {
+        const Element* e = model.Find(guid);
+        if (e != nullptr && (withDeleted || e->IsAlive()) && keep(*e)) out->push_back(guid);
+    }
+}
+
+} // namespace
+
+bool IsQuery(const std::string& ref) {
+    for (const char* prefix : QueryPrefixes)
+        if (StartsWith(ref, prefix)) return true;
+    for (const char* word : QueryWords)
+        if (ref == word) return true;
+    return false;
+}
+
+bool IsStampLabel(const Model& model, const Element& element) {
+    return element.type == API_LabelID && IsStamp(element, FindStampLibIndex(model));
+}
+
+std::optional<std::u16string> TopIdOf(const Model& model, const Element& element) {
+    if (element.type == API_ZoneID) return RoomTopId(element);
+    if (IsStampLabel(model, element))
+        if (const ParamValue* p = FindParam(element.params, "fc_apartmentId")) return p->text;
+    return std::nullopt;
+}
+
+const LibraryPart* FindLibraryPart(const Model& model, const std::string& ref) {
+    std::string text = ref == "stamp" ? std::string(StampPartUnId) : ref;
+    API_Guid guid = APIGuidFromString(text.c_str());
+    for (const LibraryPart& part : model.library) {
+        if (guid != APINULLGuid ? APIGuidFromString(part.unId.c_str()) == guid : part.name == FromUtf8(text))
+            return &part;
+    }
+    return nullptr;
+}
+
+bool ResolveElements(const Model& model, const std::string& ref, bool withDeleted, std::vector<API_Guid>* out,
+                     std::string* problem) {
+    auto all = [](const Element&) { return true; };
+    if (ref == "zones" || ref == "rooms") {
+        AddOfType(model, API_ZoneID, withDeleted, all, out);
+        return true;
+    }
+    if (ref == "labels") {
+        AddOfType(model, API_LabelID, withDeleted, all, out);
+        return true;
+    }
+    if (ref == "walls") {
+        AddOfType(model, API_WallID, withDeleted, all, out);
+        return true;
+    }
+    if (ref == "selection") {
+        for (const API_Guid& guid : model.selection)
+            if (model.FindAlive(guid) != nullptr) out->push_back(guid);
+        return true;
+    }
+    if (ref == "stamps") {
+        AddOfType(
+            model, API_LabelID, withDeleted, [&](const Element& e) { return IsStampLabel(model, e); }, out);
+        return true;
+    }
+    for (const char* prefix : QueryPrefixes) {
+        if (!StartsWith(ref, prefix)) continue;
+        std::u16string top = FromUtf8(ref.substr(std::string(prefix).size()));
+        bool rooms = StartsWith(ref, "rooms:");
+        std::vector<API_Guid> found;
+        AddOfType(
+            model, rooms ? API_ZoneID : API_LabelID, withDeleted,
+            [&](const Element& e) {
+                if (!rooms && !IsStampLabel(model, e)) return false;
+                auto id = TopIdOf(model, e);
+                return id.has_value() && *id == top;
+            },
+            &found);
+        if (StartsWith(ref, "stamp:") && found.size() != 1) {
+            *problem = "\"" + ref + "\" names " + std::to_string(found.size()) + " stamps, not one";
+            return false;
+        }
+        out->insert(out->end(), found.begin(), found.end());
+        return true;
+    }
+    std::string id = StartsWith(ref, "element:") ? ref.substr(8) : ref;
+    Model& editable = const_cast<Model&>(model); // FindById has no const form; it only looks
+    if (const Element* e = editable.FindById(id); e != nullptr && (withDeleted || e->IsAlive())) {
+        out->push_back(e->guid);
+        return true;
+    }
+    API_Guid guid = APIGuidFromString(id.c_str());
+    if (const Element* e = guid != APINULLGuid ? model.Find(guid) : nullptr;
+        e != nullptr && (withDeleted || e->IsAlive())) {
+        out->push_back(guid);
+        return true;
+    }
+    const Element* gone = editable.FindById(id);
+    *problem = gone != nullptr ? "element \"" + id + "\" is deleted" : "no element \"" + id + "\"";
+    return false;
+}
+
+bool ResolveElementList(const Model& model, const std::vector<std::string>& refs, bool withDeleted,
+                        std::vector<API_Guid>* out, std::string* problem) {
+    std::vector<API_Guid> all;
+    for (const std::string& ref : refs)
+        if (!ResolveElements(model, ref, withDeleted, &all, problem)) return false;
+    std::unordered_set<API_Guid> seen;
+    for (const API_Guid& guid : all)
+        if (seen.insert(guid).second) out->push_back(guid);
+    return true;
+}
+
+} // namespace Headless

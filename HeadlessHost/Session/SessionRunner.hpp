@@ -1,0 +1,70 @@
+// SessionRunner.hpp - runs session scripts against the headless host with the add-on loaded.
+//
+// The runner plays what a user does (UserActions), what the host does on its own (project events, menu
+// commands, palette messages), and checks and shows what came of it. It reaches the add-on only through the
+// host: the loader, the notifier and the host services.
+#pragma once
+
+#include "SessionScript.hpp"
+
+#include "../../Sources/Host/GSRoot.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+// The add-on bundle and resource file this build made.
+std::string DefaultBundlePath();
+std::string DefaultResourcePath();
+
+struct RunnerOptions {
+    std::string bundlePath = DefaultBundlePath();
+    std::string resourcePath = DefaultResourcePath();
+    std::string projectPath; // --project: opened first, unless the script opens a project as its first action
+    std::string outDir;      // relative save, dump and render paths land here; empty: the working directory
+    std::string scriptDir;   // relative open paths are read from here; empty: the working directory
+    std::string prefsPath;   // empty: the host's default preferences file
+    bool strict = false;
+    bool loadAddOn = true;
+};
+
+class SessionRunner {
+public:
+    explicit SessionRunner(RunnerOptions options);
+    // Loads the add-on into a new project (project event 1). false when it could not be loaded.
+    bool Start();
+    // Runs the actions in order and stops at the first error; opens --project first if need be.
+    bool Run(const std::vector<Action>& actions);
+    // One action; errors are reported and counted, and the session goes on (interactive use).
+    bool RunAction(const Action& action);
+    // Unloads the add-on.
+    void Finish();
+
+    // 0 all went well; 1 an expectation failed or (strict) an alert or dialog went unanswered; 2 an error.
+    int ExitStatus() const;
+    int Errors() const { return errors; }
+    int FailedExpectations() const { return failedExpectations; }
+    void OpenProjectFirst(); // opens --project if given and not yet opened
+
+private:
+    RunnerOptions options;
+    int errors = 0;
+    int failedExpectations = 0;
+    Int64 handleBaseline = 0;
+    bool projectOpened = false;
+    struct PendingFault {
+        std::string function;
+        int nth = 1;
+        GSErrCode code = 0;
+        bool persistent = false;
+    };
+    std::vector<PendingFault> pendingFaults;
+
+    bool Execute(const Action& action, std::string* problem);
+    bool Error(const Action& action, const std::string& problem);
+    std::string InPath(const std::string& path) const;
+    std::string OutPath(const std::string& path) const;
+};
+
+} // namespace Headless

@@ -1,0 +1,49 @@
+// SessionScript.hpp - session scripts: one action a line, read and checked before anything runs.
+//
+// The language is documented in docs/script-language.md. Parsing checks every line's form (verbs, keywords,
+// numbers, key=value pairs); what a line names (elements, layers, files) is looked up when it runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct Token {
+    std::string text;                           // quotes and escapes taken out
+    std::size_t quotedFrom = std::string::npos; // where the first quoted part begins in text
+    // Some part was in quotes: never a keyword or a number.
+    bool Quoted() const { return quotedFrom != std::string::npos; }
+};
+
+struct Action {
+    std::string verb;
+    std::vector<Token> args;
+    std::string file;
+    int line = 0;
+    std::string source; // the line as written
+
+    std::string Where() const { return file + ":" + std::to_string(line); }
+};
+
+// Splits one line into tokens. Blanks separate; "..." quotes (with \" \\ \n \t), also inside a token as in
+// top="TOP 1"; # starts a comment outside quotes. false and *problem on an unclosed quote.
+bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem);
+
+// Reads one line into an action (none for a blank or comment line: *isAction false). false and *problem
+// ("file:line: problem") when the line is malformed.
+bool ParseLine(const std::string& line, const std::string& file, int lineNo, Action* action, bool* isAction,
+               std::string* problem);
+
+// Reads a whole script; every malformed line is reported, one problem each, and then nothing is returned.
+bool ParseScript(const std::string& text, const std::string& file, std::vector<Action>* actions,
+                 std::vector<std::string>* problems);
+
+// The menu command of a readable name (create, palette, update-all, check-all, live-update, catch-new,
+// self-test) or of a number; 0 when the token names none.
+short MenuCommandId(const std::string& token);
+
+// key=value: true when the token is one (an unquoted key of letters, digits, _ and -, before the first =).
+bool SplitAssignment(const Token& token, std::string* key, std::string* value);
+
+} // namespace Headless
