@@ -159,6 +159,13 @@ const std::vector<API_Guid>& Model::AllElements() const {
     return all;
 }
 
+void Model::Reserve(std::size_t count) {
+    elements.reserve(count);
+    byGuid.reserve(count);
+    byId.reserve(count);
+    all.reserve(count);
+}
+
 API_Guid Model::NewGuid() {
     for (;;) {
         UInt64 hi = Mix(++guidCounter);
@@ -177,7 +184,9 @@ API_Guid Model::NewGuid() {
 
 Element& Model::Add(Element element) {
     if (element.guid == APINULLGuid) element.guid = NewGuid();
-    if (auto it = byGuid.find(element.guid); it != byGuid.end()) {
+    std::size_t slot = elements.size();
+    auto [it, added] = byGuid.try_emplace(element.guid, slot);
+    if (!added) {
         // The same GUID again replaces the element in its place, as an edit.
         Record(it->second);
         Element& existing = *elements[it->second];
@@ -197,8 +206,6 @@ Element& Model::Add(Element element) {
             element.id = stem + std::to_string(++counter);
         while (byId.count(element.id) != 0);
     }
-    std::size_t slot = elements.size();
-    byGuid.emplace(element.guid, slot);
     byId.emplace(element.id, slot);
     byType[element.type].push_back(element.guid);
     all.push_back(element.guid);

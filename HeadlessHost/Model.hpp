@@ -155,6 +155,7 @@ public:
     // The element to change, after recording its before-image in the open undo step.
     Element& Edit(const API_Guid& guid);
     API_Guid NewGuid();
+    void Reserve(std::size_t count); // room for count elements, for loading large projects
     // Marks the element deleted (recorded in the open step); its links stay readable until the next purge.
     void Delete(const API_Guid& guid);
     // Alive, or deleted and not yet purged: GetLinks may answer.
