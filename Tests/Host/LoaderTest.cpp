@@ -137,7 +137,18 @@ TEST_F(Loader, TheFlatcardAddOnLoadsRegistersAndUnloads) {
     EXPECT_EQ(registry.menuHandlers.count(32502), 1u);
     EXPECT_EQ(registry.palettes.size(), 1u);
     EXPECT_TRUE(registry.builtInLibraryRegistered);
+
+    // Its palette is built from the real resource and its observers answer across the bundle's boundary.
+    EXPECT_EQ(Headless::RunMenuCommand(32502), NoError);
+    auto palettes = TheHost().toolkit.Panels();
+    ASSERT_EQ(palettes.size(), 1u);
+    EXPECT_TRUE(palettes[0]->visible);
+    std::string actionError;
+    ASSERT_TRUE(TheHost().toolkit.Resize(palettes[0]->id, 30, 40, &actionError)) << actionError;
+    EXPECT_EQ(palettes[0]->Item(10)->x, 170); // the palette placed its right button at W/2 + 5
+
     EXPECT_EQ(TheHost().loader.Unload(), NoError);
+    EXPECT_TRUE(TheHost().toolkit.Panels().empty());
     EXPECT_TRUE(RegistryEmpty());
 }
 
