@@ -316,15 +316,15 @@ const PanelState* ThePalette(std::string* problem) {
 bool Compare(const Json& found, const std::string& op, const Json& wanted) {
     if (op == "exists") return true;
     if (op == "contains") {
+        // A text holds the wanted text; a list or an object holds it at any depth (palette rows are lists).
         std::string text = wanted.is_string() ? wanted.get<std::string>() : wanted.dump();
         if (found.is_string()) return found.get<std::string>().find(text) != std::string::npos;
-        if (found.is_array())
+        if (found.is_object() && found.contains(text)) return true;
+        if (found.is_array() || found.is_object())
             for (const Json& item : found)
-                if (item == wanted ||
-                    (item.is_string() && item.get<std::string>().find(text) != std::string::npos) ||
+                if (item == wanted || Compare(item, op, wanted) ||
                     (item.is_number() && wanted.is_number() && item.get<double>() == wanted.get<double>()))
                     return true;
-        if (found.is_object()) return found.contains(text);
         return false;
     }
     if (found.is_number() && wanted.is_number()) {
@@ -397,13 +397,11 @@ std::string Hex(GSErrCode code) {
 
 } // namespace
 
-std::string DefaultBundlePath()
-{
+std::string DefaultBundlePath() {
     return FC_DEFAULT_BUNDLE;
 }
 
-std::string DefaultResourcePath()
-{
+std::string DefaultResourcePath() {
     return FC_DEFAULT_RESOURCES;
 }
 

@@ -385,8 +385,10 @@ short MenuCommandId(const std::string& token) {
     return 0;
 }
 
-bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem) {
+bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem,
+              std::size_t* commentAt) {
     tokens->clear();
+    if (commentAt != nullptr) *commentAt = line.size();
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
@@ -394,7 +396,10 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
             ++i;
             continue;
         }
-        if (c == '#') break;
+        if (c == '#') {
+            if (commentAt != nullptr) *commentAt = i;
+            break;
+        }
         Token token;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
             if (line[i] == '#' && !token.Quoted() && token.text.empty()) break;
@@ -433,7 +438,8 @@ bool ParseLine(const std::string& line, const std::string& file, int lineNo, Act
     *isAction = false;
     std::vector<Token> tokens;
     std::string where = file + ":" + std::to_string(lineNo) + ": ";
-    if (!Tokenize(line, &tokens, problem)) {
+    std::size_t commentAt = line.size();
+    if (!Tokenize(line, &tokens, problem, &commentAt)) {
         *problem = where + *problem;
         return false;
     }
@@ -456,8 +462,8 @@ bool ParseLine(const std::string& line, const std::string& file, int lineNo, Act
     action->args = std::move(args);
     action->file = file;
     action->line = lineNo;
-    std::string source = line;
-    while (!source.empty() && (source.back() == '\r' || source.back() == ' ' || source.back() == '\n'))
+    std::string source = line.substr(0, commentAt);
+    while (!source.empty() && (source.back() == '\r' || source.back() == ' ' || source.back() == '\t'))
         source.pop_back();
     action->source = source;
     *isAction = true;

@@ -21,14 +21,16 @@ struct Action {
     std::vector<Token> args;
     std::string file;
     int line = 0;
-    std::string source; // the line as written
+    std::string source; // the line as written, without its comment
 
     std::string Where() const { return file + ":" + std::to_string(line); }
 };
 
 // Splits one line into tokens. Blanks separate; "..." quotes (with \" \\ \n \t), also inside a token as in
-// top="TOP 1"; # starts a comment outside quotes. false and *problem on an unclosed quote.
-bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem);
+// top="TOP 1"; # at the start of a token starts a comment (*commentAt: where). false and *problem on an
+// unclosed quote.
+bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem,
+              std::size_t* commentAt = nullptr);
 
 // Reads one line into an action (none for a blank or comment line: *isAction false). false and *problem
 // ("file:line: problem") when the line is malformed.
