@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Figure {
@@ -30,6 +32,8 @@ using Figures = std::map<std::string, std::map<std::string, Figure>>;
 // Prints as the console reporter does and keeps every run for the report.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: a file or pipe gets plain text.
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
