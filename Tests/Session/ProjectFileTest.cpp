@@ -1,0 +1,231 @@
+// ProjectFileTest.cpp - project files: the round trip, and refusal of malformed or contradictory files.
+#include "ProjectFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace Headless {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(FC_SOURCE_DIR) + "/Tests/Session/fixtures/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+LibraryPart StampPart() {
+    LibraryPart part;
+    part.unId = "{013BD535-32AB-49CE-AAD9-580F3229FDAC}";
+    part.name = u"Flatcard Stamp";
+    part.builtInResId = 31990;
+    ParamValue top;
+    top.name = "fc_apartmentId";
+    top.type = APIParT_CString;
+    ParamValue lines;
+    lines.name = "fc_lines";
+    lines.typeMod = API_ParArray;
+    lines.dim1 = 1;
+    lines.dim2 = 1;
+    lines.reals = {-2};
+    part.params = {top, lines};
+    return part;
+}
+
+void ExpectSameElement(const Element& a, const Element& b) {
+    SCOPED_TRACE(a.id);
+    EXPECT_EQ(a.guid, b.guid);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.floor, b.floor);
+    EXPECT_EQ(a.layer, b.layer);
+    EXPECT_EQ(a.locked, b.locked);
+    EXPECT_EQ(a.group, b.group);
+    EXPECT_EQ(a.holder, b.holder);
+    EXPECT_EQ(a.observed, b.observed);
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.category, b.category);
+    EXPECT_EQ(a.pos.x, b.pos.x);
+    EXPECT_EQ(a.pos.y, b.pos.y);
+    ASSERT_EQ(a.polygon.size(), b.polygon.size());
+    for (std::size_t i = 0; i < a.polygon.size(); ++i) {
+        EXPECT_EQ(a.polygon[i].x, b.polygon[i].x);
+        EXPECT_EQ(a.polygon[i].y, b.polygon[i].y);
+    }
+    EXPECT_EQ(a.areas, b.areas);
+    EXPECT_EQ(a.areasGiven, b.areasGiven);
+    EXPECT_EQ(a.labelClass, b.labelClass);
+    EXPECT_EQ(a.libInd, b.libInd);
+    EXPECT_EQ(a.parent, b.parent);
+    EXPECT_EQ(a.parentType, b.parentType);
+    EXPECT_EQ(a.begC.x, b.begC.x);
+    EXPECT_EQ(a.endC.y, b.endC.y);
+    EXPECT_EQ(a.wallBeg.x, b.wallBeg.x);
+    EXPECT_EQ(a.wallEnd.y, b.wallEnd.y);
+    EXPECT_EQ(a.thickness, b.thickness);
+    EXPECT_EQ(a.params, b.params);
+    EXPECT_EQ(a.links, b.links);
+}
+
+TEST(ProjectFile, SavedProjectReadsBackAsTheSameModel) {
+    std::string error;
+    LoadedProject first = ParseProject(Fixture("small.json"), "small.json", {StampPart()}, &error);
+    ASSERT_TRUE(first.model) << error;
+    Model& model = *first.model;
+    // What the add-on writes must survive too: a stamp with arrays of every shape, NaN included, observed
+    // and linked both ways.
+    Element stamp;
+    stamp.id = "S1";
+    stamp.type = API_LabelID;
+    stamp.libInd = model.FindLibPart("{013BD535-32AB-49CE-AAD9-580F3229FDAC}")->index;
+    stamp.observed = true;
+    stamp.params = model.FindLibPart("{013BD535-32AB-49CE-AAD9-580F3229FDAC}")->params;
+    stamp.params[0].text = u"TOP 1";
+    ParamValue areas;
+    areas.name = "fc_roomAreasInTop";
+    areas.typeMod = API_ParArray;
+    areas.dim1 = 2;
+    areas.dim2 = 4;
+    areas.reals = {1, 2, 3, 4, 5, 6, 7, std::nan("")};
+    ParamValue codes;
+    codes.name = "fc_ZoneCatCodes";
+    codes.type = APIParT_CString;
+    codes.typeMod = API_ParArray;
+    codes.dim1 = 0;
+    codes.dim2 = 1;
+    ParamValue odd; // an integer with rows set: only the explicit form keeps it
+    odd.name = "fc_areaColumn";
+    odd.type = APIParT_Integer;
+    odd.real = 1;
+    odd.dim1 = 1;
+    stamp.params.push_back(areas);
+    stamp.params.push_back(codes);
+    stamp.params.push_back(odd);
+    API_Guid z1 = model.FindById("Z1")->guid;
+    stamp.links.push_back({z1, 0});
+    API_Guid s1 = model.Add(stamp).guid;
+    model.Edit(z1).links.push_back({s1, 0});
+
+    StoredPreferences prefs = *first.preferences;
+    std::string text = ProjectToJson(model, &prefs).dump(2);
+    LoadedProject second = ParseProject(text, "saved.json", {StampPart()}, &error);
+    ASSERT_TRUE(second.model) << error;
+    const Model& again = *second.model;
+
+    for (API_ElemTypeID type : {API_ZoneID, API_LabelID, API_WallID}) {
+        ASSERT_EQ(model.ElementsOfType(type).size(), again.ElementsOfType(type).size());
+        for (std::size_t i = 0; i < model.ElementsOfType(type).size(); ++i) {
+            const Element* a = model.Find(model.ElementsOfType(type)[i]);
+            const Element* b = again.Find(again.ElementsOfType(type)[i]);
+            // NaN is never equal to itself: compare that one value apart.
+            if (a->id == "S1") {
+                EXPECT_TRUE(std::isnan(b->params[2].reals[7]));
+                Element a2 = *a, b2 = *b;
+                a2.params[2].reals[7] = b2.params[2].reals[7] = 0;
+                ExpectSameElement(a2, b2);
+            } else {
+                ExpectSameElement(*a, *b);
+            }
+        }
+    }
+    EXPECT_EQ(again.team.shared, true);
+    EXPECT_EQ(again.team.members, model.team.members);
+    EXPECT_EQ(again.currentStory, model.currentStory);
+    EXPECT_EQ(again.zoneCategoryCount, 3);
+    EXPECT_TRUE(again.zoneCategories.at(3).deleted);
+    EXPECT_EQ(again.layers.at(3).flags, 16);
+    ASSERT_EQ(again.layerCombinations.at(1).layerFlags.size(), 1u);
+    EXPECT_EQ(again.layerCombinations.at(1).layerFlags[0].second, APILay_Hidden);
+    EXPECT_EQ(again.selection, model.selection);
+    EXPECT_EQ(again.zoneDefault.params, model.zoneDefault.params);
+    EXPECT_EQ(again.labelDefault.layer, 2);
+    ASSERT_TRUE(second.preferences);
+    EXPECT_EQ(second.preferences->bytes, (std::vector<unsigned char>{1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(second.preferences->platformSign, 0x6D6D);
+    // The add-on's own part is not written: it comes back from the add-on.
+    EXPECT_EQ(ProjectToJson(again, nullptr)["library"].size(), 1u);
+    EXPECT_EQ(ProjectToJson(again, &prefs).dump(2), text);
+}
+
+TEST(ProjectFile, ReadingFillsWhatTheFileLeavesOut) {
+    std::string error;
+    LoadedProject p = ParseProject(Fixture("small.json"), "small.json", {}, &error);
+    ASSERT_TRUE(p.model) << error;
+    const Element& z3 = *p.model->FindById("Z3");
+    EXPECT_EQ(z3.polygon.size(), 4u) << "an open outline is closed";
+    EXPECT_FALSE(z3.areasGiven);
+    EXPECT_DOUBLE_EQ(z3.areas[0], 4.5) << "areas are derived from the outline";
+    const Element& n1 = *p.model->FindById("N1");
+    EXPECT_EQ(n1.parent, p.model->FindById("Z1")->guid);
+    EXPECT_EQ(n1.parentType, API_ZoneID);
+    ASSERT_EQ(n1.links.size(), 2u);
+    EXPECT_EQ(n1.links[1].flags, 1u);
+    EXPECT_NE(p.model->FindById("Z2")->group, APINULLGuid);
+}
+
+struct BadFile {
+    const char* name;
+    const char* change; // a JSON merge patch on the small fixture
+    const char* message;
+};
+
+class ProjectFileRefuses : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(ProjectFileRefuses, WithFilePlaceAndProblem) {
+    Json base = Json::parse(Fixture("small.json"));
+    base.merge_patch(Json::parse(GetParam().change));
+    std::string error;
+    LoadedProject p = ParseProject(base.dump(1), "bad.json", {}, &error);
+    EXPECT_FALSE(p.model);
+    EXPECT_FALSE(p.preferences);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("bad.json:", 0), 0u) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProjectFileRefuses,
+    ::testing::Values(
+        BadFile{"UnknownTopField", R"({"zonez": []})", "bad.json:/: unknown field \"zonez\""},
+        BadFile{"UnknownElementField", R"({"walls": [{"id": "W1", "colour": 3}]})",
+                "/walls/0 (wall \"W1\"): unknown field \"colour\""},
+        BadFile{"DuplicateId", R"({"walls": [{"id": "Z1"}]})", "duplicate id \"Z1\""},
+        BadFile{"DuplicateGuid",
+                R"({"walls": [{"id": "W9", "guid": "11111111-1111-4111-8111-111111111111"}]})",
+                "duplicate GUID 11111111-1111-4111-8111-111111111111"},
+        BadFile{"LinkToMissing", R"({"walls": [{"id": "W1", "links": ["Z7"]}]})",
+                "/walls/0 (wall \"W1\")/links/0: refers to a missing element \"Z7\""},
+        BadFile{"ParentMissing", R"({"labels": [{"id": "N1", "parent": "nowhere"}]})",
+                "missing element \"nowhere\""},
+        BadFile{"WrongType", R"({"stories": [{"index": "0"}]})",
+                "/stories/0/index: must be a whole number, not a text"},
+        BadFile{"WrongParamType",
+                R"({"labels": [{"id": "N1", "part": "Plain Text Label", "params": {"text": 3}}]})",
+                "wrong type: the library part declares \"text\" as a text"},
+        BadFile{"MissingStory", R"({"walls": [{"id": "W1", "story": 4}]})", "story 4 does not exist"},
+        BadFile{"DeletedCategory", R"({"walls": [], "zones": [{"id": "Z1", "category": 3}]})",
+                "zone category 3 does not exist"},
+        BadFile{"ContradictoryFlags", R"({"layers": [{"index": 1, "flags": 2, "locked": false}]})",
+                "/layers/0/locked: contradicts \"flags\""},
+        BadFile{"HolderNotMember", R"({"walls": [{"id": "W1", "holder": "zoe"}]})",
+                "\"zoe\" is not a team member"},
+        BadFile{"UnknownPart",
+                R"({"labels": [{"id": "N1", "part": "013BD535-32AB-49CE-AAD9-580F3229FDAC"}]})",
+                "no library part"},
+        BadFile{"PrefsSize", R"({"preferences": {"version": 1, "size": 4, "bytes": "0100000001000000"}})",
+                "contradicts the 8 bytes given"},
+        BadFile{"Areas", R"({"zones": [{"id": "Z1", "areas": [1, 2]}]})", "must be the five areas"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(ProjectFile, MalformedJsonNamesTheLine) {
+    std::string error;
+    LoadedProject p =
+        ParseProject("{\n  \"zones\": [\n    {\"id\": \"Z1\",,}\n  ]\n}\n", "broken.json", {}, &error);
+    EXPECT_FALSE(p.model);
+    EXPECT_EQ(error.rfind("broken.json:3: invalid JSON", 0), 0u) << error;
+}
+
+} // namespace
+} // namespace Headless
