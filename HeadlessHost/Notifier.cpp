@@ -128,10 +128,10 @@ std::vector<Notification> Notifier::UndoRedoNotifications(const std::vector<Mode
         note.guid = r.guid;
         switch (r.what) {
         case Model::RestoredBack:
-            note.id = redo ? APINotifyElement_Redo_Created : APINotifyElement_Undo_Deleted;
+            note.id = redo ? APINotifyElement_Redo_Created : APINotifyElement_Undo_Created;
             break;
         case Model::RestoredRemoved:
-            note.id = redo ? APINotifyElement_Redo_Deleted : APINotifyElement_Undo_Created;
+            note.id = redo ? APINotifyElement_Redo_Deleted : APINotifyElement_Undo_Deleted;
             break;
         case Model::RestoredLinks:
             note.id = APINotifyElement_UndoRedo_Links;

@@ -36,7 +36,8 @@ public:
     void Reset(); // forget every handler (unload)
 
     // The notifications of an undo (redo false) or redo of one step, from what Model::Undo/Redo reported:
-    // 6/9 for elements that came back, 7/10 changed, 8/11 gone again, 12 when only links changed.
+    // named by what the undo or redo did to the element: 6/9 it came (back) into being, 7/10 it changed,
+    // 8/11 it went, 12 only its links changed.
     static std::vector<Notification> UndoRedoNotifications(const std::vector<Model::Restored>& restored,
                                                            bool redo);
 

@@ -137,9 +137,9 @@ TEST_F(ApiNotifyTest, UndoAndRedoNotificationsFollowWhatHappenedToEachElement) {
         int what;
         API_NotifyElementID undo, redo;
     } cases[] = {
-        {M::RestoredBack, APINotifyElement_Undo_Deleted, APINotifyElement_Redo_Created},
+        {M::RestoredBack, APINotifyElement_Undo_Created, APINotifyElement_Redo_Created},
         {M::RestoredChanged, APINotifyElement_Undo_Modified, APINotifyElement_Redo_Modified},
-        {M::RestoredRemoved, APINotifyElement_Undo_Created, APINotifyElement_Redo_Deleted},
+        {M::RestoredRemoved, APINotifyElement_Undo_Deleted, APINotifyElement_Redo_Deleted},
         {M::RestoredLinks, APINotifyElement_UndoRedo_Links, APINotifyElement_UndoRedo_Links},
     };
     for (const Case& c : cases) {
