@@ -99,6 +99,7 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     elemList->Clear();
     const std::vector<API_Guid>& guids =
         typeID == API_ZombieElemID ? model.AllElements() : model.ElementsOfType(typeID);
+    elemList->EnsureCapacity(static_cast<USize>(guids.size()));
     for (const API_Guid& guid : guids) {
         const Element* element = model.FindAlive(guid);
         if (element != nullptr && PassesFilter(model, *element, filterBits)) elemList->Push(guid);

@@ -4,8 +4,10 @@
 namespace Headless {
 
 Host& Host::Get() {
-    static Host host;
-    return host;
+    // Never destroyed: the add-on's own statics (its palette) may still reach the host while the
+    // program exits, after function-local statics of the host would have gone.
+    static Host* host = new Host();
+    return *host;
 }
 
 Host::Host() : project(std::make_unique<Model>()) {}
