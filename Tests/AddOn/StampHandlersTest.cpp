@@ -170,6 +170,17 @@ TEST_F(StampHandlersTest, PlacementsThatEndWithoutAStamp) {
     EXPECT_TRUE(Stamps().empty());
 }
 
+TEST_F(StampHandlersTest, FailuresAfterTheMemoIsReadPassOnAndReleaseIt) {
+    const API_Guid a = AddRoom(u"A");
+    for (const char* function :
+         {"ACAPI_Element_Delete", "ACAPI_Element_GetElemList", "ACAPI_Element_Create"}) {
+        TheHost().faults.Arm(function, 1, APIERR_GENERAL);
+        EXPECT_EQ(Place(PlaceLabel(a)), APIERR_GENERAL) << function;
+        TheHost().faults.Disarm();
+    }
+    // TearDown finds every memo handle released.
+}
+
 TEST_F(StampHandlersTest, OtherMembersStampGainsTheRoomsOfItsTopItLacks) {
     const API_Guid a1 = AddRoom(u"A");
     AddRoomWithoutTopId();
