@@ -239,7 +239,7 @@ void Model::Delete(const API_Guid& guid) {
 }
 
 void Model::NoteDeleted(const API_Guid& guid) {
-    if (pendingPurge.emplace(guid, true).second) deletedSincePurge.push_back(guid);
+    if (pendingPurge.insert(guid).second) deletedSincePurge.push_back(guid);
 }
 
 bool Model::LinksReadable(const Element& element) const {

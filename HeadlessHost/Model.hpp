@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Headless {
@@ -201,8 +202,9 @@ public:
     void EndStep();
     bool InStep() const;
     // Take back the last step (true) or bring it again; the guids of elements that changed, with what
-    // happened to them: 1 restored from deleted, 2 changed, 3 removed (its creation was undone, or its
-    // deletion redone), 4 only its links changed. Teamwork holders and observers are not part of a step.
+    // happened to them: 1 it came (back) into being (a deletion undone, a creation redone), 2 it changed,
+    // 3 it went (a creation undone, a deletion redone), 4 only its links changed. Teamwork holders and
+    // observers are not part of a step.
     static constexpr int RestoredBack = 1, RestoredChanged = 2, RestoredRemoved = 3, RestoredLinks = 4;
     struct Restored {
         API_Guid guid;
@@ -225,7 +227,7 @@ private:
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
-    std::unordered_map<API_Guid, bool> pendingPurge;
+    std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests
     void Record(std::size_t slot);
     bool SwapStep(Step& step, std::vector<Restored>* restored);
     std::vector<std::unique_ptr<Step>> undoSteps;
