@@ -43,7 +43,8 @@ public:
             if (slash == std::string::npos) continue;
             Figure& figure = figures[name.substr(0, slash)][name.substr(slash + 1, next - slash - 1)];
             figure.failed = run.error_occurred;
-            figure.ms = run.GetAdjustedRealTime() * ToMilliseconds(run.time_unit);
+            // CPU time: on a shared machine the wall clock also counts the time other programs held the core.
+            figure.ms = run.GetAdjustedCPUTime() * ToMilliseconds(run.time_unit);
             for (const auto& [key, counter] : run.counters)
                 figure.counters[key] = counter.value;
         }
@@ -151,7 +152,7 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::string& c
         if (const Figure* f = Find(figures, "PerTopSumsBaseline", size))
             out << "| " << size << " | " << Fixed(Counter(*f, "rooms"), 0) << " | "
                 << Fixed(Counter(*f, "tops"), 0) << " |\n";
-    out << "\n## Time per operation (ms, wall clock, one core)\n\n";
+    out << "\n## Time per operation (ms of CPU time, one core)\n\n";
     Table(out, figures, sizes, "operation", [](const Figure& f) { return Milliseconds(f.ms); });
     out << "## Host calls per operation\n\n";
     Table(out, figures, sizes, "operation",

@@ -2,6 +2,7 @@
 #include "BenchWorld.hpp"
 
 #include "AddOnMain.hpp"
+#include "CheckPalette.hpp"
 #include "HeapCounter.hpp"
 #include "MemoryHandles.hpp"
 #include "ProjectFile.hpp"
@@ -10,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
@@ -93,6 +95,7 @@ World& World::Get() {
 
 void World::Generate(const BuildingSpec& spec) {
     Host& host = Host::Get();
+    ForgetProjectInPalette();
     host.NewProject(); // the old building goes first, so two never share the heap
     auto model = std::make_unique<Headless::Model>();
     stats = FillBuilding(*model, spec);
@@ -169,6 +172,15 @@ GSErrCode RunMenuCommand(short menuResId) {
     return MenuCommandHandler(&params);
 }
 
+void ForgetProjectInPalette() {
+    GS::HashSet<API_Guid> elements;
+    for (const API_Guid& guid : Host::Get().model().AllElements())
+        elements.Add(guid);
+    CheckPalette& palette = CheckPalette::GetInstance();
+    palette.ConsiderConsistent(elements);
+    palette.ConsiderStampsCorrect(elements);
+}
+
 void ClearHostLogs() {
     Host& host = Host::Get();
     host.transcript.Clear();
@@ -184,6 +196,13 @@ void Probe::Begin() {
 
 void Probe::End() {
     calls += Host::Get().faults.TotalCalls();
+    // FC_BENCH_CALLS=1: which host functions the work called, for reading a figure.
+    static const bool listCalls = std::getenv("FC_BENCH_CALLS") != nullptr;
+    if (listCalls && iterations == 0) {
+        for (const auto& [function, count] : Host::Get().faults.Counts())
+            std::fprintf(stderr, "    %-40s %llu\n", function.c_str(),
+                         static_cast<unsigned long long>(count));
+    }
     ++iterations;
     peakAbove = std::max(peakAbove, HeapPeak() - startHeap);
 }

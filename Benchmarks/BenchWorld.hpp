@@ -63,6 +63,11 @@ private:
 // Runs a menu command of the add-on as the host's menu would.
 GSErrCode RunMenuCommand(short menuResId);
 
+// Drops every element of the open project from the check palette's lists. Generated projects reuse the
+// GUIDs of the seeded sequence, so a GUID left listed from one building would name another element of the
+// next (real GUIDs never meet again). Call before the project is replaced.
+void ForgetProjectInPalette();
+
 // Empties what the host accumulates for people (transcript, report and debug lines) between iterations.
 void ClearHostLogs();
 

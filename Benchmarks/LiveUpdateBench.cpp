@@ -125,7 +125,7 @@ void RegisterLiveBenchmarks(const BuildingSpec& spec, int liveIterations) {
                                      [body = body, spec](benchmark::State& state) { body(state, spec); })
             ->Iterations(liveIterations)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->MeasureProcessCPUTime();
     }
 }
 

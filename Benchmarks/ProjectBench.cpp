@@ -27,6 +27,7 @@ void LoadProject(benchmark::State& state, const BuildingSpec& spec) {
     double openEventSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        ForgetProjectInPalette();
         host.NewProject();
         ClearHostLogs();
         const std::int64_t before = HeapInUse();
@@ -189,7 +190,7 @@ void RegisterProjectBenchmarks(const BuildingSpec& spec, int wholeIterations) {
                                      [body = body, spec](benchmark::State& state) { body(state, spec); })
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->MeasureProcessCPUTime();
     }
 }
 
