@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     }
 
     struct Size {
-        Bench::BuildingSpec spec;
+        Bench::BuildingPlan plan;
         int wholeIterations;
         int liveIterations;
     };
@@ -267,9 +267,9 @@ int main(int argc, char** argv) {
                           {Bench::SizeL(), 2, 20},
                           {Bench::SizeXL(), 1, 10}};
     for (const Size& size : sizes) {
-        if (("," + sizeList + ",").find("," + size.spec.name + ",") == std::string::npos) continue;
-        Bench::RegisterProjectBenchmarks(size.spec, size.wholeIterations);
-        Bench::RegisterLiveBenchmarks(size.spec, size.liveIterations);
+        if (("," + sizeList + ",").find("," + size.plan.name + ",") == std::string::npos) continue;
+        Bench::RegisterProjectBenchmarks(size.plan, size.wholeIterations);
+        Bench::RegisterLiveBenchmarks(size.plan, size.liveIterations);
     }
 
     int count = static_cast<int>(args.size());

@@ -6,8 +6,8 @@
 namespace Bench {
 
 // Loading, the bare baseline, creating, updating and checking; wholeIterations runs each.
-void RegisterProjectBenchmarks(const BuildingSpec& spec, int wholeIterations);
+void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations);
 // One user action each in a project whose stamps exist, and the palette refill; liveIterations runs each.
-void RegisterLiveBenchmarks(const BuildingSpec& spec, int liveIterations);
+void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations);
 
 } // namespace Bench

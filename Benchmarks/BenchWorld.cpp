@@ -93,23 +93,23 @@ World& World::Get() {
     return world;
 }
 
-void World::Generate(const BuildingSpec& spec) {
+void World::Generate(const BuildingPlan& plan) {
     Host& host = Host::Get();
     ForgetProjectInPalette();
     host.NewProject(); // the old building goes first, so two never share the heap
     auto model = std::make_unique<Headless::Model>();
-    stats = FillBuilding(*model, spec);
+    stats = FillBuilding(*model, plan);
     host.ReplaceModel(std::move(model));
     host.notifier.SendProjectEvent(APINotify_Open);
-    specName = spec.name;
+    planName = plan.name;
     state = ProjectState::Bare;
     topRooms.clear();
     ClearHostLogs();
 }
 
-void World::Open(const BuildingSpec& spec, ProjectState wanted) {
-    if (specName != spec.name || (state == ProjectState::Stamped && wanted == ProjectState::Bare))
-        Generate(spec);
+void World::Open(const BuildingPlan& plan, ProjectState wanted) {
+    if (planName != plan.name || (state == ProjectState::Stamped && wanted == ProjectState::Bare))
+        Generate(plan);
     if (wanted == ProjectState::Stamped && state != ProjectState::Stamped) {
         Headless::Model& model = Host::Get().model();
         model.selection = model.ElementsOfType(API_ZoneID);
@@ -120,12 +120,12 @@ void World::Open(const BuildingSpec& spec, ProjectState wanted) {
     }
 }
 
-const std::string& World::ProjectText(const BuildingSpec& spec) {
-    if (textName != spec.name) {
+const std::string& World::ProjectText(const BuildingPlan& plan) {
+    if (textName != plan.name) {
         Headless::Model model;
-        FillBuilding(model, spec);
+        FillBuilding(model, plan);
         text = Headless::ProjectToJson(model, nullptr).dump();
-        textName = spec.name;
+        textName = plan.name;
     }
     return text;
 }

@@ -27,19 +27,19 @@ class World {
 public:
     static World& Get();
 
-    // Makes the open project the spec's building in the given state, generating it again only when the
+    // Makes the open project the plan's building in the given state, generating it again only when the
     // open one is another building or has gone beyond the state (stamps where none are wanted).
-    void Open(const BuildingSpec& spec, ProjectState state);
+    void Open(const BuildingPlan& plan, ProjectState state);
     // A benchmark left stamps on every TOP (the creation of all stamps) or changed the project in ways
     // that a later benchmark must not inherit.
     void NoteStamped() { state = ProjectState::Stamped; }
-    void Invalidate() { specName.clear(); }
+    void Invalidate() { planName.clear(); }
 
     const BuildingStats& Stats() const { return stats; }
     Headless::Model& Model() { return Headless::Host::Get().model(); }
 
-    // The project file of the spec's bare building (generated, written once per size).
-    const std::string& ProjectText(const BuildingSpec& spec);
+    // The project file of the plan's bare building (generated, written once per size).
+    const std::string& ProjectText(const BuildingPlan& plan);
 
     // Rooms that carry a TOP ID, in project order; stamps with their TOP IDs. Valid for the open project.
     const std::vector<API_Guid>& TopRooms();
@@ -51,8 +51,8 @@ public:
 
 private:
     World() = default;
-    void Generate(const BuildingSpec& spec);
-    std::string specName;
+    void Generate(const BuildingPlan& plan);
+    std::string planName;
     ProjectState state = ProjectState::Bare;
     BuildingStats stats;
     std::vector<API_Guid> topRooms;

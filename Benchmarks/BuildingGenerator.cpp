@@ -126,42 +126,42 @@ Headless::ParamValue TopIdParam(const std::u16string& topId) {
 
 } // namespace
 
-BuildingSpec SizeS() {
-    return BuildingSpec{"S", 3, 2, 3, 0.05, 0x5EED0001};
+BuildingPlan SizeS() {
+    return BuildingPlan{"S", 3, 2, 3, 0.05, 0x5EED0001};
 }
 
-BuildingSpec SizeM() {
-    return BuildingSpec{"M", 10, 30, 5, 0.02, 0x5EED0002};
+BuildingPlan SizeM() {
+    return BuildingPlan{"M", 10, 30, 5, 0.02, 0x5EED0002};
 }
 
-BuildingSpec SizeL() {
-    return BuildingSpec{"L", 25, 200, 20, 0.02, 0x5EED0003};
+BuildingPlan SizeL() {
+    return BuildingPlan{"L", 25, 200, 20, 0.02, 0x5EED0003};
 }
 
-BuildingSpec SizeXL() {
-    return BuildingSpec{"XL", 50, 250, 25, 0.02, 0x5EED0004};
+BuildingPlan SizeXL() {
+    return BuildingPlan{"XL", 50, 250, 25, 0.02, 0x5EED0004};
 }
 
 std::u16string TopIdOf(int top) {
     return Ascii("TOP " + std::to_string(top + 1));
 }
 
-BuildingStats FillBuilding(Headless::Model& model, const BuildingSpec& spec) {
-    Random random(spec.seed);
+BuildingStats FillBuilding(Headless::Model& model, const BuildingPlan& plan) {
+    Random random(plan.seed);
     BuildingStats stats;
 
     model.stories.clear();
-    for (int storey = 0; storey < spec.storeys; ++storey)
+    for (int storey = 0; storey < plan.storeys; ++storey)
         model.stories.push_back(Headless::Story{
             static_cast<short>(storey), Ascii("Storey " + std::to_string(storey)), storey * StoreyHeight_m});
     model.currentStory = 0;
     AddZoneCategories(model);
 
-    const std::uint64_t inconsistentPerMillion = static_cast<std::uint64_t>(spec.inconsistentShare * 1e6);
-    for (int storey = 0; storey < spec.storeys; ++storey) {
+    const std::uint64_t inconsistentPerMillion = static_cast<std::uint64_t>(plan.inconsistentShare * 1e6);
+    for (int storey = 0; storey < plan.storeys; ++storey) {
         const short floor = static_cast<short>(storey);
-        for (int t = 0; t < spec.topsPerStorey; ++t) {
-            const int top = storey * spec.topsPerStorey + t;
+        for (int t = 0; t < plan.topsPerStorey; ++t) {
+            const int top = storey * plan.topsPerStorey + t;
             const std::u16string topId = TopIdOf(top);
             const double x0 = (t % ApartmentsPerRow) * ApartmentWidth_m;
             const double y0 = (t / ApartmentsPerRow) * ApartmentDepth_m;
@@ -179,7 +179,7 @@ BuildingStats FillBuilding(Headless::Model& model, const BuildingSpec& spec) {
             }
             ++stats.tops;
         }
-        for (int c = 0; c < spec.commonPerStorey; ++c) {
+        for (int c = 0; c < plan.commonPerStorey; ++c) {
             const std::u16string number = Ascii(std::to_string(storey) + ".C" + std::to_string(c + 1));
             Headless::Element room = MakeRoom(Corridor, floor, number, c * 30.0, -6.0, random, false);
             model.Add(std::move(room)); // a zone stamp without stApartmentId: no TOP

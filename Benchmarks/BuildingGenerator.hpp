@@ -11,7 +11,7 @@ namespace Bench {
 
 // A building of storeys, each with topsPerStorey apartments (TOPs) and commonPerStorey rooms without TOP ID
 // (corridors, stairwells). Apartments have 5, 7, 9 or 11 rooms (8 on average).
-struct BuildingSpec {
+struct BuildingPlan {
     std::string name;
     int storeys = 1;
     int topsPerStorey = 1;
@@ -21,10 +21,10 @@ struct BuildingSpec {
 };
 
 // S about 60 rooms, M about 2,500, L about 40,000 rooms in 5,000 TOPs, XL about 100,000 rooms.
-BuildingSpec SizeS();
-BuildingSpec SizeM();
-BuildingSpec SizeL();
-BuildingSpec SizeXL();
+BuildingPlan SizeS();
+BuildingPlan SizeM();
+BuildingPlan SizeL();
+BuildingPlan SizeXL();
 
 struct BuildingStats {
     int rooms = 0; // all zones
@@ -34,8 +34,8 @@ struct BuildingStats {
 };
 
 // Fills an empty model: stories, zone categories (one index left deleted), one layer, the zones. The same
-// spec gives the same model, GUIDs included.
-BuildingStats FillBuilding(Headless::Model& model, const BuildingSpec& spec);
+// plan gives the same model, GUIDs included.
+BuildingStats FillBuilding(Headless::Model& model, const BuildingPlan& plan);
 
 // The TOP ID the generator gives to the i-th apartment (from 0).
 std::u16string TopIdOf(int top);

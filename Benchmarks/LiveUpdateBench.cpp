@@ -15,10 +15,10 @@ using Headless::Host;
 
 // Each iteration does one action on another room (or stamp) and takes it back untimed, so every
 // iteration meets the same project.
-void LiveAction(benchmark::State& state, const BuildingSpec& spec,
+void LiveAction(benchmark::State& state, const BuildingPlan& plan,
                 const std::function<void(std::int64_t)>& action) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Stamped);
+    world.Open(plan, ProjectState::Stamped);
     Probe probe;
     std::int64_t k = 0;
     for (auto _ : state) {
@@ -34,27 +34,27 @@ void LiveAction(benchmark::State& state, const BuildingSpec& spec,
     probe.Report(state, world.Stats());
 }
 
-void RoomAreaChange(benchmark::State& state, const BuildingSpec& spec) {
-    LiveAction(state, spec, [](std::int64_t k) { ChangeRoomArea(World::Get().SpreadRoom(k), 1.05); });
+void RoomAreaChange(benchmark::State& state, const BuildingPlan& plan) {
+    LiveAction(state, plan, [](std::int64_t k) { ChangeRoomArea(World::Get().SpreadRoom(k), 1.05); });
 }
 
 // The room moves to the TOP of another room of the walk (mostly on another storey).
-void RoomTopIdChange(benchmark::State& state, const BuildingSpec& spec) {
-    LiveAction(state, spec, [](std::int64_t k) {
+void RoomTopIdChange(benchmark::State& state, const BuildingPlan& plan) {
+    LiveAction(state, plan, [](std::int64_t k) {
         World& world = World::Get();
         const Headless::Element* other = world.Model().Find(world.SpreadRoom(k + 1));
         ChangeRoomTopId(world.SpreadRoom(k), TextParam(*other, "stApartmentId"));
     });
 }
 
-void NewRoom(benchmark::State& state, const BuildingSpec& spec) {
-    LiveAction(state, spec, [](std::int64_t k) { PlaceRoomLike(World::Get().SpreadRoom(k)); });
+void NewRoom(benchmark::State& state, const BuildingPlan& plan) {
+    LiveAction(state, plan, [](std::int64_t k) { PlaceRoomLike(World::Get().SpreadRoom(k)); });
 }
 
 // A stamp's TOP ID edited to the TOP of a room of the walk: it leaves its rooms for that TOP's.
-void StampTopIdEdit(benchmark::State& state, const BuildingSpec& spec) {
+void StampTopIdEdit(benchmark::State& state, const BuildingPlan& plan) {
     std::vector<API_Guid> stamps;
-    LiveAction(state, spec, [&stamps](std::int64_t k) {
+    LiveAction(state, plan, [&stamps](std::int64_t k) {
         World& world = World::Get();
         if (stamps.empty()) stamps = world.Stamps();
         const API_Guid stamp =
@@ -65,8 +65,8 @@ void StampTopIdEdit(benchmark::State& state, const BuildingSpec& spec) {
 }
 
 // A hundred neighbouring rooms (a dozen apartments) copied in one action.
-void Copy100Rooms(benchmark::State& state, const BuildingSpec& spec) {
-    LiveAction(state, spec, [](std::int64_t k) {
+void Copy100Rooms(benchmark::State& state, const BuildingPlan& plan) {
+    LiveAction(state, plan, [](std::int64_t k) {
         const std::vector<API_Guid>& rooms = World::Get().TopRooms();
         const std::size_t count = std::min<std::size_t>(100, rooms.size());
         const std::size_t first =
@@ -75,14 +75,14 @@ void Copy100Rooms(benchmark::State& state, const BuildingSpec& spec) {
     });
 }
 
-void DeleteOneRoom(benchmark::State& state, const BuildingSpec& spec) {
-    LiveAction(state, spec, [](std::int64_t k) { DeleteRoom(World::Get().SpreadRoom(k)); });
+void DeleteOneRoom(benchmark::State& state, const BuildingPlan& plan) {
+    LiveAction(state, plan, [](std::int64_t k) { DeleteRoom(World::Get().SpreadRoom(k)); });
 }
 
 // The palette's room list filled with 10,000 rows: what it does after a check that found that many.
-void PaletteRefill10k(benchmark::State& state, const BuildingSpec& spec) {
+void PaletteRefill10k(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Stamped);
+    world.Open(plan, ProjectState::Stamped);
     CheckPalette& palette = CheckPalette::GetInstance();
     GS::HashSet<API_Guid> all;
     for (const API_Guid& room : world.Model().ElementsOfType(API_ZoneID))
@@ -107,8 +107,8 @@ void PaletteRefill10k(benchmark::State& state, const BuildingSpec& spec) {
 
 } // namespace
 
-void RegisterLiveBenchmarks(const BuildingSpec& spec, int liveIterations) {
-    using Body = void (*)(benchmark::State&, const BuildingSpec&);
+void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations) {
+    using Body = void (*)(benchmark::State&, const BuildingPlan&);
     const std::pair<const char*, Body> benchmarks[] = {
         {"RoomAreaChange", RoomAreaChange},
         {"RoomTopIdChange", RoomTopIdChange},
@@ -119,10 +119,10 @@ void RegisterLiveBenchmarks(const BuildingSpec& spec, int liveIterations) {
         {"PaletteRefill10k", PaletteRefill10k},
     };
     for (const auto& [name, body] : benchmarks) {
-        if (body == PaletteRefill10k && spec.storeys * spec.topsPerStorey * 8 < 10000)
+        if (body == PaletteRefill10k && plan.storeys * plan.topsPerStorey * 8 < 10000)
             continue; // fewer than 10,000 rooms: no such list
-        benchmark::RegisterBenchmark((std::string(name) + "/" + spec.name).c_str(),
-                                     [body = body, spec](benchmark::State& state) { body(state, spec); })
+        benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
+                                     [body = body, plan](benchmark::State& state) { body(state, plan); })
             ->Iterations(liveIterations)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();

@@ -18,8 +18,8 @@ using Headless::Host;
 
 // The project file read into a model, made the open project, and the add-on told it was opened (it puts
 // an observer on every room). The heap that stays afterwards is the loaded project's.
-void LoadProject(benchmark::State& state, const BuildingSpec& spec) {
-    const std::string& text = World::Get().ProjectText(spec);
+void LoadProject(benchmark::State& state, const BuildingPlan& plan) {
+    const std::string& text = World::Get().ProjectText(plan);
     Host& host = Host::Get();
     Probe probe;
     BuildingStats stats;
@@ -63,9 +63,9 @@ void LoadProject(benchmark::State& state, const BuildingSpec& spec) {
 
 // The per-TOP, per-category sums of the four areas a stamp shows, straight from the model: what the
 // work costs without the API, the add-on's bookkeeping and the links.
-void PerTopSumsBaseline(benchmark::State& state, const BuildingSpec& spec) {
+void PerTopSumsBaseline(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Bare);
+    world.Open(plan, ProjectState::Bare);
     const Headless::Model& model = world.Model();
     Probe probe;
     for (auto _ : state) {
@@ -90,9 +90,9 @@ void PerTopSumsBaseline(benchmark::State& state, const BuildingSpec& spec) {
 }
 
 // The check palette's full room check, as its menu command runs it.
-void CheckAllRooms(benchmark::State& state, const BuildingSpec& spec) {
+void CheckAllRooms(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Bare);
+    world.Open(plan, ProjectState::Bare);
     Probe probe;
     for (auto _ : state) {
         probe.Begin();
@@ -106,10 +106,10 @@ void CheckAllRooms(benchmark::State& state, const BuildingSpec& spec) {
 }
 
 // The creation command with nothing selected: one stamp for each TOP of the middle storey's rooms.
-void CreateStampsOneFloor(benchmark::State& state, const BuildingSpec& spec) {
+void CreateStampsOneFloor(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Bare);
-    world.Model().currentStory = static_cast<short>(spec.storeys / 2);
+    world.Open(plan, ProjectState::Bare);
+    world.Model().currentStory = static_cast<short>(plan.storeys / 2);
     world.Model().selection.clear();
     Probe probe;
     for (auto _ : state) {
@@ -129,13 +129,13 @@ void CreateStampsOneFloor(benchmark::State& state, const BuildingSpec& spec) {
 
 // The creation command with every room selected: one stamp for each TOP of the building. The last
 // iteration's stamps stay for the benchmarks that need them.
-void CreateStampsAllFloors(benchmark::State& state, const BuildingSpec& spec) {
+void CreateStampsAllFloors(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
     Probe probe;
     for (auto _ : state) {
         state.PauseTiming();
         world.Invalidate();
-        world.Open(spec, ProjectState::Bare);
+        world.Open(plan, ProjectState::Bare);
         world.Model().selection = world.Model().ElementsOfType(API_ZoneID);
         state.ResumeTiming();
 
@@ -154,9 +154,9 @@ void CreateStampsAllFloors(benchmark::State& state, const BuildingSpec& spec) {
 }
 
 // The update of all stamps, as its menu command runs it through the palette; taken back after each run.
-void UpdateAllStamps(benchmark::State& state, const BuildingSpec& spec) {
+void UpdateAllStamps(benchmark::State& state, const BuildingPlan& plan) {
     World& world = World::Get();
-    world.Open(spec, ProjectState::Stamped);
+    world.Open(plan, ProjectState::Stamped);
     Probe probe;
     for (auto _ : state) {
         const std::size_t depth = UndoDepth();
@@ -173,8 +173,8 @@ void UpdateAllStamps(benchmark::State& state, const BuildingSpec& spec) {
 
 } // namespace
 
-void RegisterProjectBenchmarks(const BuildingSpec& spec, int wholeIterations) {
-    using Body = void (*)(benchmark::State&, const BuildingSpec&);
+void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
+    using Body = void (*)(benchmark::State&, const BuildingPlan&);
     const std::pair<const char*, Body> benchmarks[] = {
         {"LoadProject", LoadProject},
         {"PerTopSumsBaseline", PerTopSumsBaseline},
@@ -186,8 +186,8 @@ void RegisterProjectBenchmarks(const BuildingSpec& spec, int wholeIterations) {
     for (const auto& [name, body] : benchmarks) {
         // The baseline is fast; more runs steady its figure without lengthening the suite.
         const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
-        benchmark::RegisterBenchmark((std::string(name) + "/" + spec.name).c_str(),
-                                     [body = body, spec](benchmark::State& state) { body(state, spec); })
+        benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
+                                     [body = body, plan](benchmark::State& state) { body(state, plan); })
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
