@@ -17,7 +17,10 @@ void FaultInjection::Disarm()
 GSErrCode FaultInjection::Enter(const char* function)
 {
     ++total;
-    ++counts[function];
+    UInt64*& count = countByName[function];
+    if (count == nullptr)
+        count = &counts[function]; // map nodes stay put
+    ++*count;
     if (faults.empty())
         return NoError;
     auto it = faults.find(function);
@@ -37,6 +40,7 @@ GSErrCode FaultInjection::Enter(const char* function)
 void FaultInjection::ResetCounts()
 {
     counts.clear();
+    countByName.clear();
     total = 0;
 }
 

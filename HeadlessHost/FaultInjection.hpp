@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace Headless {
 
@@ -30,6 +31,8 @@ private:
     };
     std::map<std::string, Fault> faults;
     std::map<std::string, UInt64> counts;
+    // Callers pass their name as a literal: counting by its address spares a string per call.
+    std::unordered_map<const char*, UInt64*> countByName;
     UInt64 total = 0;
     bool fired = false;
 };
