@@ -932,6 +932,15 @@ bool SessionRunner::Execute(const Action& action, std::string* problem) {
         }
         const std::string& op = a[next].text;
         Json wanted = next + 1 < a.size() ? LiteralJson(a[next + 1]) : Json();
+        if (next + 1 < a.size() && a[next + 1].quotedFrom != 0 &&
+            (a[next + 1].text[0] == '[' || a[next + 1].text[0] == '{')) {
+            try {
+                wanted = Json::parse(action.RawFrom(a[next + 1]));
+            } catch (const std::exception&) {
+                *problem = "\"" + action.RawFrom(a[next + 1]) + "\" is not a JSON value";
+                return false;
+            }
+        }
         bool ok = op == "missing" ? missing : !missing && Compare(value, op, wanted);
         std::string found = missing ? "nothing" : value.dump();
         if (found.size() > 300) found = found.substr(0, 300) + "...";

@@ -351,6 +351,9 @@ std::string CheckExpectValue(const std::vector<Token>& args) {
         if (!IsOp(args[i])) continue;
         bool noValue = IsWord(args[i], "exists") || IsWord(args[i], "missing");
         std::size_t left = args.size() - i - 1;
+        if (left >= 1 && !args[i + 1].text.empty() && args[i + 1].quotedFrom != 0 &&
+            (args[i + 1].text[0] == '[' || args[i + 1].text[0] == '{'))
+            return {}; // a JSON value runs to the end of the line
         if (noValue && left != 0) return "\"" + args[i].text + "\" takes no value";
         if (!noValue && left != 1)
             return left == 0 ? "expected a value after \"" + args[i].text + "\""
@@ -401,6 +404,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
             break;
         }
         Token token;
+        token.start = i;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
             if (line[i] == '#' && !token.Quoted() && token.text.empty()) break;
             if (line[i] != '"') {

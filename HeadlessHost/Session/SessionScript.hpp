@@ -12,6 +12,7 @@ namespace Headless {
 struct Token {
     std::string text;                           // quotes and escapes taken out
     std::size_t quotedFrom = std::string::npos; // where the first quoted part begins in text
+    std::size_t start = 0;                      // where the token begins in the line
     // Some part was in quotes: never a keyword or a number.
     bool Quoted() const { return quotedFrom != std::string::npos; }
 };
@@ -22,6 +23,8 @@ struct Action {
     std::string file;
     int line = 0;
     std::string source; // the line as written, without its comment
+    // A JSON value written from this token to the end of the line ([...] or {...}), as written.
+    std::string RawFrom(const Token& token) const { return source.substr(token.start); }
 
     std::string Where() const { return file + ":" + std::to_string(line); }
 };

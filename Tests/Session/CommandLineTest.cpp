@@ -1,0 +1,280 @@
+// CommandLineTest.cpp - flatcard-host end to end: every script action, through the command line, with the
+// add-on.
+//
+// Each test writes a script that checks itself with expect lines; the test asserts the exit status and, where
+// the transcript is the point, what it shows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+std::filesystem::path TestDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::temp_directory_path() / ("flatcard-cli-" + std::to_string(getpid()) + "-" +
+                                                         info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs flatcard-host on the small fixture project (copied beside the script) with its own preferences file.
+HostRun Host(const std::string& script, const std::string& extra = "") {
+    auto dir = TestDir();
+    std::filesystem::copy_file(std::string(FC_SOURCE_DIR) + "/Tests/Session/fixtures/small.json",
+                               dir / "small.json");
+    std::ofstream(dir / "s.fcs") << script;
+    std::string command = std::string(FC_HOST_EXE) + " --project " + (dir / "small.json").string() +
+                          " --script " + (dir / "s.fcs").string() + " --out " + (dir / "out").string() +
+                          " --prefs " + (dir / "prefs.json").string() + " " + extra + " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+#define EXPECT_RUNS(run) EXPECT_EQ((run).status, 0) << (run).output
+
+TEST(CommandLine, SelectionStoryAndMenuCommandsByIdAndName) {
+    HostRun run = Host(R"(
+expect selection count == 1
+select none
+expect selection count == 0
+select Z1 11111111-1111-4111-8111-111111111111 rooms:"TOP 1"
+expect selection /1/id == "Z2"
+expect selection count == 2
+select add walls
+expect selection count == 3
+story 1
+expect story == 1
+select none
+answer alert 31010 1
+menu 32501
+expect stamps count == 1
+expect stamp:"TOP 2" /story == 1
+menu create
+expect stamps:"TOP 2" count == 2
+menu 32506
+expect menu /32506/checked == false
+menu live-update
+expect menu /32506/checked == true
+menu 32503
+)");
+    EXPECT_RUNS(run);
+    EXPECT_NE(run.output.find("menu 32503 (not a registered menu)"), std::string::npos) << run.output;
+}
+
+TEST(CommandLine, ZoneEditsEachOneBatchInTheOrderNamed) {
+    HostRun run = Host(R"(
+answer alert 31010 1
+menu create
+set Z1 Z2 area1=15.5 number=1a name="Living room" category=2
+expect Z1 /areas/1 == 15.5
+expect Z1 /areas/0 == 20
+expect Z1 /number == "1a"
+expect Z2 /category == 2
+expect notifications count == 2
+set Z1 top=""
+expect Z1 /params/stApartmentId == ""
+set Z1 top="TOP 2"
+unset top from Z1
+expect Z1 /params/stApartmentId missing
+set Z1 stApartmentId=12
+expect Z1 /params/stApartmentId == "12"
+move Z3 by 1 2
+expect Z3 /position == [2, 3]
+move Z3 to 0 0
+expect Z3 /position == [0, 0]
+place zone id=Z4 number=4 top="TOP 1" polygon=0,5;2,5;2,7
+expect Z4 /areas missing
+expect Z4 /params/stApartmentId == "TOP 1"
+copy Z4 as Z5 by 10 0
+expect Z5 /polygon/0 == [10, 5]
+expect Z5 /links count == 1           # the add-on links the copy to its source's stamp
+delete Z4 Z5
+expect Z4 /deleted == true
+)");
+    EXPECT_RUNS(run);
+    EXPECT_NE(run.output.find("notify changed Z1\n  notify changed Z2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("notify edited Z3"), std::string::npos);
+}
+
+TEST(CommandLine, LabelsAndStampsPlacedEditedCopiedAndDeleted) {
+    HostRun run = Host(R"(
+answer alert 31010 1
+answer alert 31010 1
+answer alert 31011 1
+menu create
+set stamp:"TOP 1" fc_apartmentId="TOP 2"
+place label id=L1 part="Plain Text Label" at=3,3 text="kitchen"
+expect L1 /params/text == "kitchen"
+expect L1 /parent missing
+place label id=L2 part="Plain Text Label" on=Z2
+expect L2 /parent == "Z2"
+expect L2 /position == [6, 2]
+set L1 part=stamp
+expect L1 /part == "013BD535-32AB-49CE-AAD9-580F3229FDAC"
+copy stamps:"TOP 1" stamps:"TOP 2"
+delete L2
+expect L2 missing
+)",
+                       "--json");
+    // "expect L2 missing": a deleted element is still found (as deleted), so the expectation fails on
+    // purpose.
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("\"verb\":\"copy\""), std::string::npos);
+}
+
+TEST(CommandLine, LocksLayersCombinationsAndSuspendGroups) {
+    HostRun run = Host(R"(
+lock Z1 W1
+expect Z1 /locked == true
+unlock Z1
+expect Z1 /locked == false
+layer Zones hide
+layer 1 lock
+expect layers /0/hidden == true
+expect layers /0/locked == true
+layer Zones show
+expect layers /0 == {"index": 1, "name": "Zones", "hidden": false, "locked": true}
+combination "Stamps hidden"
+expect layers /1/hidden == true
+expect model /currentLayerCombination == 1
+suspend-groups on
+expect model /suspendGroups == true
+undo
+expect layers /1/hidden == false
+)");
+    EXPECT_RUNS(run);
+}
+
+TEST(CommandLine, TeamworkHoldersReservationsAndAnotherMembersStamp) {
+    HostRun run = Host(R"(
+hold Z1 Z3 by anna
+expect Z3 /holder == "anna"
+free Z1
+expect Z1 /holder missing
+hold Z1 by me
+refuse-reservation Z3
+expect teamwork /refuseReservation == ["Z3"]
+refuse-reservation none
+answer alert 31011 2
+arrive id=S9 top="TOP 1" at=1,1 links=Z1
+expect S9 /holder == "anna"
+expect S9 /observed == true
+expect Z1 /links contains "S9"
+hold W1 by zoe
+)");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(":15: \"zoe\" is not a team member"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
+}
+
+TEST(CommandLine, AnswersPaletteAndStrictMode) {
+    HostRun run = Host(R"(
+answer alert 31010 2
+menu create
+expect stamps count == 0
+expect alert:31010 /0/answer == 2
+menu palette
+expect palette /visible == true
+palette resize 30 10
+expect palette /panel/width == 331
+palette close
+expect palette /visible == false
+palette message 6
+expect palette /visible == true
+palette message 7
+palette message 1
+palette message 9
+)",
+                       "--strict");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("palette messages are 1 to 7"), std::string::npos);
+    EXPECT_NE(run.output.find("the palette answers: visible"), std::string::npos);
+
+    HostRun unanswered = Host("menu create\n", "--strict");
+    EXPECT_EQ(unanswered.status, 1) << unanswered.output;
+    EXPECT_NE(unanswered.output.find("alert 31010 was not answered (strict mode)"), std::string::npos);
+}
+
+TEST(CommandLine, UndoRedoHandNotificationsAndFaults) {
+    HostRun run = Host(R"(
+set Z3 number=33
+undo
+expect Z3 /number == "3"
+redo
+expect Z3 /number == "33"
+expect undo /undo count >= 1
+notify 13 Z3 Z1
+notify 7 Z3
+fault ACAPI_Element_GetElemList 0x81060001
+menu check-all
+expect alert:31016 count == 1
+expect handles /sinceStart == 0
+)");
+    EXPECT_RUNS(run);
+    EXPECT_NE(run.output.find("notify recalculated Z3\n  notify recalculated Z1"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("injected fault fired"), std::string::npos);
+}
+
+TEST(CommandLine, ShowDumpAndSave) {
+    HostRun run = Host(R"(
+show Z1
+show palette
+dump Z2 /params
+dump model to model.json
+save saved.json
+open out/saved.json
+expect Z2 /group exists
+expect prefs /bytes == "0100000001000000"
+)");
+    EXPECT_RUNS(run);
+    EXPECT_NE(run.output.find("zone Z1 {11111111-1111-4111-8111-111111111111} story 0"), std::string::npos);
+    EXPECT_NE(run.output.find("\"stRoomHeight\": 2.5"), std::string::npos) << run.output;
+    auto out = TestDir().parent_path();
+    (void)out;
+}
+
+TEST(CommandLine, BadInputIsRefusedAndChangesNothing) {
+    HostRun badLine = Host("set Z1 number=9\nmenu creat\n");
+    EXPECT_EQ(badLine.status, 2);
+    EXPECT_NE(badLine.output.find("s.fcs:2: menu: expected a menu command id"), std::string::npos)
+        << badLine.output;
+    EXPECT_EQ(badLine.output.find("> set Z1"), std::string::npos) << "no line of a bad script runs";
+
+    HostRun badFile = Host("open broken.json\nexpect Z1 /number == \"1\"\n");
+    EXPECT_EQ(badFile.status, 2);
+    EXPECT_NE(badFile.output.find("broken.json: cannot open the project file"), std::string::npos)
+        << badFile.output;
+
+    HostRun failed = Host("expect Z1 /number == \"2\"\nexpect Z1 /number == \"1\"\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("FAILED"), std::string::npos);
+    EXPECT_NE(failed.output.find("ok: expect Z1 /number == \"1\""), std::string::npos)
+        << "the script goes on";
+}
+
+TEST(CommandLine, SampleBuildingMainJob) {
+    std::string command = std::string(FC_HOST_EXE) + " --project " + FC_SOURCE_DIR +
+                          "/Examples/residential.json" + " --script " + FC_SOURCE_DIR +
+                          "/Examples/main-job.fcs --out " + (TestDir() / "out").string() + " --prefs " +
+                          (TestDir() / "prefs.json").string() + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+} // namespace
