@@ -29,18 +29,39 @@ std::u16string Substitute(const std::u16string& text, const std::vector<std::u16
     return out;
 }
 
+// The third identical unanswered alert of one user action takes its last button, which ends the loop of
+// an add-on that asks again until the user gives in.
+constexpr int MaxRepeatedDefaults = 3;
+
 short Answer(const ShownAlert& alert) {
     Headless::Host& host = Headless::Host::Get();
     host.toolkit.Flush(); // what the palettes show comes before the alert that covers them
 
     short button = 1;
     bool byDefault = !host.answers.NextAlert(alert.queueId, &button);
+    const std::string name =
+        alert.queueId == 0 ? alert.kind + " alert" : "alert " + std::to_string(alert.queueId);
+    bool loopBroken = false;
     if (byDefault) {
         button = 1;
         ++host.answers.unansweredCount;
+        Headless::UiAnswers::Repeat& repeat = host.answers.repeat;
+        const std::u16string texts = alert.largeText + u'\n' + alert.smallText;
+        repeat.count = repeat.alertId == alert.queueId && repeat.text == texts ? repeat.count + 1 : 1;
+        repeat.alertId = alert.queueId;
+        repeat.text = texts;
+        if (repeat.count >= MaxRepeatedDefaults && alert.buttons.size() > 1) {
+            button = static_cast<short>(alert.buttons.size());
+            loopBroken = true;
+            host.answers.ForgetRepeats();
+            host.transcript.Emit("info",
+                                 name + " came " + std::to_string(MaxRepeatedDefaults) +
+                                     " times in a row without an answer: its last button ends the loop",
+                                 {{"id", alert.queueId}, {"button", button}});
+        }
+    } else {
+        host.answers.ForgetRepeats();
     }
-    const std::string name =
-        alert.queueId == 0 ? alert.kind + " alert" : "alert " + std::to_string(alert.queueId);
     bool unknownButton = button < 1 || static_cast<std::size_t>(button) > alert.buttons.size();
     if (unknownButton) {
         host.transcript.Emit(
@@ -66,7 +87,8 @@ short Answer(const ShownAlert& alert) {
     text += buttonText + " -> " + std::to_string(button);
     if (!alert.buttons.empty())
         text += " (" + Headless::ToUtf8(alert.buttons[static_cast<std::size_t>(button) - 1]) + ")";
-    if (byDefault) text += ", no answer given: button 1 by default";
+    if (byDefault && !loopBroken) text += ", no answer given: button 1 by default";
+    if (loopBroken) text += ", no answer given: the last button, to end a repeating alert";
     host.transcript.Emit("alert", text,
                          {{"id", alert.queueId},
                           {"kind", alert.kind},

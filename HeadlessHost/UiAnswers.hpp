@@ -34,6 +34,16 @@ public:
     bool strict = false;        // an unanswered alert or dialog is an error
     int unansweredCount = 0;    // how many took the default
 
+    // Unanswered repeats of one alert within one user action: an add-on that asks again until the user
+    // gives in (a reservation that another member blocks) must not ask an unanswered script for ever.
+    struct Repeat {
+        short alertId = -1;
+        std::u16string text;
+        int count = 0;
+    };
+    Repeat repeat;
+    void ForgetRepeats() { repeat = Repeat(); }
+
 private:
     std::map<short, std::deque<short>> alerts;
     std::deque<std::vector<DialogAction>> dialogs;

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     app.add_option("--prefs", options.prefsPath, "preferences file of the add-on (kept across runs)");
     app.add_option("--addon", options.bundlePath, "the add-on bundle")->capture_default_str();
     app.add_option("--resources", options.resourcePath, "the add-on's resource file")->capture_default_str();
+    std::string renderDir;
+    app.add_option("--render", renderDir,
+                   "after the session, write every story's plan (SVG), the palette and the area schedule "
+                   "into this directory (relative to --out)");
     app.add_flag("--no-addon", noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
     CLI11_PARSE(app, argc, argv);
@@ -117,6 +121,7 @@ int main(int argc, char** argv) {
                 if (isAction) runner.RunAction(action);
             }
         }
+        if (!renderDir.empty()) runner.RenderTo(renderDir);
         runner.Finish();
     }
     int status = runner.ExitStatus();

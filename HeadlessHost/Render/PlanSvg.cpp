@@ -25,7 +25,7 @@ constexpr double Margin = 40.0;
 constexpr double TitleBand = 36.0;
 constexpr double PlanTargetPx = 1000.0;
 constexpr double MaxPxPerMetre = 60.0;
-constexpr double MinPxPerMetre = 4.0;
+constexpr double MinPxPerMetre = 30.0; // room numbers and names stay legible in long buildings
 constexpr double RoomFontPx = 11.0;
 constexpr double LegendFontPx = 12.0;
 constexpr double LegendRowPx = 20.0;
@@ -114,7 +114,10 @@ std::string Text(double x, double y, const std::string& utf8, const std::string&
 }
 
 std::string TopLabel(const std::u16string& topId) {
-    return topId.empty() ? std::string("(empty TOP ID)") : "TOP " + Utf8(topId);
+    if (topId.empty()) return "(empty TOP ID)";
+    // Offices often spell the unit "TOP 8" already; don't say "TOP TOP 8".
+    const std::string text = Utf8(topId);
+    return text.rfind("TOP", 0) == 0 ? text : "TOP " + text;
 }
 
 struct StampLayout {

@@ -123,10 +123,22 @@ StampDrawing DrawStamp(const ParamList& params) {
     if (drawing.linesUnset) {
         drawing.lines.push_back(makeLine(textOf(0), -2.0, sumWhere([](double) { return true; })));
     } else {
+        // The category's name follows the line's text, when the stamp's category table has it.
+        const ParamValue* namesParam = FindParam(params, "fc_ZoneCatNames");
+        const std::vector<double>& exists = RealsOf(params, "fc_ZoneCatExists");
+        auto nameOf = [&](double category) {
+            if (namesParam == nullptr || category < 1.0 || category != std::floor(category)) return std::u16string();
+            const std::size_t i = static_cast<std::size_t>(category) - 1;
+            if (i >= namesParam->texts.size() || i >= exists.size() || exists[i] == 0.0) return std::u16string();
+            return namesParam->texts[i];
+        };
         for (std::size_t k = 0; k < linesParam->reals.size(); ++k) {
             const double category = linesParam->reals[k];
+            std::u16string text = textOf(k);
+            const std::u16string name = nameOf(category);
+            if (!name.empty()) text += (text.empty() ? u"" : u" (") + name + (text.empty() ? u"" : u")");
             drawing.lines.push_back(
-                makeLine(textOf(k), category, sumWhere([&](double c) { return c == category; })));
+                makeLine(std::move(text), category, sumWhere([&](double c) { return c == category; })));
         }
     }
 

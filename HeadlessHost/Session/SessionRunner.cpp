@@ -412,6 +412,42 @@ std::string SessionRunner::InPath(const std::string& path) const {
     return (std::filesystem::path(options.scriptDir) / path).string();
 }
 
+const PanelState* SessionRunner::AddOnPalette() const {
+    Host& host = H();
+    for (const PaletteRegistration& p : host.registry.palettes)
+        if (const PanelState* panel = host.toolkit.FindPalette(p.guid)) return panel;
+    return nullptr;
+}
+
+bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem) {
+    Host& host = H();
+    FlushUi(); // the palette's rows as the user sees them now
+    const PanelState* palette = AddOnPalette();
+    std::vector<std::string> files;
+    if (!RenderPlans(host.model(), palette, dir, renderOptions, &files, problem)) return false;
+    if (palette != nullptr) {
+        std::string path = (std::filesystem::path(dir) / "palette.svg").string();
+        if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) return false;
+        files.push_back(path);
+    }
+    nlohmann::json list = files;
+    std::string text = "rendered";
+    for (const std::string& f : files)
+        text += " " + f;
+    host.transcript.Emit("info", text, {{"files", list}});
+    return true;
+}
+
+bool SessionRunner::WriteSchedule(const std::string& path, std::string* problem) {
+    Host& host = H();
+    FlushUi();
+    std::vector<ScheduleRow> rows = BuildSchedule(host.model(), AddOnPalette());
+    if (!WriteTextFile(path, ScheduleCsv(rows), problem)) return false;
+    host.transcript.Emit("show", "area schedule (" + path + "):\n" + ScheduleTable(rows),
+                         {{"file", path}, {"stamps", rows.size()}});
+    return true;
+}
+
 std::string SessionRunner::OutPath(const std::string& path) const {
     if (std::filesystem::path(path).is_absolute() || options.outDir.empty()) return path;
     std::error_code ignored;
@@ -438,6 +474,17 @@ bool SessionRunner::Start() {
     return true;
 }
 
+bool SessionRunner::RenderTo(const std::string& dir) {
+    std::string problem;
+    std::string target = OutPath(dir);
+    if (RenderAll(target, RenderOptions{}, &problem) &&
+        WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
+        return true;
+    ++errors;
+    H().transcript.Emit("error", problem, {{"problem", problem}});
+    return false;
+}
+
 void SessionRunner::Finish() {
     if (H().loader.IsLoaded()) H().loader.Unload();
 }
@@ -456,7 +503,8 @@ void SessionRunner::OpenProjectFirst() {
     open.line = 0;
     open.source = "open " + options.projectPath;
     Token path;
-    path.text = options.projectPath;
+    // A path on the command line is the caller's, relative to the working directory, not to the script.
+    path.text = std::filesystem::absolute(options.projectPath).string();
     path.quotedFrom = 0;
     open.args.push_back(path);
     RunAction(open);
@@ -480,6 +528,7 @@ bool SessionRunner::Error(const Action& action, const std::string& problem) {
 
 bool SessionRunner::RunAction(const Action& action) {
     Host& host = H();
+    host.answers.ForgetRepeats();
     host.transcript.Emit("action", action.source,
                          {{"file", action.file}, {"line", action.line}, {"verb", action.verb}});
     bool armed = !pendingFaults.empty() && action.verb != "fault";
@@ -953,6 +1002,20 @@ bool SessionRunner::Execute(const Action& action, std::string* problem) {
                 {{"ok", false}, {"file", action.file}, {"line", action.line}, {"found", value}});
         }
         return true;
+    }
+    if (verb == "render") {
+        std::string dir = "plans";
+        RenderOptions renderOptions;
+        for (const Token& t : a) {
+            if (t.text == "links" && !t.Quoted())
+                renderOptions.showLinks = true;
+            else
+                dir = t.text;
+        }
+        return RenderAll(OutPath(dir), renderOptions, problem);
+    }
+    if (verb == "schedule") {
+        return WriteSchedule(OutPath(a.empty() ? std::string("schedule.csv") : a[0].text), problem);
     }
     if (verb == "echo") {
         std::string text;

@@ -14,6 +14,9 @@
 
 namespace Headless {
 
+struct PanelState;
+struct RenderOptions;
+
 // The add-on bundle and resource file this build made.
 std::string DefaultBundlePath();
 std::string DefaultResourcePath();
@@ -36,6 +39,9 @@ public:
     bool Start();
     // Runs the actions in order and stops at the first error; opens --project first if need be.
     bool Run(const std::vector<Action>& actions);
+    // Writes the plans of every story, the palette picture and the area schedule (schedule.csv) into dir;
+    // a failure counts as an error of the session.
+    bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
     // Unloads the add-on.
@@ -65,6 +71,9 @@ private:
     bool Error(const Action& action, const std::string& problem);
     std::string InPath(const std::string& path) const;
     std::string OutPath(const std::string& path) const;
+    const PanelState* AddOnPalette() const;
+    bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
+    bool WriteSchedule(const std::string& path, std::string* problem);
 };
 
 } // namespace Headless

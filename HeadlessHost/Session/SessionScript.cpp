@@ -335,6 +335,18 @@ const std::map<std::string, std::function<std::string(Args&)>>& Checks() {
                            },
                            [&] { return a.End(); }});
          }},
+        {"render",
+         [](Args& a) {
+             // render [DIR] [links]
+             if (!a.AtEnd() && !IsWord(a.Peek(), "links")) a.Next();
+             if (!a.AtEnd() && IsWord(a.Peek(), "links")) a.Next();
+             return a.End();
+         }},
+        {"schedule",
+         [](Args& a) {
+             if (!a.AtEnd()) a.Next();
+             return a.End();
+         }},
         {"echo",
          [](Args& a) {
              while (!a.AtEnd())

@@ -278,3 +278,32 @@ TEST(CommandLine, SampleBuildingMainJob) {
 }
 
 } // namespace
+
+TEST(CommandLine, RenderAndScheduleWriteThePlansThePaletteAndTheStampsFigures) {
+    HostRun run = Host(R"(
+menu create
+menu palette
+render pictures links
+schedule areas.csv
+)",
+                       "--render final");
+    EXPECT_RUNS(run);
+    const std::string text = run.output;
+    EXPECT_NE(text.find("pictures/plan-0.svg"), std::string::npos) << text;
+    EXPECT_NE(text.find("pictures/palette.svg"), std::string::npos) << text;
+    EXPECT_NE(text.find("area schedule"), std::string::npos) << text;
+    EXPECT_NE(text.find("final/schedule.csv"), std::string::npos) << text;
+    EXPECT_NE(text.find("TOP 1"), std::string::npos) << text;
+}
+
+// Another member keeps a room whatever the user answers: an unanswered script must not be asked for ever.
+TEST(CommandLine, AnAlertRepeatingWithoutAnAnswerEndsWithItsLastButton) {
+    HostRun run = Host(R"(
+hold Z1 by anna
+menu create
+expect stamps count == 0
+expect alert:31010 count == 4
+)");
+    EXPECT_RUNS(run);
+    EXPECT_NE(run.output.find("3 times in a row without an answer"), std::string::npos) << run.output;
+}
