@@ -147,20 +147,20 @@ std::string FormatText(const char* format, va_list args) {
             continue;
         }
         ++p;
-        std::string spec(start, p);
+        std::string conversion(start, p);
         int width = widthArg ? va_arg(args, int) : 0;
         int precision = precisionArg ? va_arg(args, int) : 0;
         auto emit = [&](auto value) {
             char small[128];
             int n;
             if (widthArg && precisionArg)
-                n = std::snprintf(small, sizeof small, spec.c_str(), width, precision, value);
+                n = std::snprintf(small, sizeof small, conversion.c_str(), width, precision, value);
             else if (widthArg)
-                n = std::snprintf(small, sizeof small, spec.c_str(), width, value);
+                n = std::snprintf(small, sizeof small, conversion.c_str(), width, value);
             else if (precisionArg)
-                n = std::snprintf(small, sizeof small, spec.c_str(), precision, value);
+                n = std::snprintf(small, sizeof small, conversion.c_str(), precision, value);
             else
-                n = std::snprintf(small, sizeof small, spec.c_str(), value);
+                n = std::snprintf(small, sizeof small, conversion.c_str(), value);
             if (n < 0) return;
             if (static_cast<std::size_t>(n) < sizeof small) {
                 out.append(small, static_cast<std::size_t>(n));
@@ -168,13 +168,13 @@ std::string FormatText(const char* format, va_list args) {
             }
             std::string big(static_cast<std::size_t>(n) + 1, '\0');
             if (widthArg && precisionArg)
-                std::snprintf(big.data(), big.size(), spec.c_str(), width, precision, value);
+                std::snprintf(big.data(), big.size(), conversion.c_str(), width, precision, value);
             else if (widthArg)
-                std::snprintf(big.data(), big.size(), spec.c_str(), width, value);
+                std::snprintf(big.data(), big.size(), conversion.c_str(), width, value);
             else if (precisionArg)
-                std::snprintf(big.data(), big.size(), spec.c_str(), precision, value);
+                std::snprintf(big.data(), big.size(), conversion.c_str(), precision, value);
             else
-                std::snprintf(big.data(), big.size(), spec.c_str(), value);
+                std::snprintf(big.data(), big.size(), conversion.c_str(), value);
             big.resize(static_cast<std::size_t>(n));
             out += big;
         };

@@ -35,10 +35,10 @@ protected:
     }
 
     static API_Guid AddInconsistentRoom(const std::u16string& topId) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.areas = {10, 12, 10, 10, 0};
-        return AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.areas = {10, 12, 10, 10, 0};
+        return AddRoom(plan);
     }
 
     static GSErrCode Message(API_PaletteMessageID message, bool* answer = nullptr,
@@ -219,16 +219,16 @@ TEST_F(CheckPaletteTest, TheCloseBoxHidesAndTheEndOfAHidingBringsItBack) {
 }
 
 TEST_F(CheckPaletteTest, RoomRowsShowNumberNameStoryAndTopIdOrNA) {
-    RoomSpec spec;
-    spec.topId = u"TOP 1";
-    spec.number = u"12";
-    spec.story = 2;
-    const API_Guid named = AddRoom(spec);
+    RoomPlan plan;
+    plan.topId = u"TOP 1";
+    plan.number = u"12";
+    plan.story = 2;
+    const API_Guid named = AddRoom(plan);
     TheModel().Find(named)->name = u"Kitchen";
-    spec.topId.reset();
-    spec.number = u"3";
-    spec.story = -1;
-    const API_Guid without = AddRoom(spec);
+    plan.topId.reset();
+    plan.number = u"3";
+    plan.story = -1;
+    const API_Guid without = AddRoom(plan);
     const API_Guid empty = AddRoom(u"");
     const API_Guid deleted = AddRoom(u"X");
     TheModel().Delete(deleted);

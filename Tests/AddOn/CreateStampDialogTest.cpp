@@ -48,7 +48,7 @@ TEST_F(CreateStampDialogTest, ListsEachTopIdOfTheCurrentFloorOnceAndReturnsTheCh
     AddRoom(u"B");
     AddRoom(u"A");
     AddRoom(u"C", upper);
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     AddRoom(bare); // no TOP ID: left out, and no message from the dialog
 

@@ -24,10 +24,10 @@ protected:
     }
 
     static API_Guid AddInconsistentRoom(const std::u16string& topId) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.areas = {10, 12, 10, 10, 0};
-        return Observed(AddRoom(spec));
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.areas = {10, 12, 10, 10, 0};
+        return Observed(AddRoom(plan));
     }
 
     static Headless::Notification Note(API_NotifyElementID id, const API_Guid& guid) {
@@ -120,7 +120,7 @@ TEST_F(ElementEventsTest, NotificationsSixToTwelveMoveARoomBetweenThePalettesLis
 }
 
 TEST_F(ElementEventsTest, TwoRoomsWithoutTopIdWarnOnceAtTheEndOfTheBatch) {
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     const API_Guid first = Observed(AddRoom(bare));
     const API_Guid second = Observed(AddRoom(bare));

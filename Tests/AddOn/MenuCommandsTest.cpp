@@ -42,10 +42,10 @@ protected:
     }
 
     static API_Guid AddInconsistentRoom(const std::u16string& topId) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.areas = {10, 12, 10, 10, 0}; // the net area exceeds the measured one
-        return AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.areas = {10, 12, 10, 10, 0}; // the net area exceeds the measured one
+        return AddRoom(plan);
     }
 
     static std::vector<std::string> ParamsOfAlert(short alertId) {

@@ -17,10 +17,10 @@ protected:
 
     static API_Guid AddRoomHeldBy(const std::u16string& topId, const std::u16string& number,
                                   const std::u16string& name, const std::string& holder) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.number = number;
-        const API_Guid room = AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.number = number;
+        const API_Guid room = AddRoom(plan);
         Headless::Element& element = TheModel().Edit(room);
         element.name = name;
         element.holder = holder;

@@ -45,10 +45,10 @@ protected:
     }
 
     static API_Guid AddObservedRoom(const std::optional<std::u16string>& topId, std::array<double, 5> areas) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.areas = areas;
-        const API_Guid room = AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.areas = areas;
+        const API_Guid room = AddRoom(plan);
         TheModel().Edit(room).observed = true;
         return room;
     }

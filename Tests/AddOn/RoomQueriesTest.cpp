@@ -21,7 +21,7 @@ TEST_F(RoomQueriesTest, TopIdsCompareExactlyAndRoomsWithoutOneAreLeftOut) {
     const API_Guid lower = AddRoom(u"a");
     const API_Guid spaced = AddRoom(u" A");
     const API_Guid empty = AddRoom(u"");
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     const API_Guid without = AddRoom(bare);
     const API_Guid a2 = AddRoom(u"A");
@@ -91,7 +91,7 @@ TEST_F(RoomQueriesTest, TopListOfCurrentFloorSkipsOtherStoriesAndHiddenLayers) {
     AddRoom(u"A");
     AddRoom(u"A");
     AddRoom(u"B", 1);
-    RoomSpec hidden;
+    RoomPlan hidden;
     hidden.topId = std::u16string(u"H");
     const API_Guid onHidden = AddRoom(hidden);
     TheModel().layers[2] = Headless::Layer{2, "Hidden", APILay_Hidden};
@@ -103,7 +103,7 @@ TEST_F(RoomQueriesTest, TopListOfCurrentFloorSkipsOtherStoriesAndHiddenLayers) {
     EXPECT_EQ(tops.GetSize(), 1u);
     EXPECT_TRUE(tops.Contains(u"A"));
 
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     AddRoom(bare);
     AddRoom(u"C");
@@ -112,10 +112,10 @@ TEST_F(RoomQueriesTest, TopListOfCurrentFloorSkipsOtherStoriesAndHiddenLayers) {
 }
 
 TEST_F(RoomQueriesTest, AreasComeFromTheFiveZoneQuantitiesAndDeletedRoomsAreLeftOut) {
-    RoomSpec spec;
-    spec.areas = {1.5, 2.5, 3.5, 4.5, 5.5};
-    spec.category = 3;
-    const API_Guid room = AddRoom(spec);
+    RoomPlan plan;
+    plan.areas = {1.5, 2.5, 3.5, 4.5, 5.5};
+    plan.category = 3;
+    const API_Guid room = AddRoom(plan);
     const API_Guid gone = AddRoom(u"A");
     ASSERT_EQ(ACAPI_Element_Delete({gone}), NoError);
 

@@ -27,13 +27,13 @@ TEST_F(StampContentTest, WritesTheWholeStampFormat) {
     TheModel().zoneCategories.erase(2);
     TheModel().zoneCategories.erase(3);
 
-    RoomSpec living;
+    RoomPlan living;
     living.category = 4;
     living.areas = {20.25, 19.5, 18.75, 18.0, 1.0};
-    RoomSpec bath;
+    RoomPlan bath;
     bath.category = 1;
     bath.areas = {4.0, 3.5, 3.25, 3.0, 0.0};
-    RoomSpec hall = living;
+    RoomPlan hall = living;
     hall.areas = {6.0, 5.0, 4.0, 3.0, 0.0};
     const API_Guid rooms[] = {AddRoom(living), AddRoom(bath), AddRoom(hall)};
 
@@ -84,13 +84,13 @@ TEST_F(StampContentTest, UsedCategoriesAreThoseOfRoomsWithAnArea) {
     AddZoneCategory(1, u"A", "a");
     AddZoneCategory(2, u"B", "b");
     AddZoneCategory(3, u"C", "c");
-    RoomSpec empty;
+    RoomPlan empty;
     empty.category = 1;
     empty.areas = {0, 0, 0, 0, 7}; // area4 plays no part
-    RoomSpec notANumber;
+    RoomPlan notANumber;
     notANumber.category = 3;
     notANumber.areas = {0, std::nan(""), 0, 0, 0};
-    RoomSpec plain;
+    RoomPlan plain;
     plain.category = 2;
     const API_Guid rooms[] = {AddRoom(empty), AddRoom(plain), AddRoom(notANumber), AddRoom(plain)};
 

@@ -67,7 +67,7 @@ TEST_F(StampCreationTest, SelectedRoomsChooseTheTopsAndOtherSelectionsFallBackTo
 }
 
 TEST_F(StampCreationTest, RoomWithoutTopIdIsWarnedAboutAndGetsNoStamp) {
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     const API_Guid without = AddRoom(bare);
     AddRoom(u"A");
@@ -96,12 +96,12 @@ TEST_F(StampCreationTest, StampStandsAtTheLeastRoomNumberOnTheCurrentStory) {
         std::vector<API_Guid> rooms;
         double x = 0;
         for (const auto& [number, story] : c.rooms) {
-            RoomSpec spec;
-            spec.topId = std::u16string(u"T");
-            spec.number = number;
-            spec.story = story;
-            spec.pos = {x += 10, 5};
-            rooms.push_back(AddRoom(spec));
+            RoomPlan plan;
+            plan.topId = std::u16string(u"T");
+            plan.number = number;
+            plan.story = story;
+            plan.pos = {x += 10, 5};
+            rooms.push_back(AddRoom(plan));
         }
         TheModel().selection = {rooms.back()};
         const std::vector<API_Guid> stamps = Create();
@@ -118,15 +118,15 @@ TEST_F(StampCreationTest, EachStampGetsLinesFromItsOwnCategories) {
     AddZoneCategory(1, u"L", "Living");
     AddZoneCategory(2, u"W", "Wet");
     AddZoneCategory(3, u"O", "Outside");
-    RoomSpec spec;
-    spec.topId = std::u16string(u"A");
-    spec.category = 2;
-    AddRoom(spec);
-    spec.category = 1;
-    AddRoom(spec);
-    spec.topId = std::u16string(u"B");
-    spec.category = 3;
-    AddRoom(spec);
+    RoomPlan plan;
+    plan.topId = std::u16string(u"A");
+    plan.category = 2;
+    AddRoom(plan);
+    plan.category = 1;
+    AddRoom(plan);
+    plan.topId = std::u16string(u"B");
+    plan.category = 3;
+    AddRoom(plan);
 
     const std::vector<API_Guid> stamps = Create();
     ASSERT_EQ(stamps.size(), 2u);
@@ -242,7 +242,7 @@ TEST_F(StampCreationTest, EveryHostFailureIsReturnedWithNothingLeaked) {
 }
 
 TEST_F(StampCreationTest, InconsistentRoomsMakeTheirStampWrong) {
-    RoomSpec bad;
+    RoomPlan bad;
     bad.topId = std::u16string(u"A");
     bad.areas = {10, 12, 10, 10, 0};
     const API_Guid room = AddRoom(bad);

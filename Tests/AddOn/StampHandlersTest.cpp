@@ -25,9 +25,9 @@ protected:
     }
 
     static API_Guid AddRoomWithoutTopId() {
-        RoomSpec spec;
-        spec.topId.reset();
-        return AddRoom(spec);
+        RoomPlan plan;
+        plan.topId.reset();
+        return AddRoom(plan);
     }
 
     static std::vector<API_Guid> Stamps() {

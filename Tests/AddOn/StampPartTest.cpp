@@ -105,7 +105,7 @@ TEST_F(StampPartTest, MemoWithoutParametersHasNoSuchParam) {
 
 TEST_F(StampPartTest, ElementReaderReadsAndReleasesTheMemoOnEveryPath) {
     const API_Guid room = AddRoom(u"A 1");
-    RoomSpec bare;
+    RoomPlan bare;
     bare.topId.reset();
     const API_Guid roomWithout = AddRoom(bare);
 

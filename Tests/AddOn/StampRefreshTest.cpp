@@ -26,10 +26,10 @@ protected:
     }
 
     static API_Guid AddRoomWithAreas(const std::u16string& topId, std::array<double, 5> areas) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.areas = areas;
-        return AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.areas = areas;
+        return AddRoom(plan);
     }
 
     static std::u16string TopIdOf(const API_Guid& stamp) { return StampParam(stamp, "fc_apartmentId")->text; }
@@ -154,7 +154,7 @@ TEST_F(StampRefreshTest, TopIdNoRoomCarriesLeavesTheStampWithoutRooms) {
 TEST_F(StampRefreshTest, TopIdOfATopWithAStampJoinsItsRooms) {
     const API_Guid a = AddRoom(u"A");
     const API_Guid b1 = AddRoom(u"B");
-    RoomSpec withoutTopId;
+    RoomPlan withoutTopId;
     withoutTopId.topId.reset();
     AddRoom(withoutTopId);
     const API_Guid b2 = AddRoom(u"B");

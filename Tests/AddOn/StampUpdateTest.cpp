@@ -29,9 +29,9 @@ TEST_F(StampUpdateTest, AreaOrderIsCheckedWithTheTolerance) {
     };
     GS::Array<API_Guid> rooms;
     for (const Case& c : cases) {
-        RoomSpec spec;
-        spec.areas = c.areas;
-        rooms.Push(AddRoom(spec));
+        RoomPlan plan;
+        plan.areas = c.areas;
+        rooms.Push(AddRoom(plan));
     }
     GS::HashSet<API_Guid> inconsistent;
     EXPECT_EQ(CheckRooms(rooms, inconsistent), FC_ERR_INCONSISTENT_ROOMS);
@@ -56,7 +56,7 @@ TEST_F(StampUpdateTest, CheckSkipsDeletedRoomsAndOnlyAddsToTheSet) {
 }
 
 TEST_F(StampUpdateTest, CheckAllRoomsChecksEveryRoom) {
-    RoomSpec bad;
+    RoomPlan bad;
     bad.areas = {1, 2, 1, 1, 0};
     const API_Guid room = AddRoom(bad);
     AddRoom(u"A", 0);
@@ -103,7 +103,7 @@ TEST_F(StampUpdateTest, UpdateRelinksEachStampToTheRoomsOfItsTopAndRefreshesIt) 
 }
 
 TEST_F(StampUpdateTest, StampWithAnInconsistentRoomStaysWrong) {
-    RoomSpec bad;
+    RoomPlan bad;
     bad.topId = std::u16string(u"A");
     bad.areas = {1, 2, 1, 1, 0};
     const API_Guid room = AddRoom(bad);

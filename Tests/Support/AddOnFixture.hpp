@@ -26,7 +26,7 @@ using HostTest::TextsParam;
 using HostTest::TheHost;
 using HostTest::TheModel;
 
-struct RoomSpec {
+struct RoomPlan {
     std::optional<std::u16string> topId = u"";         // nullopt: the zone stamp lacks stApartmentId
     std::array<double, 5> areas = {10, 10, 10, 10, 0}; // quantity places 1, 14, 17, 18, 26
     int category = 1;
@@ -78,28 +78,28 @@ protected:
         return libInd;
     }
 
-    static API_Guid AddRoom(const RoomSpec& spec) {
+    static API_Guid AddRoom(const RoomPlan& plan) {
         Headless::Element room;
         room.type = API_ZoneID;
-        room.floor = spec.story;
-        room.category = spec.category;
-        room.number = spec.number;
-        room.pos = spec.pos;
-        room.areas = spec.areas;
+        room.floor = plan.story;
+        room.category = plan.category;
+        room.number = plan.number;
+        room.pos = plan.pos;
+        room.areas = plan.areas;
         room.areasGiven = true;
-        room.polygon = {{spec.pos.x, spec.pos.y},
-                        {spec.pos.x + 1, spec.pos.y},
-                        {spec.pos.x + 1, spec.pos.y + 1},
-                        {spec.pos.x, spec.pos.y}};
-        if (spec.topId) room.params.push_back(TextParam("stApartmentId", *spec.topId));
+        room.polygon = {{plan.pos.x, plan.pos.y},
+                        {plan.pos.x + 1, plan.pos.y},
+                        {plan.pos.x + 1, plan.pos.y + 1},
+                        {plan.pos.x, plan.pos.y}};
+        if (plan.topId) room.params.push_back(TextParam("stApartmentId", *plan.topId));
         return TheModel().Add(room).guid;
     }
 
     static API_Guid AddRoom(const std::u16string& topId, short story = 0) {
-        RoomSpec spec;
-        spec.topId = topId;
-        spec.story = story;
-        return AddRoom(spec);
+        RoomPlan plan;
+        plan.topId = topId;
+        plan.story = story;
+        return AddRoom(plan);
     }
 
     static void AddZoneCategory(API_AttributeIndex index, const std::u16string& code,
