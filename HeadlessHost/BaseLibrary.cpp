@@ -308,18 +308,15 @@ API_Guid BytesToApiGuid(const unsigned char bytes[16]) {
 
 namespace Headless {
 
-std::u16string FromUtf8(const std::string& text)
-{
+std::u16string FromUtf8(const std::string& text) {
     return DecodeUtf8(text.data(), text.size());
 }
 
-std::string ToUtf8(const std::u16string& text)
-{
+std::string ToUtf8(const std::u16string& text) {
     return EncodeUtf8(text);
 }
 
-std::string FormatV(const char* format, va_list args)
-{
+std::string FormatV(const char* format, va_list args) {
     return FormatText(format, args);
 }
 

@@ -3,19 +3,15 @@
 
 namespace Headless {
 
-void Transcript::Emit(const std::string& kind, const std::string& text, nlohmann::json data)
-{
+void Transcript::Emit(const std::string& kind, const std::string& text, nlohmann::json data) {
     events.push_back(Event{kind, text, std::move(data)});
-    if (sink)
-        sink(events.back());
+    if (sink) sink(events.back());
 }
 
-std::vector<Event> Transcript::OfKind(const std::string& kind) const
-{
+std::vector<Event> Transcript::OfKind(const std::string& kind) const {
     std::vector<Event> result;
     for (const Event& e : events)
-        if (e.kind == kind)
-            result.push_back(e);
+        if (e.kind == kind) result.push_back(e);
     return result;
 }
 

@@ -13,13 +13,14 @@ namespace Headless {
 // "show", "info", "undo".
 struct Event {
     std::string kind;
-    std::string text;      // one readable line (may hold line feeds for multi-line texts)
-    nlohmann::json data;   // the same in fields, for --json
+    std::string text;    // one readable line (may hold line feeds for multi-line texts)
+    nlohmann::json data; // the same in fields, for --json
 };
 
 class Transcript {
 public:
-    void Emit(const std::string& kind, const std::string& text, nlohmann::json data = nlohmann::json::object());
+    void Emit(const std::string& kind, const std::string& text,
+              nlohmann::json data = nlohmann::json::object());
     const std::vector<Event>& Events() const { return events; }
     // Events of one kind, for tests and "expect".
     std::vector<Event> OfKind(const std::string& kind) const;

@@ -26,13 +26,12 @@ public:
     // The next answer, if any was queued.
     bool NextAlert(short alertId, short* button);
     bool NextDialog(std::vector<DialogAction>* actions);
-    void Clear()
-    {
+    void Clear() {
         alerts.clear();
         dialogs.clear();
     }
-    bool strict = false;        // an unanswered alert or dialog is an error
-    int unansweredCount = 0;    // how many took the default
+    bool strict = false;     // an unanswered alert or dialog is an error
+    int unansweredCount = 0; // how many took the default
 
     // Unanswered repeats of one alert within one user action: an add-on that asks again until the user
     // gives in (a reservation that another member blocks) must not ask an unanswered script for ever.

@@ -127,9 +127,11 @@ StampDrawing DrawStamp(const ParamList& params) {
         const ParamValue* namesParam = FindParam(params, "fc_ZoneCatNames");
         const std::vector<double>& exists = RealsOf(params, "fc_ZoneCatExists");
         auto nameOf = [&](double category) {
-            if (namesParam == nullptr || category < 1.0 || category != std::floor(category)) return std::u16string();
+            if (namesParam == nullptr || category < 1.0 || category != std::floor(category))
+                return std::u16string();
             const std::size_t i = static_cast<std::size_t>(category) - 1;
-            if (i >= namesParam->texts.size() || i >= exists.size() || exists[i] == 0.0) return std::u16string();
+            if (i >= namesParam->texts.size() || i >= exists.size() || exists[i] == 0.0)
+                return std::u16string();
             return namesParam->texts[i];
         };
         for (std::size_t k = 0; k < linesParam->reals.size(); ++k) {

@@ -419,7 +419,8 @@ const PanelState* SessionRunner::AddOnPalette() const {
     return nullptr;
 }
 
-bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem) {
+bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& renderOptions,
+                              std::string* problem) {
     Host& host = H();
     FlushUi(); // the palette's rows as the user sees them now
     const PanelState* palette = AddOnPalette();

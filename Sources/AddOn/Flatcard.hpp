@@ -15,7 +15,8 @@ GSErrCode FindLibPart(FCBuiltInLibParts part, Int32& libInd);
 
 // Reads the element's string parameter paramName into value. Returns 0, FC_ERR_NO_SUCH_PARAM, or the
 // host's code when the memo cannot be read. value is left as it was on failure.
-GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString& paramName, GS::UniString& value);
+GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString& paramName,
+                                  GS::UniString& value);
 // The same on a memo already read (only read). Returns 0 or FC_ERR_NO_SUCH_PARAM.
 GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniString& paramName,
                                   GS::UniString& value);
@@ -42,14 +43,16 @@ GSErrCode GetRoomsInTopFromApartmentIDParam(const GS::Array<API_Guid>& rooms, To
 GSErrCode GetSelectedRooms(GS::Array<API_Guid>& rooms);
 GSErrCode FilterTopsContainingRooms(const TopTable& tops, const GS::Array<API_Guid>& rooms, TopTable& result);
 GSErrCode GetTopListOfCurrentFloor(GS::HashSet<GS::UniString>& tops);
-GSErrCode GetRoomAreasAndCats(const GS::Array<API_Guid>& rooms, GS::Array<RoomAreas>& areas, GS::Array<int>& cats);
+GSErrCode GetRoomAreasAndCats(const GS::Array<API_Guid>& rooms, GS::Array<RoomAreas>& areas,
+                              GS::Array<int>& cats);
 bool GreaterWithTol(double a, double b, double tol);
 API_ElemType Neig_To_ElemID(API_NeigID neigId);
 
 // ---- Stamp content -------------------------------------------------------------------------------------
 // Computes the stamp's parameters from its rooms into memo.params, in place; fills usedCats. On failure
 // neither the memo nor the set has been touched.
-GSErrCode UpdateStampMemo(const GS::Array<API_Guid>& rooms, API_ElementMemo& memo, GS::HashSet<int>& usedCats);
+GSErrCode UpdateStampMemo(const GS::Array<API_Guid>& rooms, API_ElementMemo& memo,
+                          GS::HashSet<int>& usedCats);
 
 // ---- Creation, update, check ---------------------------------------------------------------------------
 GSErrCode CreateFlatcardsForAllOnFloorOrSelected(GS::HashSet<API_Guid>& inconsistentRooms,
@@ -65,8 +68,10 @@ GSErrCode CountFlatcards(int& count);
 // ---- Live update ---------------------------------------------------------------------------------------
 GSErrCode RelinkZoneToFlatcards(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
                                 GS::HashSet<API_Guid>& failedStamps);
-GSErrCode HandleCopiedZone(API_Guid room, GS::HashSet<API_Guid>& relatedStamps, GS::HashSet<API_Guid>& failedStamps);
-GSErrCode HandleZoneUpdate(API_Guid room, GS::HashSet<API_Guid>& relatedStamps, GS::HashSet<API_Guid>& failedStamps);
+GSErrCode HandleCopiedZone(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
+                           GS::HashSet<API_Guid>& failedStamps);
+GSErrCode HandleZoneUpdate(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
+                           GS::HashSet<API_Guid>& failedStamps);
 GSErrCode HandleDeletedZone(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
                             GS::HashSet<API_Guid>& failedStamps);
 

@@ -8,10 +8,8 @@
 class [[nodiscard]] MemoGuard {
 public:
     explicit MemoGuard(API_ElementMemo& memo) : memo(&memo) {}
-    ~MemoGuard()
-    {
-        if (memo != nullptr)
-            ACAPI_DisposeElemMemoHdls(memo);
+    ~MemoGuard() {
+        if (memo != nullptr) ACAPI_DisposeElemMemoHdls(memo);
     }
     MemoGuard(const MemoGuard&) = delete;
     MemoGuard& operator=(const MemoGuard&) = delete;
@@ -27,10 +25,8 @@ template <class T>
 class [[nodiscard]] HandleGuard {
 public:
     explicit HandleGuard(T**& handle) : handle(&handle) {}
-    ~HandleGuard()
-    {
-        if (handle != nullptr && *handle != nullptr)
-            BMKillHandle(reinterpret_cast<GSHandle*>(handle));
+    ~HandleGuard() {
+        if (handle != nullptr && *handle != nullptr) BMKillHandle(reinterpret_cast<GSHandle*>(handle));
     }
     HandleGuard(const HandleGuard&) = delete;
     HandleGuard& operator=(const HandleGuard&) = delete;

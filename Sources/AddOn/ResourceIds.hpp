@@ -1,10 +1,10 @@
 // ResourceIds.hpp - ids of the add-on's resources (Resources/Flatcard.rsrc).
 #pragma once
 
-constexpr short FC_STR_ADDON_NAME = 32000;     // 1 name, 2 description template
-constexpr short FC_MENU_CREATE = 32501;        // also the creation undo step's name (item 1)
+constexpr short FC_STR_ADDON_NAME = 32000; // 1 name, 2 description template
+constexpr short FC_MENU_CREATE = 32501;    // also the creation undo step's name (item 1)
 constexpr short FC_MENU_PALETTE = 32502;
-constexpr short FC_MENU_UPDATE_ALL = 32504;    // also the update undo step's name (item 1)
+constexpr short FC_MENU_UPDATE_ALL = 32504; // also the update undo step's name (item 1)
 constexpr short FC_MENU_CHECK_ALL = 32505;
 constexpr short FC_MENU_LIVE_UPDATE = 32506;
 constexpr short FC_MENU_CATCH_NEW = 32507;

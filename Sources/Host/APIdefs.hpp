@@ -15,19 +15,19 @@ class Location; // a library part's file location, handed out by ACAPI_LibPart_S
 // ---- Error codes the add-on tests by value -------------------------------------------------------------
 constexpr GSErrCode APIERR_GENERAL = static_cast<GSErrCode>(0x81060001);
 constexpr GSErrCode APIERR_BADPARS = static_cast<GSErrCode>(0x81060002);
-constexpr GSErrCode APIERR_BADINDEX = static_cast<GSErrCode>(0x81060065);     // no such attribute index (layer)
-constexpr GSErrCode APIERR_NOATTRIBUTE = static_cast<GSErrCode>(0x81060066);  // attribute index is free
-constexpr GSErrCode APIERR_LOCKEDELEM = static_cast<GSErrCode>(0x81060068);   // the element itself is locked
-constexpr GSErrCode APIERR_NOSEL = static_cast<GSErrCode>(0x810600CE);        // the selection is empty
-constexpr GSErrCode APIERR_LOCKEDLAYER = static_cast<GSErrCode>(0x810600CF);  // the element's layer is locked
-constexpr GSErrCode APIERR_OBSERVED = static_cast<GSErrCode>(0x810600DE);     // the element is observed already
-constexpr GSErrCode APIERR_NOTLINKED = static_cast<GSErrCode>(0x810600DF);    // the two elements are not linked
-constexpr GSErrCode APIERR_DELETED = static_cast<GSErrCode>(0x8106012E);      // the element no longer exists
-constexpr GSErrCode APIERR_NOTMINE = static_cast<GSErrCode>(0x8106012F);      // outside the user's workspace
-constexpr GSErrCode APIERR_HIDDENLAYER = static_cast<GSErrCode>(0x81060130);  // the element's layer is hidden
-constexpr GSErrCode APIERR_BADMEMO = static_cast<GSErrCode>(0x81060131);      // a parameter value is malformed
-constexpr GSErrCode APIERR_GROUPED = static_cast<GSErrCode>(0x81060132);      // grouped, groups not suspended
-constexpr GSErrCode APIERR_BADNAME = static_cast<GSErrCode>(0x81060133);      // no library part of that id
+constexpr GSErrCode APIERR_BADINDEX = static_cast<GSErrCode>(0x81060065); // no such attribute index (layer)
+constexpr GSErrCode APIERR_NOATTRIBUTE = static_cast<GSErrCode>(0x81060066); // attribute index is free
+constexpr GSErrCode APIERR_LOCKEDELEM = static_cast<GSErrCode>(0x81060068);  // the element itself is locked
+constexpr GSErrCode APIERR_NOSEL = static_cast<GSErrCode>(0x810600CE);       // the selection is empty
+constexpr GSErrCode APIERR_LOCKEDLAYER = static_cast<GSErrCode>(0x810600CF); // the element's layer is locked
+constexpr GSErrCode APIERR_OBSERVED = static_cast<GSErrCode>(0x810600DE);  // the element is observed already
+constexpr GSErrCode APIERR_NOTLINKED = static_cast<GSErrCode>(0x810600DF); // the two elements are not linked
+constexpr GSErrCode APIERR_DELETED = static_cast<GSErrCode>(0x8106012E);   // the element no longer exists
+constexpr GSErrCode APIERR_NOTMINE = static_cast<GSErrCode>(0x8106012F);   // outside the user's workspace
+constexpr GSErrCode APIERR_HIDDENLAYER = static_cast<GSErrCode>(0x81060130); // the element's layer is hidden
+constexpr GSErrCode APIERR_BADMEMO = static_cast<GSErrCode>(0x81060131);     // a parameter value is malformed
+constexpr GSErrCode APIERR_GROUPED = static_cast<GSErrCode>(0x81060132);     // grouped, groups not suspended
+constexpr GSErrCode APIERR_BADNAME = static_cast<GSErrCode>(0x81060133);     // no library part of that id
 constexpr GSErrCode APIERR_NOTREGISTERED = static_cast<GSErrCode>(0x81060134); // no such registration
 
 // ---- Elements ------------------------------------------------------------------------------------------
@@ -56,11 +56,11 @@ struct API_Elem_Head {
     API_ElemTypeID typeID;
     API_ElemVariationID variationID;
     API_Guid guid;
-    short floorInd;             // the story
+    short floorInd; // the story
     API_AttributeIndex layer;
-    short lockFlag;             // nonzero: the element is locked
-    bool hasMemo;               // Create: the record comes with a memo
-    API_Guid groupGuid;         // the group the element belongs to, or APINULLGuid
+    short lockFlag;     // nonzero: the element is locked
+    bool hasMemo;       // Create: the record comes with a memo
+    API_Guid groupGuid; // the group the element belongs to, or APINULLGuid
 };
 
 constexpr USize API_UniLongNameLen = 256;
@@ -144,8 +144,8 @@ struct API_AddParType {
 // Element memo: handles owned by whoever filled the memo, released with ACAPI_DisposeElemMemoHdls
 // (which also frees the array handles inside params).
 struct API_ElementMemo {
-    API_Coord** coords;   // 1-based polygon coordinates
-    Int32** pends;        // subpolygon ends
+    API_Coord** coords; // 1-based polygon coordinates
+    Int32** pends;      // subpolygon ends
     UInt32** vertexIDs;
     API_AddParType** params;
 };
@@ -162,32 +162,32 @@ struct API_ElementUserData {
 // ---- Quantities ----------------------------------------------------------------------------------------
 // The zone's calculated values, all reals; the add-on reads places 1, 14, 17, 18 and 26.
 struct API_ZoneQuantity {
-    double area;            // 1: measured area (the polygon's area)
-    double perimeter;       // 2
-    double holesPerimeter;  // 3
-    double wallsPerimeter;  // 4
-    double allCorners;      // 5
-    double concaveCorners;  // 6
-    double wallsSurface;    // 7
-    double doorsWidth;      // 8
-    double doorsSurface;    // 9
-    double windowsWidth;    // 10
-    double windowsSurface;  // 11
-    double baseLevel;       // 12
-    double floorThickness;  // 13
-    double netArea;         // 14: area inside the walls
-    double netPerimeter;    // 15
-    double volume;          // 16
-    double reducedArea;     // 17: net area reduced for low ceilings
-    double floorArea;       // 18: area of finished floor
-    double ceilingArea;     // 19
-    double wallsArea;       // 20
-    double columnsArea;     // 21
-    double fillsArea;       // 22
-    double holesArea;       // 23
-    double coverFillsArea;  // 24
-    double grossArea;       // 25
-    double insetArea;       // 26: niches and door recesses that add to the net area
+    double area;           // 1: measured area (the polygon's area)
+    double perimeter;      // 2
+    double holesPerimeter; // 3
+    double wallsPerimeter; // 4
+    double allCorners;     // 5
+    double concaveCorners; // 6
+    double wallsSurface;   // 7
+    double doorsWidth;     // 8
+    double doorsSurface;   // 9
+    double windowsWidth;   // 10
+    double windowsSurface; // 11
+    double baseLevel;      // 12
+    double floorThickness; // 13
+    double netArea;        // 14: area inside the walls
+    double netPerimeter;   // 15
+    double volume;         // 16
+    double reducedArea;    // 17: net area reduced for low ceilings
+    double floorArea;      // 18: area of finished floor
+    double ceilingArea;    // 19
+    double wallsArea;      // 20
+    double columnsArea;    // 21
+    double fillsArea;      // 22
+    double holesArea;      // 23
+    double coverFillsArea; // 24
+    double grossArea;      // 25
+    double insetArea;      // 26: niches and door recesses that add to the net area
 };
 
 struct API_Quantities {
@@ -266,7 +266,7 @@ constexpr Int16 APILay_Locked = 0x0002;
 struct API_Attr_Head {
     API_AttrTypeID typeID;
     API_AttributeIndex index;
-    Int16 flags; // layers: APILay_Hidden, APILay_Locked and further bits
+    Int16 flags;                   // layers: APILay_Hidden, APILay_Locked and further bits
     char name[API_UniLongNameLen]; // 8-bit (UTF-8) name
 };
 
@@ -297,8 +297,8 @@ struct API_AttributeDefExt {
 
 // ---- Library parts -------------------------------------------------------------------------------------
 struct API_LibPart {
-    Int32 index;         // library index, from 1
-    char ownUnID[128];   // the part's unique id
+    Int32 index;       // library index, from 1
+    char ownUnID[128]; // the part's unique id
     GS::uchar_t docu_UName[API_UniLongNameLen];
     IO::Location* location; // filled by the search; the caller deletes it
 };
@@ -324,10 +324,12 @@ struct API_StoryInfo {
 };
 
 using API_GoodiesID = UInt32;
-constexpr API_GoodiesID APIAny_GetBuiltInLibpartUnIdID = 0x474C5549; // 'GLUI': par1 resource id, par2 char[128]
+constexpr API_GoodiesID APIAny_GetBuiltInLibpartUnIdID =
+    0x474C5549; // 'GLUI': par1 resource id, par2 char[128]
 
 using API_InterfaceID = UInt32;
-constexpr API_InterfaceID APIIo_GetMenuItemFlagsID = 0x474D4946; // 'GMIF': par1 API_MenuItemRef*, par2 GSFlags*
+constexpr API_InterfaceID APIIo_GetMenuItemFlagsID =
+    0x474D4946; // 'GMIF': par1 API_MenuItemRef*, par2 GSFlags*
 constexpr API_InterfaceID APIIo_SetMenuItemFlagsID = 0x534D4946; // 'SMIF'
 
 constexpr GSFlags API_MenuItemChecked = 0x2;
@@ -390,4 +392,5 @@ struct API_EnvirParams {
 using APIMenuCommandProc = GSErrCode(const API_MenuParams* menuParams);
 using APIElementEventHandlerProc = GSErrCode(const API_NotifyElementType* elemType);
 using APIProjectEventHandlerProc = GSErrCode(API_NotifyEventID notifID, Int32 param);
-using APIPaletteControlCallBackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
+using APIPaletteControlCallBackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID messageID,
+                                                GS::IntPtr param);

@@ -32,8 +32,7 @@ public:
     T& GetLast() { return items.back(); }
     const T& GetLast() const { return items.back(); }
 
-    UIndex FindFirst(const T& item) const
-    {
+    UIndex FindFirst(const T& item) const {
         auto it = std::find(items.begin(), items.end(), item);
         return it == items.end() ? MaxUIndex : static_cast<UIndex>(it - items.begin());
     }

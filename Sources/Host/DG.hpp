@@ -217,8 +217,8 @@ public:
     GS::UniString GetHeaderItemText(short headerItem) const;
     void SetHeaderItemSize(short headerItem, short size);
     short GetHeaderItemSize(short headerItem) const;
-    void SetTabFieldProperties(short tabIndex, short begPos, short endPos, Justification just, Truncation trunc,
-                               bool hasSeparator = false, bool status = true);
+    void SetTabFieldProperties(short tabIndex, short begPos, short endPos, Justification just,
+                               Truncation trunc, bool hasSeparator = false, bool status = true);
     short GetTabFieldBeginPosition(short tabIndex) const;
     short GetTabFieldEndPosition(short tabIndex) const;
     short GetItemWidth() const;
@@ -244,7 +244,8 @@ public:
 short Alert(GSResModule resModule, short resId, const GS::UniString& param1, const GS::UniString& param2,
             const GS::UniString& param3, const GS::UniString& param4);
 short ErrorAlert(const GS::UniString& largeText, const GS::UniString& smallText, const GS::UniString& button1,
-                 const GS::UniString& button2 = GS::UniString(), const GS::UniString& button3 = GS::UniString());
+                 const GS::UniString& button2 = GS::UniString(),
+                 const GS::UniString& button3 = GS::UniString());
 short InformationAlert(const GS::UniString& largeText, const GS::UniString& smallText,
                        const GS::UniString& button1, const GS::UniString& button2 = GS::UniString(),
                        const GS::UniString& button3 = GS::UniString());

@@ -47,8 +47,7 @@ API_Guid APIGuidFromString(const char* text);
 
 template <>
 struct std::hash<API_Guid> {
-    std::size_t operator()(const API_Guid& g) const noexcept
-    {
+    std::size_t operator()(const API_Guid& g) const noexcept {
         UInt64 w[2];
         std::memcpy(w, &g, sizeof w);
         return std::hash<UInt64>()(w[0] * 0x9E3779B97F4A7C15ull ^ w[1]);

@@ -14,11 +14,12 @@ class HashSet {
 public:
     class ConstIterator {
     public:
-        ConstIterator(const std::vector<std::optional<T>>* slots, std::size_t pos) : slots(slots), pos(pos) { Skip(); }
+        ConstIterator(const std::vector<std::optional<T>>* slots, std::size_t pos) : slots(slots), pos(pos) {
+            Skip();
+        }
         const T& operator*() const { return *(*slots)[pos]; }
         const T* operator->() const { return &*(*slots)[pos]; }
-        ConstIterator& operator++()
-        {
+        ConstIterator& operator++() {
             ++pos;
             Skip();
             return *this;
@@ -27,8 +28,7 @@ public:
         bool operator==(const ConstIterator& other) const { return pos == other.pos; }
 
     private:
-        void Skip()
-        {
+        void Skip() {
             while (pos < slots->size() && !(*slots)[pos].has_value())
                 ++pos;
         }
@@ -39,45 +39,35 @@ public:
     HashSet() = default;
 
     // Returns false when the item was there already (it keeps its place).
-    bool Add(const T& item)
-    {
+    bool Add(const T& item) {
         auto [it, added] = index.try_emplace(item, slots.size());
-        if (added)
-            slots.emplace_back(item);
+        if (added) slots.emplace_back(item);
         return added;
     }
     bool Contains(const T& item) const { return index.find(item) != index.end(); }
     // Returns false when the item was not there.
-    bool Delete(const T& item)
-    {
+    bool Delete(const T& item) {
         auto it = index.find(item);
-        if (it == index.end())
-            return false;
+        if (it == index.end()) return false;
         slots[it->second].reset();
         index.erase(it);
-        if (slots.size() > 32 && index.size() * 2 < slots.size())
-            Compact();
+        if (slots.size() > 32 && index.size() * 2 < slots.size()) Compact();
         return true;
     }
     USize GetSize() const { return static_cast<USize>(index.size()); }
     bool IsEmpty() const { return index.empty(); }
-    void Clear()
-    {
+    void Clear() {
         slots.clear();
         index.clear();
     }
-    void Swap(HashSet& other)
-    {
+    void Swap(HashSet& other) {
         slots.swap(other.slots);
         index.swap(other.index);
     }
-    bool operator==(const HashSet& other) const
-    {
-        if (GetSize() != other.GetSize())
-            return false;
+    bool operator==(const HashSet& other) const {
+        if (GetSize() != other.GetSize()) return false;
         for (const T& item : *this)
-            if (!other.Contains(item))
-                return false;
+            if (!other.Contains(item)) return false;
         return true;
     }
 
@@ -85,8 +75,7 @@ public:
     ConstIterator end() const { return ConstIterator(&slots, slots.size()); }
 
 private:
-    void Compact()
-    {
+    void Compact() {
         std::vector<std::optional<T>> kept;
         kept.reserve(index.size());
         for (auto& slot : slots)

@@ -1,4 +1,5 @@
-// HashTable.hpp - GS::HashTable: a map that iterates in the order of first insertion. O(1) lookup, add, delete.
+// HashTable.hpp - GS::HashTable: a map that iterates in the order of first insertion. O(1) lookup, add,
+// delete.
 #pragma once
 
 #include "GSRoot.hpp"
@@ -24,8 +25,7 @@ public:
         Iterator(Slots* slots, std::size_t pos) : slots(slots), pos(pos) { Skip(); }
         E& operator*() const { return *(*slots)[pos]; }
         E* operator->() const { return &*(*slots)[pos]; }
-        Iterator& operator++()
-        {
+        Iterator& operator++() {
             ++pos;
             Skip();
             return *this;
@@ -34,8 +34,7 @@ public:
         bool operator==(const Iterator& other) const { return pos == other.pos; }
 
     private:
-        void Skip()
-        {
+        void Skip() {
             while (pos < slots->size() && !(*slots)[pos].has_value())
                 ++pos;
         }
@@ -47,29 +46,24 @@ public:
     HashTable() = default;
 
     // Adds a new key; returns false (and changes nothing) when the key is there already.
-    bool Add(const K& key, const V& value)
-    {
+    bool Add(const K& key, const V& value) {
         auto [it, added] = index.try_emplace(key, slots.size());
-        if (added)
-            slots.emplace_back(Entry{key, value});
+        if (added) slots.emplace_back(Entry{key, value});
         return added;
     }
     // Adds or overwrites; an overwritten key keeps its place.
-    void Put(const K& key, const V& value)
-    {
+    void Put(const K& key, const V& value) {
         if (V* existing = GetPtr(key))
             *existing = value;
         else
             Add(key, value);
     }
     bool ContainsKey(const K& key) const { return index.find(key) != index.end(); }
-    V* GetPtr(const K& key)
-    {
+    V* GetPtr(const K& key) {
         auto it = index.find(key);
         return it == index.end() ? nullptr : &(*slots[it->second]).value;
     }
-    const V* GetPtr(const K& key) const
-    {
+    const V* GetPtr(const K& key) const {
         auto it = index.find(key);
         return it == index.end() ? nullptr : &(*slots[it->second]).value;
     }
@@ -79,21 +73,17 @@ public:
     V& operator[](const K& key) { return Get(key); }
     const V& operator[](const K& key) const { return Get(key); }
 
-    bool Delete(const K& key)
-    {
+    bool Delete(const K& key) {
         auto it = index.find(key);
-        if (it == index.end())
-            return false;
+        if (it == index.end()) return false;
         slots[it->second].reset();
         index.erase(it);
-        if (slots.size() > 32 && index.size() * 2 < slots.size())
-            Compact();
+        if (slots.size() > 32 && index.size() * 2 < slots.size()) Compact();
         return true;
     }
     USize GetSize() const { return static_cast<USize>(index.size()); }
     bool IsEmpty() const { return index.empty(); }
-    void Clear()
-    {
+    void Clear() {
         slots.clear();
         index.clear();
     }
@@ -104,8 +94,7 @@ public:
     auto end() const { return Iterator<const SlotVector, const Entry>(&slots, slots.size()); }
 
 private:
-    void Compact()
-    {
+    void Compact() {
         SlotVector kept;
         kept.reserve(index.size());
         for (auto& slot : slots)

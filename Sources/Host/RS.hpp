@@ -4,4 +4,5 @@
 #include "UniString.hpp"
 
 // Item index (from 1) of string list resID; false (and an empty text) when there is no such string.
-bool RSGetIndString(GS::UniString* result, GSResID resID, Int32 index, GSResModule resModule, Int32 strType = 0);
+bool RSGetIndString(GS::UniString* result, GSResID resID, Int32 index, GSResModule resModule,
+                    Int32 strType = 0);

@@ -22,7 +22,7 @@ public:
 
     UniString();
     UniString(const char* text, GSCharCode charCode = CC_Default); // NOLINT: implicit as in the host
-    UniString(const uchar_t* text);                                 // NOLINT: zero-terminated UTF-16
+    UniString(const uchar_t* text);                                // NOLINT: zero-terminated UTF-16
     UniString(const uchar_t* text, USize length);
     explicit UniString(const std::u16string& text);
 
@@ -54,5 +54,7 @@ private:
 
 template <>
 struct std::hash<GS::UniString> {
-    std::size_t operator()(const GS::UniString& s) const noexcept { return std::hash<std::u16string>()(s.ToStd()); }
+    std::size_t operator()(const GS::UniString& s) const noexcept {
+        return std::hash<std::u16string>()(s.ToStd());
+    }
 };

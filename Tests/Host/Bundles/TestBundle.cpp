@@ -13,7 +13,8 @@ namespace {
     return params->menuItemRef.menuResID == 7 ? APIERR_GENERAL : NoError;
 }
 
-[[maybe_unused]] GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param) {
+[[maybe_unused]] GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID messageID,
+                                           GS::IntPtr param) {
     if (messageID == APIPalMsg_IsPaletteVisible) *reinterpret_cast<bool*>(param) = true;
     DBPrintf("test bundle: palette %d message %d\n", referenceID, static_cast<int>(messageID));
     return NoError;
