@@ -47,8 +47,8 @@ std::u16string ReadText(const GS::uchar_t* source, std::size_t capacity) {
 
 // ---- parameters ----
 
+// record is zero-filled: it comes from a new handle.
 void EncodeParam(const ParamValue& value, API_AddParType* record) {
-    std::memset(record, 0, sizeof *record);
     std::size_t nameLength = std::min(value.name.size(), static_cast<std::size_t>(API_NameLen - 1));
     std::memcpy(record->name, value.name.data(), nameLength);
     record->typeID = value.type;

@@ -4,17 +4,21 @@
 #include "../Sources/Host/IOLocation.hpp"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 // A handle points at the master pointer; the size sits beside it in the same block, so the handle alone
-// finds both.
+// finds both. A new handle's first data follows the block in the same allocation (one malloc per handle);
+// a resize moves the data to an allocation of its own.
 struct HandleBlock {
     char* master;
     GSSize size;
+    char* Inline() { return reinterpret_cast<char*>(this + 1); }
 };
+static_assert(sizeof(HandleBlock) % 16 == 0, "inline data stays aligned for any value");
 
 std::atomic<Int64> liveHandles{0};
 std::atomic<Int64> liveLocations{0};
@@ -33,9 +37,11 @@ char* AllocateZeroed(GSSize nBytes) {
 
 GSHandle BMAllocateHandle(GSSize nBytes, GSFlags /*flags*/, short /*actionCode*/) {
     if (nBytes < 0) return nullptr;
-    char* data = AllocateZeroed(nBytes);
-    if (data == nullptr) return nullptr;
-    auto* block = new HandleBlock{data, nBytes};
+    void* memory = AllocateZeroed(static_cast<GSSize>(sizeof(HandleBlock)) + nBytes);
+    if (memory == nullptr) return nullptr;
+    auto* block = static_cast<HandleBlock*>(memory);
+    block->master = block->Inline();
+    block->size = nBytes;
     ++liveHandles;
     return &block->master;
 }
@@ -48,7 +54,7 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize nBytes, GSFlags /*flags*/, shor
     std::memcpy(data, block->master, static_cast<std::size_t>(nBytes < block->size ? nBytes : block->size));
     // The master pointer always moves, so code that kept a dereferenced pointer across a resize shows up
     // under the address sanitizer instead of working by luck.
-    std::free(block->master);
+    if (block->master != block->Inline()) std::free(block->master);
     block->master = data;
     block->size = nBytes;
     return handle;
@@ -61,8 +67,8 @@ GSSize BMGetHandleSize(GSConstHandle handle) {
 void BMKillHandle(GSHandle* handle) {
     if (handle == nullptr || *handle == nullptr) return;
     HandleBlock* block = BlockOf(*handle);
-    std::free(block->master);
-    delete block;
+    if (block->master != block->Inline()) std::free(block->master);
+    std::free(block);
     --liveHandles;
     *handle = nullptr;
 }

@@ -271,7 +271,7 @@ void CheckPalette::FillRoomsList() {
             continue; // gone or unreadable: no row, but the room stays listed in the set
 
         GS::UniString topId;
-        if (GetSingleUniStringParam(guid, "stApartmentId", topId) == FC_ERR_NO_SUCH_PARAM) topId = "N/A";
+        if (GetSingleUniStringParam(guid, RoomTopIdParam, topId) == FC_ERR_NO_SUCH_PARAM) topId = "N/A";
 
         roomsList.AppendItem();
         roomsList.SetTabItemText(-1, 1, FieldText(element.zone.roomNoStr));
@@ -289,7 +289,7 @@ void CheckPalette::FillStampsList() {
         if (ACAPI_Element_GetHeader(&header, 0) != NoError) continue;
 
         GS::UniString topId;
-        GetSingleUniStringParam(guid, "fc_apartmentId", topId);
+        GetSingleUniStringParam(guid, StampTopIdParam, topId);
 
         stampsList.AppendItem();
         stampsList.SetTabItemText(-1, 1, DecimalText(header.floorInd));

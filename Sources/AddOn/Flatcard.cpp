@@ -5,6 +5,8 @@
 #include "MemoGuard.hpp"
 #include "ResourceIds.hpp"
 
+#include <string>
+
 // Filled by static initialisation of this file, before the host calls any entry point.
 GS::HashTable<FCBuiltInLibParts, GS::Guid> builtInLibPartGuids = [] {
     GS::HashTable<FCBuiltInLibParts, GS::Guid> table;
@@ -17,6 +19,9 @@ GS::HashTable<FCBuiltInLibParts, Int64> builtInLibPartsResIDs = [] {
     table.Add(StampLibPart, FC_RES_STAMP_LIBPART);
     return table;
 }();
+
+const GS::UniString RoomTopIdParam("stApartmentId");
+const GS::UniString StampTopIdParam("fc_apartmentId");
 
 GSErrCode FindLibPart(FCBuiltInLibParts part, Int32& libInd) {
     const Int64* resId = builtInLibPartsResIDs.GetPtr(part);
@@ -56,10 +61,18 @@ GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniStri
     const Int32 count = GetParamCount(memo);
     if (count <= 0) return FC_ERR_NO_SUCH_PARAM;
 
-    const GS::UniString::CStr wanted = paramName.ToCStr(CC_Default);
+    // Callers ask for the same few names over and over (a pass over all rooms or stamps): keep the last
+    // name's 8-bit form instead of converting it every time. The add-on runs on one thread.
+    static GS::UniString lastName;
+    static std::string lastNameText;
+    if (paramName != lastName || lastNameText.empty()) {
+        lastNameText = paramName.ToCStr(CC_Default).Get();
+        lastName = paramName;
+    }
+    const char* wanted = lastNameText.c_str();
     const API_AddParType* params = *memo.params;
     for (Int32 i = 0; i < count; ++i) {
-        if (!IsParamNamed(params[i], wanted.Get())) continue;
+        if (!IsParamNamed(params[i], wanted)) continue;
         // Bounded by the value's capacity: a record without terminator must not be read past its end.
         const GS::uchar_t* text = params[i].value.uStr;
         USize length = 0;

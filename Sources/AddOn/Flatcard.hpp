@@ -21,6 +21,11 @@ GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString&
 GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniString& paramName,
                                   GS::UniString& value);
 
+// The names of the two TOP ID parameters: a room's zone stamp carries its TOP ID in stApartmentId, a stamp
+// its own in fc_apartmentId.
+extern const GS::UniString RoomTopIdParam;
+extern const GS::UniString StampTopIdParam;
+
 // Helpers over a memo's parameter records.
 Int32 GetParamCount(const API_ElementMemo& memo);
 bool IsParamNamed(const API_AddParType& param, const char* name); // CHCompareTexts, case type 0

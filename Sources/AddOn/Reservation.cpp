@@ -91,7 +91,7 @@ GSErrCode HandleNotReservedFlatcards(const GS::Array<API_Guid>& stamps, GS::Arra
         GS::UniString list;
         for (const API_Guid& stamp : notReserved) {
             GS::UniString topId;
-            if (GSErrCode err = GetSingleUniStringParam(stamp, "fc_apartmentId", topId); err != NoError)
+            if (GSErrCode err = GetSingleUniStringParam(stamp, StampTopIdParam, topId); err != NoError)
                 return err;
             list.Append(topId);
             list.Append("\n");

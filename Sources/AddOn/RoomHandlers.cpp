@@ -64,7 +64,7 @@ GSErrCode LinkAndRefresh(const API_Guid& room, const GS::Array<API_Guid>& stamps
 GSErrCode RelinkZoneToFlatcards(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
                                 GS::HashSet<API_Guid>& failedStamps) {
     GS::UniString topId;
-    if (GetSingleUniStringParam(room, "stApartmentId", topId) == FC_ERR_NO_SUCH_PARAM)
+    if (GetSingleUniStringParam(room, RoomTopIdParam, topId) == FC_ERR_NO_SUCH_PARAM)
         return FC_ERR_ROOM_WITHOUT_TOP_ID;
 
     Int32 stampLibInd = 0;
@@ -86,7 +86,7 @@ GSErrCode RelinkZoneToFlatcards(API_Guid room, GS::HashSet<API_Guid>& relatedSta
         if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
         if (element.label.u_symbol.libInd != stampLibInd) continue;
         GS::UniString stampTopId;
-        if (GSErrCode err = GetSingleUniStringParam(label, "fc_apartmentId", stampTopId); err != NoError)
+        if (GSErrCode err = GetSingleUniStringParam(label, StampTopIdParam, stampTopId); err != NoError)
             return err;
         if (stampTopId != topId) continue;
         relatedStamps.Add(label);
@@ -124,7 +124,7 @@ GSErrCode HandleZoneUpdate(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
     AddAll(stamps, relatedStamps, failedStamps);
 
     GS::UniString newTopId;
-    const GSErrCode newRead = GetSingleUniStringParam(room, "stApartmentId", newTopId);
+    const GSErrCode newRead = GetSingleUniStringParam(room, RoomTopIdParam, newTopId);
     if (newRead != NoError && newRead != FC_ERR_NO_SUCH_PARAM) return newRead;
     const bool hasNewTopId = newRead == NoError;
 
@@ -138,7 +138,7 @@ GSErrCode HandleZoneUpdate(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
                 ACAPI_Notify_GetParentElement(&previous, &previousMemo, APIMemoMask_AddPars, nullptr);
             err != NoError)
             return err;
-        hasOldTopId = GetSingleUniStringParam(previousMemo, "stApartmentId", oldTopId) == NoError;
+        hasOldTopId = GetSingleUniStringParam(previousMemo, RoomTopIdParam, oldTopId) == NoError;
     }
     const bool unchanged = hasNewTopId == hasOldTopId && (!hasNewTopId || newTopId == oldTopId);
 

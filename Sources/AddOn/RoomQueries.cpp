@@ -2,12 +2,6 @@
 #include "Flatcard.hpp"
 #include "MemoGuard.hpp"
 
-namespace {
-
-const GS::UniString RoomTopIdParam("stApartmentId");
-
-} // namespace
-
 GSErrCode GetRoomsInTopFromApartmentIDParam(const GS::Array<API_Guid>& rooms, TopTable& tops) {
     bool roomWithoutTopId = false;
     for (const API_Guid& room : rooms) {

@@ -57,7 +57,7 @@ GSErrCode HandleNewFlatcard(API_Guid label, bool& markAsWrong) {
     bool askUser = true;
     bool roomWithoutTopIdShown = false;
     if (element.label.parent != APINULLGuid && element.label.parentType.typeID == API_ZoneID) {
-        if (GetSingleUniStringParam(element.label.parent, "stApartmentId", topId) == FC_ERR_NO_SUCH_PARAM) {
+        if (GetSingleUniStringParam(element.label.parent, RoomTopIdParam, topId) == FC_ERR_NO_SUCH_PARAM) {
             DG::Alert(ACAPI_GetOwnResModule(), FC_ALERT_ROOM_WO_TOP_ID_PARAM, GS::UniString(),
                       GS::UniString(), GS::UniString(), GS::UniString());
             roomWithoutTopIdShown = true;
@@ -112,7 +112,7 @@ GSErrCode HandleNewStampByDifferentUser(const API_Element& stamp) {
         err != NoError)
         return err;
     GS::UniString topId;
-    if (GSErrCode err = GetSingleUniStringParam(guid, "fc_apartmentId", topId); err != NoError) return err;
+    if (GSErrCode err = GetSingleUniStringParam(guid, StampTopIdParam, topId); err != NoError) return err;
 
     GS::HashSet<API_Guid> linked;
     for (const API_Guid& room : links)
@@ -121,7 +121,7 @@ GSErrCode HandleNewStampByDifferentUser(const API_Element& stamp) {
     bool roomWithoutTopId = false;
     for (const API_Guid& room : rooms) {
         GS::UniString roomTopId;
-        if (GetSingleUniStringParam(room, "stApartmentId", roomTopId) == FC_ERR_NO_SUCH_PARAM)
+        if (GetSingleUniStringParam(room, RoomTopIdParam, roomTopId) == FC_ERR_NO_SUCH_PARAM)
             roomWithoutTopId = true;
         else if (roomTopId == topId && !linked.Contains(room))
             missing.Push(room);
@@ -149,7 +149,7 @@ GSErrCode HandleCopiedStamp(API_Guid copy, const API_Element& source) {
     GS::Array<API_Guid> rooms;
     if (GSErrCode err = ACAPI_Element_GetLinks(source.header.guid, &rooms); err != NoError) return err;
     GS::UniString topId;
-    if (GSErrCode err = GetSingleUniStringParam(copy, "fc_apartmentId", topId); err != NoError) return err;
+    if (GSErrCode err = GetSingleUniStringParam(copy, StampTopIdParam, topId); err != NoError) return err;
 
     // The rooms are the source's, whatever TOP IDs they carry now; the TOP ID only heads the report.
     TopTable top;

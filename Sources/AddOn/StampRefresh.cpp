@@ -79,12 +79,11 @@ GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
                 ACAPI_Notify_GetParentElement(&previous, &previousMemo, APIMemoMask_AddPars, nullptr);
             err != NoError)
             return err;
-        if (GSErrCode err = GetSingleUniStringParam(previousMemo, "fc_apartmentId", oldTopId); err != NoError)
+        if (GSErrCode err = GetSingleUniStringParam(previousMemo, StampTopIdParam, oldTopId); err != NoError)
             return err;
     }
     GS::UniString newTopId;
-    if (GSErrCode err = GetSingleUniStringParam(stamp, "fc_apartmentId", newTopId); err != NoError)
-        return err;
+    if (GSErrCode err = GetSingleUniStringParam(stamp, StampTopIdParam, newTopId); err != NoError) return err;
     if (oldTopId == newTopId) return NoError;
 
     GS::Array<API_Guid> oldRooms;
@@ -98,7 +97,7 @@ GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
     bool roomWithoutTopId = false;
     for (const API_Guid& room : allRooms) {
         GS::UniString topId;
-        if (GetSingleUniStringParam(room, "stApartmentId", topId) == FC_ERR_NO_SUCH_PARAM)
+        if (GetSingleUniStringParam(room, RoomTopIdParam, topId) == FC_ERR_NO_SUCH_PARAM)
             roomWithoutTopId = true;
         else if (topId == newTopId)
             newRooms.Push(room);

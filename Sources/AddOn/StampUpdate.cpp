@@ -79,13 +79,12 @@ GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_G
     if (err != NoError) return err;
 
     TempUnlocker unlocker(reserved);
-    const GS::UniString topIdParam("fc_apartmentId");
     for (const API_Guid& stamp : reserved) {
         err = UnlinkAll(stamp);
         if (err != NoError) return err;
 
         GS::UniString topId;
-        err = GetSingleUniStringParam(stamp, topIdParam, topId);
+        err = GetSingleUniStringParam(stamp, StampTopIdParam, topId);
         if (err != NoError) return err;
 
         const GS::Array<API_Guid>* found = tops.GetPtr(topId);
