@@ -114,6 +114,18 @@ TEST(RenderStampDrawing, LinesFollowThePartsRuleFromTheStampsOwnParameters) {
     }
 }
 
+TEST(RenderStampDrawing, ALineNamesItsCategoryWhenTheStampsCategoryTableHasIt) {
+    Headless::ParamList params = StampParams(u"A", {1, 2, 3, 9}, {u"Area", u"", u"Area", u"Area"}, {1, 2, 3},
+                                             std::vector<double>(12, 1.0));
+    params.push_back(Reals("fc_ZoneCatExists", {1, 1, 0}));
+    params.push_back(Texts("fc_ZoneCatNames", {u"Living room", u"Bath", u""}));
+    std::vector<std::u16string> texts;
+    for (const Headless::StampLine& l : Headless::DrawStamp(params).lines)
+        texts.push_back(l.text);
+    // Category 3 is deleted and 9 beyond the table: their lines keep the bare text.
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Area (Living room)", u"Bath", u"Area", u"Area"}));
+}
+
 TEST(RenderStampDrawing, NaNAreasShowAsNaNNotAsANumber) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Headless::StampDrawing d =
