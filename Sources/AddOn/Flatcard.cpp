@@ -5,6 +5,7 @@
 #include "MemoGuard.hpp"
 #include "ResourceIds.hpp"
 
+#include <cstring>
 #include <string>
 
 // Filled by static initialisation of this file, before the host calls any entry point.
@@ -91,4 +92,22 @@ GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString&
     const GSErrCode err = ACAPI_Element_GetMemo(elemGuid, &memo, APIMemoMask_AddPars);
     if (err != NoError) return err;
     return GetSingleUniStringParam(memo, paramName, value);
+}
+
+API_Element ZeroedElement() {
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    return element;
+}
+
+GSErrCode GetPreviousStringParam(const GS::UniString& paramName, GS::UniString& value,
+                                 GSErrCode& readResult) {
+    API_Element previous = ZeroedElement();
+    API_ElementMemo previousMemo = {};
+    MemoGuard previousGuard(previousMemo);
+    if (GSErrCode err = ACAPI_Notify_GetParentElement(&previous, &previousMemo, APIMemoMask_AddPars, nullptr);
+        err != NoError)
+        return err;
+    readResult = GetSingleUniStringParam(previousMemo, paramName, value);
+    return NoError;
 }

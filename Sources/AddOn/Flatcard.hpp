@@ -26,6 +26,14 @@ GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniStri
 extern const GS::UniString RoomTopIdParam;
 extern const GS::UniString StampTopIdParam;
 
+// Inside a change notification: reads the string parameter paramName of the element's previous state.
+// Returns the host's code of fetching that state; readResult gets the code of reading the parameter from
+// it (0 or FC_ERR_NO_SUCH_PARAM).
+GSErrCode GetPreviousStringParam(const GS::UniString& paramName, GS::UniString& value, GSErrCode& readResult);
+
+// An element record with every byte zero (an empty initialiser clears only the union's first member).
+API_Element ZeroedElement();
+
 // Helpers over a memo's parameter records.
 Int32 GetParamCount(const API_ElementMemo& memo);
 bool IsParamNamed(const API_AddParType& param, const char* name); // CHCompareTexts, case type 0

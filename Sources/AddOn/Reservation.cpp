@@ -4,8 +4,6 @@
 #include "DG.hpp"
 #include "ResourceIds.hpp"
 
-#include <cstring>
-
 namespace {
 
 // "Reserved" means no more than this: the host lets the user change the element. In an unshared project
@@ -44,8 +42,7 @@ GSErrCode FormatLockedRoomsListString(const TopTable& tops, GS::UniString& text)
         text.Append(entry.key);
         text.Append(":\n");
         for (const API_Guid& room : entry.value) {
-            API_Element element;
-            std::memset(&element, 0, sizeof element);
+            API_Element element = ZeroedElement();
             element.header.guid = room;
             if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
             text.Append("\t ");

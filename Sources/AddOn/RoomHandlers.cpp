@@ -10,15 +10,7 @@
 #include "Reservation.hpp"
 #include "TempUnlocker.hpp"
 
-#include <cstring>
-
 namespace {
-
-API_Element ZeroedElement() {
-    API_Element element;
-    std::memset(&element, 0, sizeof element);
-    return element;
-}
 
 GSErrCode LinkBothWays(const API_Guid& room, const API_Guid& stamp) {
     if (GSErrCode err = ACAPI_Element_Link(room, stamp, 0); err != NoError) return err;
@@ -129,17 +121,9 @@ GSErrCode HandleZoneUpdate(API_Guid room, GS::HashSet<API_Guid>& relatedStamps,
     const bool hasNewTopId = newRead == NoError;
 
     GS::UniString oldTopId;
-    bool hasOldTopId = false;
-    {
-        API_Element previous = ZeroedElement();
-        API_ElementMemo previousMemo = {};
-        MemoGuard previousGuard(previousMemo);
-        if (GSErrCode err =
-                ACAPI_Notify_GetParentElement(&previous, &previousMemo, APIMemoMask_AddPars, nullptr);
-            err != NoError)
-            return err;
-        hasOldTopId = GetSingleUniStringParam(previousMemo, RoomTopIdParam, oldTopId) == NoError;
-    }
+    GSErrCode oldRead = NoError;
+    if (GSErrCode err = GetPreviousStringParam(RoomTopIdParam, oldTopId, oldRead); err != NoError) return err;
+    const bool hasOldTopId = oldRead == NoError;
     const bool unchanged = hasNewTopId == hasOldTopId && (!hasNewTopId || newTopId == oldTopId);
 
     // Opened before the re-linking below, which opens its own; the two nest.

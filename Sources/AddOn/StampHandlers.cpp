@@ -7,8 +7,6 @@
 #include "ResourceIds.hpp"
 #include "TempUnlocker.hpp"
 
-#include <cstring>
-
 namespace {
 
 GSErrCode LinkBothWays(const API_Guid& room, const API_Guid& stamp) {
@@ -30,8 +28,7 @@ TopChoice AskForTopId(GS::UniString& topId) {
 
 GSErrCode HandleNewFlatcard(API_Guid label, bool& markAsWrong) {
     markAsWrong = false;
-    API_Element element;
-    std::memset(&element, 0, sizeof element);
+    API_Element element = ZeroedElement();
     element.header.guid = label;
     if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
     Int32 stampLibInd = 0;

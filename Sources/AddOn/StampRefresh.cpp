@@ -8,12 +8,6 @@
 
 namespace {
 
-API_Element ZeroedElement() {
-    API_Element element;
-    std::memset(&element, 0, sizeof element);
-    return element;
-}
-
 // The host's reasons for refusing to change an element that the user could resolve (a lock, a closed
 // layer, a group, another member's reservation); a malformed parameter value is not among them.
 bool IsRefusal(GSErrCode err) {
@@ -71,17 +65,10 @@ GSErrCode HandleLabelUpdate(API_Guid stamp) {
 
 GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
     GS::UniString oldTopId;
-    {
-        API_Element previous = ZeroedElement();
-        API_ElementMemo previousMemo = {};
-        MemoGuard previousGuard(previousMemo);
-        if (GSErrCode err =
-                ACAPI_Notify_GetParentElement(&previous, &previousMemo, APIMemoMask_AddPars, nullptr);
-            err != NoError)
-            return err;
-        if (GSErrCode err = GetSingleUniStringParam(previousMemo, StampTopIdParam, oldTopId); err != NoError)
-            return err;
-    }
+    GSErrCode oldRead = NoError;
+    if (GSErrCode err = GetPreviousStringParam(StampTopIdParam, oldTopId, oldRead); err != NoError)
+        return err;
+    if (oldRead != NoError) return oldRead;
     GS::UniString newTopId;
     if (GSErrCode err = GetSingleUniStringParam(stamp, StampTopIdParam, newTopId); err != NoError) return err;
     if (oldTopId == newTopId) return NoError;
