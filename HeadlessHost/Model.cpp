@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace Headless {
@@ -126,13 +127,13 @@ Model::Model() {
 Model::~Model() = default;
 
 Element* Model::Find(const API_Guid& guid) {
-    auto it = byGuid.find(guid);
-    return it == byGuid.end() ? nullptr : elements[it->second].get();
+    const std::size_t* slot = byGuid.Find(guid);
+    return slot == nullptr ? nullptr : elements[*slot].get();
 }
 
 const Element* Model::Find(const API_Guid& guid) const {
-    auto it = byGuid.find(guid);
-    return it == byGuid.end() ? nullptr : elements[it->second].get();
+    const std::size_t* slot = byGuid.Find(guid);
+    return slot == nullptr ? nullptr : elements[*slot].get();
 }
 
 Element* Model::FindAlive(const API_Guid& guid) {
@@ -161,7 +162,7 @@ const std::vector<API_Guid>& Model::AllElements() const {
 
 void Model::Reserve(std::size_t count) {
     elements.reserve(count);
-    byGuid.reserve(count);
+    byGuid.Reserve(count);
     byId.reserve(count);
     all.reserve(count);
 }
@@ -178,23 +179,23 @@ API_Guid Model::NewGuid() {
         guid.clock_seq_low = static_cast<UInt8>(lo >> 48);
         for (int i = 0; i < 6; ++i)
             guid.node[i] = static_cast<UInt8>(lo >> (8 * (5 - i)));
-        if (byGuid.find(guid) == byGuid.end() && guid != APINULLGuid) return guid;
+        if (byGuid.Find(guid) == nullptr && guid != APINULLGuid) return guid;
     }
 }
 
 Element& Model::Add(Element element) {
     if (element.guid == APINULLGuid) element.guid = NewGuid();
     std::size_t slot = elements.size();
-    auto [it, added] = byGuid.try_emplace(element.guid, slot);
+    auto [existingSlot, added] = byGuid.TryEmplace(element.guid, slot);
     if (!added) {
         // The same GUID again replaces the element in its place, as an edit.
-        Record(it->second);
-        Element& existing = *elements[it->second];
+        Record(existingSlot);
+        Element& existing = *elements[existingSlot];
         if (element.id.empty() || element.id == existing.id)
             element.id = existing.id;
         else {
             byId.erase(existing.id);
-            byId[element.id] = it->second;
+            byId[element.id] = existingSlot;
         }
         existing = std::move(element);
         return existing;
@@ -228,7 +229,9 @@ void Model::Record(std::size_t slot) {
 }
 
 Element& Model::Edit(const API_Guid& guid) {
-    std::size_t slot = byGuid.at(guid);
+    const std::size_t* found = byGuid.Find(guid);
+    if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
+    const std::size_t slot = *found;
     Record(slot);
     return *elements[slot];
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../Sources/Host/APIdefs.hpp"
+#include "GuidIndex.hpp"
 
 #include <array>
 #include <map>
@@ -222,7 +223,7 @@ public:
 private:
     struct Step;
     std::vector<std::unique_ptr<Element>> elements;
-    std::unordered_map<API_Guid, std::size_t> byGuid;
+    GuidIndex byGuid;
     std::unordered_map<std::string, std::size_t> byId;
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
     std::vector<API_Guid> all;
