@@ -116,8 +116,8 @@ long PeakResidentKiB() {
     return 0;
 }
 
-void Table(std::ostream& out, const Figures& figures, const std::vector<std::string>& sizes,
-           const char* title, const std::function<std::string(const Figure&)>& cell) {
+// "| title | S | M | ... |" and its rule line.
+void TableHeader(std::ostream& out, const char* title, const std::vector<std::string>& sizes) {
     out << "| " << title << " |";
     for (const std::string& size : sizes)
         out << " " << size << " |";
@@ -125,6 +125,11 @@ void Table(std::ostream& out, const Figures& figures, const std::vector<std::str
     for (std::size_t i = 0; i < sizes.size(); ++i)
         out << "---:|";
     out << "\n";
+}
+
+void Table(std::ostream& out, const Figures& figures, const std::vector<std::string>& sizes,
+           const char* title, const std::function<std::string(const Figure&)>& cell) {
+    TableHeader(out, title, sizes);
     for (const char* op : Operations) {
         if (figures.count(op) == 0) continue;
         out << "| " << op << " |";
@@ -171,13 +176,8 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::string& c
             << Exponent(m, l, true) << " | " << Exponent(l, xl, true) << " |\n";
     }
 
-    out << "\n## Ratio to the bare per-TOP sums (same size, same run)\n\n| operation |";
-    for (const std::string& size : sizes)
-        out << " " << size << " |";
-    out << "\n|---|";
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        out << "---:|";
-    out << "\n";
+    out << "\n## Ratio to the bare per-TOP sums (same size, same run)\n\n";
+    TableHeader(out, "operation", sizes);
     for (const char* op : WholeProject) {
         out << "| " << op << " |";
         for (const std::string& size : sizes) {

@@ -219,8 +219,25 @@ bool Toolkit::NotifyCloseRequested(PanelState& panel, bool accepted) {
     return accept;
 }
 
+bool Toolkit::IsAttached(short panelId, DG::CompoundItemObserver* observer) {
+    PanelState* panel = Find(panelId);
+    return panel != nullptr && Contains(panel->itemObservers, observer);
+}
+
+// An observer may close the panel or detach others while it handles the event: each is called only while
+// it is still attached to a panel that still exists.
+template <class Call>
+void Toolkit::ForEachAttachedObserver(short panelId, Call call) {
+    PanelState* panel = Find(panelId);
+    if (panel == nullptr) return;
+    const std::vector<DG::CompoundItemObserver*> observers = panel->itemObservers;
+    for (DG::CompoundItemObserver* observer : observers) {
+        if (Find(panelId) == nullptr) return;
+        if (IsAttached(panelId, observer)) call(observer);
+    }
+}
+
 void Toolkit::NotifyButtonClicked(PanelState& panel, short itemId) {
-    short id = panel.id;
     ItemState* item = panel.Item(itemId);
     if (item == nullptr) return;
     // The event names the add-on's own item object; an item the add-on made no object for gets one for the
@@ -231,18 +248,13 @@ void Toolkit::NotifyButtonClicked(PanelState& panel, short itemId) {
         stand_in = std::make_unique<DG::Button>(*panel.owner, itemId);
         source = stand_in.get();
     }
-    std::vector<DG::CompoundItemObserver*> observers = panel.itemObservers;
-    for (DG::CompoundItemObserver* observer : observers) {
-        PanelState* now = Find(id);
-        if (now == nullptr) break;
-        if (!Contains(now->itemObservers, observer)) continue;
+    ForEachAttachedObserver(panel.id, [&](DG::CompoundItemObserver* observer) {
         if (auto* buttons = dynamic_cast<DG::ButtonItemObserver*>(observer))
             buttons->ButtonClicked(DG::ButtonClickEvent(source));
-    }
+    });
 }
 
 void Toolkit::NotifyListClicked(PanelState& panel, short itemId, bool selectionChanged) {
-    short id = panel.id;
     ItemState* item = panel.Item(itemId);
     if (item == nullptr) return;
     std::unique_ptr<DG::ListBox> stand_in;
@@ -253,17 +265,13 @@ void Toolkit::NotifyListClicked(PanelState& panel, short itemId, bool selectionC
         stand_in = std::make_unique<DG::ListBox>(*panel.owner, itemId);
         source = stand_in.get();
     }
-    std::vector<DG::CompoundItemObserver*> observers = panel.itemObservers;
-    for (DG::CompoundItemObserver* observer : observers) {
-        PanelState* now = Find(id);
-        if (now == nullptr) break;
-        if (!Contains(now->itemObservers, observer)) continue;
+    ForEachAttachedObserver(panel.id, [&](DG::CompoundItemObserver* observer) {
         if (auto* lists = dynamic_cast<DG::ListBoxObserver*>(observer)) {
             lists->ListBoxClicked(DG::ListBoxSelectionEvent(source));
-            if (selectionChanged && Find(id) != nullptr && Contains(Find(id)->itemObservers, observer))
+            if (selectionChanged && IsAttached(panel.id, observer))
                 lists->ListBoxSelectionChanged(DG::ListBoxSelectionEvent(source));
         }
-    }
+    });
 }
 
 // ---- The user's actions on palettes ---------------------------------------------------------------------

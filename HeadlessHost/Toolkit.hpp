@@ -104,6 +104,9 @@ public:
     void NotifyListClicked(PanelState& panel, short itemId, bool selectionChanged);
 
 private:
+    bool IsAttached(short panelId, DG::CompoundItemObserver* observer);
+    template <class Call>
+    void ForEachAttachedObserver(short panelId, Call call);
     using ListRows = std::vector<std::vector<std::vector<std::u16string>>>; // per list box, in item order
     static ListRows RowsOf(const PanelState& panel);
 
