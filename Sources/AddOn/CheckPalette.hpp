@@ -28,6 +28,8 @@ public:
     void AddInconsistentRooms(const GS::HashSet<API_Guid>& rooms);
     void AddWrongStamps(const GS::HashSet<API_Guid>& stamps);
     void ConsiderStampsCorrect(const GS::HashSet<API_Guid>& stamps);
+    const GS::HashSet<API_Guid>& WrongStamps() const { return wrongStampGuids; }
+    const GS::HashSet<API_Guid>& InconsistentRooms() const { return inconsistentRoomGuids; }
     void FullRoomsCheck();
     void StampsUpdate(UpdateFlag flag);
 

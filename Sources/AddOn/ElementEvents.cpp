@@ -71,6 +71,12 @@ void EndBatch(BatchFindings& findings) {
     }
 }
 
+bool IsGone(const API_Guid& element) {
+    API_Elem_Head header = {};
+    header.guid = element;
+    return ACAPI_Element_GetHeader(&header, 0) == APIERR_DELETED;
+}
+
 // The stamp's rooms pass the area check: they leave the inconsistent list. Returns the check's result.
 GSErrCode CheckLinkedRooms(const API_Guid& stamp, BatchFindings& findings) {
     GS::Array<API_Guid> links;
@@ -126,6 +132,16 @@ GSErrCode DispatchStamp(const API_NotifyElementType& note, BatchFindings& findin
         break;
     case APINotifyElement_Delete:
         findings.correctStamps.Add(stamp);
+        break;
+    case APINotifyElement_Undo_Created:
+    case APINotifyElement_Undo_Modified:
+    case APINotifyElement_Undo_Deleted:
+    case APINotifyElement_Redo_Created:
+    case APINotifyElement_Redo_Modified:
+    case APINotifyElement_Redo_Deleted:
+    case APINotifyElement_UndoRedo_Links:
+        // An undo or redo that took the stamp away leaves it off the wrong list, as a deletion does.
+        if (IsGone(stamp)) findings.correctStamps.Add(stamp);
         break;
     case APINotifyElement_Recalculated: {
         GS::Array<API_Guid> links;

@@ -34,6 +34,13 @@ GSErrCode ForEachStamp(const std::function<void(const API_Guid&)>& found,
     return NoError;
 }
 
+// Only the host's answer "deleted" counts as gone; any other failure is met, and reported, further on.
+bool Exists(const API_Guid& element) {
+    API_Elem_Head header{};
+    header.guid = element;
+    return ACAPI_Element_GetHeader(&header, 0) != APIERR_DELETED;
+}
+
 GSErrCode UnlinkAll(const API_Guid& stamp) {
     GS::Array<API_Guid> linked;
     GSErrCode err = ACAPI_Element_GetLinks(stamp, &linked);
@@ -55,9 +62,14 @@ bool LinkBothWays(const API_Guid& stamp, const GS::Array<API_Guid>& rooms) {
 }
 
 GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
+    // A listed stamp may be gone since it was listed (an undo, a deletion while live updating was off):
+    // it leaves the list, and nothing below, the reservation included, ever reads it.
     GS::Array<API_Guid> stamps;
+    GS::Array<API_Guid> gone;
     for (const API_Guid& stamp : wrongStamps)
-        stamps.Push(stamp);
+        (Exists(stamp) ? stamps : gone).Push(stamp);
+    for (const API_Guid& stamp : gone)
+        wrongStamps.Delete(stamp);
 
     GS::Array<API_Guid> rooms;
     GSErrCode err = ACAPI_Element_GetElemList(API_ZoneID, &rooms, APIFilt_None, APINULLGuid);

@@ -152,6 +152,31 @@ TEST_F(StampUpdateTest, DeclinedRoomReservationChangesNothing) {
     EXPECT_EQ(TheModel().Find(stamp)->params, before);
 }
 
+// A listed stamp deleted since (an undo of its creation, a deletion while live updating was off) must
+// neither stop the update nor be offered for reservation: it leaves the list and the rest are updated.
+TEST_F(StampUpdateTest, ListedStampsThatAreGoneLeaveTheListAndTheRestAreUpdated) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "update all stamps" : "update the listed stamps");
+        TheHost().NewProject();
+        TheModel().team.shared = true;
+        const API_Guid room = AddRoom(u"A");
+        TheModel().Edit(room).holder = "me";
+        const API_Guid gone = AddStamp(u"A", {room});
+        const API_Guid kept = AddStamp(u"A");
+        TheModel().Edit(kept).holder = "me";
+        TheModel().Delete(gone);
+
+        GS::HashSet<API_Guid> wrong, inconsistent;
+        wrong.Add(gone);
+        wrong.Add(kept);
+        EXPECT_EQ(all ? UpdateAllStamps(wrong, inconsistent) : UpdateStamps(wrong, inconsistent), NoError);
+        EXPECT_TRUE(wrong.IsEmpty());
+        EXPECT_TRUE(LinkedBothWays(kept, room));
+        EXPECT_EQ(StampParam(kept, "fc_roomCats")->dim1, 1);
+        EXPECT_EQ(AlertsShown(FC_ALERT_RESERVE_STAMPS), 0);
+    }
+}
+
 TEST_F(StampUpdateTest, LoopErrorsStopTheUpdateAndLeaveTheRestWrong) {
     const API_Guid room = AddRoom(u"A");
     const API_Guid first = AddStamp(u"A", {room});
