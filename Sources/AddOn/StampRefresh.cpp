@@ -33,6 +33,17 @@ void SetStringParam(API_ElementMemo& memo, const char* name, const GS::UniString
     }
 }
 
+// Whether the label is still drawn by the stamp part; the user may have given it another library part.
+GSErrCode UsesStampPart(const API_Guid& label, bool& uses) {
+    API_Element element = ZeroedElement();
+    element.header.guid = label;
+    if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
+    Int32 stampLibInd = 0;
+    if (GSErrCode err = FindLibPart(StampLibPart, stampLibInd); err != NoError) return err;
+    uses = IsStamp(element, stampLibInd);
+    return NoError;
+}
+
 } // namespace
 
 GSErrCode HandleLabelUpdate(API_Guid stamp) {
@@ -70,7 +81,13 @@ GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
         return err;
     if (oldRead != NoError) return oldRead;
     GS::UniString newTopId;
-    if (GSErrCode err = GetSingleUniStringParam(stamp, StampTopIdParam, newTopId); err != NoError) return err;
+    if (GSErrCode err = GetSingleUniStringParam(stamp, StampTopIdParam, newTopId); err != NoError) {
+        // A label switched to another part has no TOP ID to follow: the refresh detaches it.
+        bool usesStampPart = true;
+        if (err == FC_ERR_NO_SUCH_PARAM && UsesStampPart(stamp, usesStampPart) == NoError && !usesStampPart)
+            return NoError;
+        return err;
+    }
     if (oldTopId == newTopId) return NoError;
 
     GS::Array<API_Guid> oldRooms;

@@ -119,6 +119,78 @@ TEST_F(ElementEventsTest, NotificationsSixToTwelveMoveARoomBetweenThePalettesLis
     EXPECT_TRUE(TheHost().transcript.OfKind("alert").empty());
 }
 
+// An undo or redo that takes a listed stamp or room away takes it off the palette's lists, as a deletion
+// does; one that leaves the element in the project keeps it listed.
+TEST_F(ElementEventsTest, UndoOrRedoThatTakesAListedElementAwayTakesItOffThePalette) {
+    for (int id = APINotifyElement_Undo_Created; id <= APINotifyElement_UndoRedo_Links; ++id) {
+        SCOPED_TRACE(id);
+        const auto notification = static_cast<API_NotifyElementID>(id);
+        const API_Guid room = AddInconsistentRoom(u"A");
+        const API_Guid stamp = AddStamp(u"A", {room});
+        const API_Guid staying = AddStamp(u"B");
+        CheckPalette& palette = CheckPalette::GetInstance();
+        GS::HashSet<API_Guid> rooms, stamps;
+        rooms.Add(room);
+        stamps.Add(stamp);
+        stamps.Add(staying);
+        palette.AddInconsistentRooms(rooms);
+        palette.AddWrongStamps(stamps);
+
+        TheModel().Delete(stamp);
+        TheModel().Delete(room);
+        ASSERT_EQ(Deliver({Note(notification, stamp), Note(notification, room), Note(notification, staying)}),
+                  3);
+        EXPECT_FALSE(palette.WrongStamps().Contains(stamp));
+        EXPECT_TRUE(palette.WrongStamps().Contains(staying));
+        EXPECT_FALSE(palette.InconsistentRooms().Contains(room));
+        EXPECT_TRUE(ErrorAlertCodes().empty());
+        const GS::HashSet<API_Guid> listed = palette.WrongStamps();
+        palette.ConsiderStampsCorrect(listed);
+    }
+}
+
+// The user gives a stamp another label part: the part has no TOP ID, so there is nothing to follow; the
+// refresh detaches the label and the batch announces it once. A stamp of the stamp part without its TOP ID
+// parameter still fails with the missing parameter.
+TEST_F(ElementEventsTest, AStampGivenAnotherPartIsDetachedWithoutAnError) {
+    Headless::LibraryPart arrow;
+    arrow.unId = "{11111111-2222-3333-4444-555555555555}";
+    arrow.name = u"Arrow";
+    arrow.params.push_back(TextParam("text", u"north"));
+    const Int32 arrowInd = TheModel().AddLibraryPart(arrow);
+    const API_Guid a = Observed(AddRoom(u"A")), b = Observed(AddRoom(u"A"));
+    const API_Guid first = AddStamp(u"A", {a, b});
+    const API_Guid second = AddStamp(u"A", {a, b});
+    auto switchPart = [&](Headless::Element& label) {
+        label.libInd = arrowInd;
+        label.params = arrow.params;
+    };
+    ASSERT_EQ(Deliver({Edited(APINotifyElement_Change, first, switchPart),
+                       Edited(APINotifyElement_Change, second, switchPart)}),
+              2);
+    EXPECT_TRUE(ErrorAlertCodes().empty());
+    EXPECT_EQ(AlertsShown(FC_ALERT_UNOFFICIAL_STAMP), 1);
+    for (const API_Guid& label : {first, second}) {
+        EXPECT_FALSE(TheModel().Find(label)->observed);
+        EXPECT_TRUE(LinksOf(label).empty());
+    }
+    EXPECT_TRUE(LinksOf(a).empty());
+    EXPECT_TRUE(LinksOf(b).empty());
+    int stamps = -1;
+    ASSERT_EQ(CountFlatcards(stamps), NoError);
+    EXPECT_EQ(stamps, 0);
+
+    const API_Guid bare = AddStamp(u"A", {a});
+    ASSERT_EQ(Deliver({Edited(APINotifyElement_Change, bare,
+                              [](Headless::Element& stamp) {
+                                  std::erase_if(stamp.params, [](const Headless::ParamValue& p) {
+                                      return p.name == "fc_apartmentId";
+                                  });
+                              })}),
+              1);
+    EXPECT_EQ(ErrorAlertCodes(), (std::vector<std::string>{std::to_string(FC_ERR_NO_SUCH_PARAM)}));
+}
+
 TEST_F(ElementEventsTest, TwoRoomsWithoutTopIdWarnOnceAtTheEndOfTheBatch) {
     RoomPlan bare;
     bare.topId.reset();
