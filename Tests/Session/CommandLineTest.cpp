@@ -307,3 +307,78 @@ expect alert:31010 count == 4
     EXPECT_RUNS(run);
     EXPECT_NE(run.output.find("3 times in a row without an answer"), std::string::npos) << run.output;
 }
+
+// Listed stamps that are gone since they were listed: by an undo of their creation, or by a deletion while
+// live updating was off. Either button updates the rest with no alert, and the gone stamp leaves the list.
+struct GoneStampCase {
+    const char* way;
+    const char* button;
+};
+
+class GoneListedStamp : public ::testing::TestWithParam<GoneStampCase> {};
+
+TEST_P(GoneListedStamp, DoesNotBlockTheUpdate) {
+    // TOP 1's stamp is listed (Z2 fails the area check) and then goes stale while live updating is off;
+    // TOP 2's stamp (label-2) is listed and then goes.
+    const std::string stale = R"(
+menu live-update
+set Z1 areas=30,30,30,30,0
+set Z2 areas=10,10,10,10,0
+)";
+    const std::string secondStamp = R"(
+select Z3
+set Z3 areas=10,12,10,10,0
+answer alert 31010 1
+menu create
+expect palette /lists/8 count == 2
+)";
+    std::string script = R"(
+set Z2 areas=10,12,10,10,0
+answer alert 31010 1
+menu create
+)";
+    if (std::string(GetParam().way) == "undo")
+        script += stale + "menu live-update\n" + secondStamp + "undo\n";
+    else
+        script += secondStamp + stale + "delete label-2\nmenu live-update\n";
+    script += std::string(R"(
+expect label-2 /deleted == true
+palette click )") +
+              GetParam().button + R"(
+expect alerts count == 2
+expect stamp:"TOP 1" /params/fc_roomAreasInTop contains 30
+expect stamp:"TOP 1" /params/fc_roomAreasInTop count == 2
+expect palette /lists/8 count == 0
+palette click 9
+palette click 10
+expect alerts count == 2
+)";
+    HostRun run = Host(script);
+    EXPECT_RUNS(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GoneListedStamp,
+                         ::testing::Values(GoneStampCase{"undo", "9"}, GoneStampCase{"undo", "10"},
+                                           GoneStampCase{"delete", "9"}, GoneStampCase{"delete", "10"}),
+                         [](const auto& info) {
+                             return std::string(info.param.way) + "_button_" + info.param.button;
+                         });
+
+// The user gives a stamp another label part: it becomes an ordinary label, detached at once.
+TEST(CommandLine, AStampGivenAnotherPartIsDetachedAtOnce) {
+    HostRun run = Host(R"(
+answer alert 31010 1
+menu create
+expect stamps count == 1
+expect label-1 /links count == 2
+set label-1 part="Plain Text Label"
+expect alert:31001 count == 0
+expect alert:31018 count == 1
+expect label-1 /observed == false
+expect label-1 /links count == 0
+expect Z1 /links count == 0
+expect Z2 /links count == 0
+expect stamps count == 0
+)");
+    EXPECT_RUNS(run);
+}
