@@ -59,6 +59,13 @@ int main(int argc, char** argv) {
     bool json = false;
     bool noAddOn = false;
     app.add_option("--project", options.projectPath, "project file (JSON) to open first");
+    auto* import = app.add_option("--import", options.importPath,
+                                  "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
+                                  "(docs/ifc-import.md)");
+    app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)")->needs(import);
+    app.add_option("--map", options.mapSettings,
+                   "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)")
+        ->needs(import);
     app.add_option("--script", script, "session script; without one, actions are read from standard input");
     app.add_flag("--json", json, "write the transcript as JSON lines instead of readable text");
     app.add_flag("--strict", options.strict,

@@ -497,7 +497,29 @@ int SessionRunner::ExitStatus() const {
 }
 
 void SessionRunner::OpenProjectFirst() {
-    if (projectOpened || options.projectPath.empty()) return;
+    if (projectOpened) return;
+    if (!options.importPath.empty()) {
+        // Paths on the command line are the caller's, relative to the working directory.
+        Action import;
+        import.verb = "import";
+        import.file = "--import";
+        import.source = "import " + options.importPath;
+        for (const std::string& path : {options.importPath, options.mappingPath}) {
+            if (path.empty()) continue;
+            Token token;
+            token.text = std::filesystem::absolute(path).string();
+            token.quotedFrom = 0;
+            import.args.push_back(token);
+        }
+        for (const std::string& setting : options.mapSettings) {
+            Token token;
+            token.text = setting;
+            import.args.push_back(token);
+        }
+        RunAction(import);
+        return;
+    }
+    if (options.projectPath.empty()) return;
     Action open;
     open.verb = "open";
     open.file = "--project";
@@ -512,7 +534,8 @@ void SessionRunner::OpenProjectFirst() {
 }
 
 bool SessionRunner::Run(const std::vector<Action>& actions) {
-    bool opensItself = !actions.empty() && (actions.front().verb == "open" || actions.front().verb == "new");
+    bool opensItself = !actions.empty() && (actions.front().verb == "open" || actions.front().verb == "new" ||
+                                            actions.front().verb == "import");
     if (!opensItself) OpenProjectFirst();
     if (errors > 0) return false;
     for (const Action& action : actions)
@@ -608,6 +631,7 @@ bool SessionRunner::Execute(const Action& action, std::string* problem) {
         host.notifier.SendProjectEvent(APINotify_Open);
         return true;
     }
+    if (verb == "import") return Import(action, problem);
     if (verb == "new") {
         host.NewProject();
         projectOpened = true;

@@ -30,6 +30,11 @@ struct RunnerOptions {
     std::string prefsPath;   // empty: the host's default preferences file
     bool strict = false;
     bool loadAddOn = true;
+    // --import: an IFC file imported first, in place of --project; --mapping: its mapping file; --map:
+    // KEY=SOURCE settings applied after the mapping file.
+    std::string importPath;
+    std::string mappingPath;
+    std::vector<std::string> mapSettings;
 };
 
 class SessionRunner {
@@ -68,6 +73,7 @@ private:
     std::vector<PendingFault> pendingFaults;
 
     bool Execute(const Action& action, std::string* problem);
+    bool Import(const Action& action, std::string* problem); // SessionImport.cpp
     bool Error(const Action& action, const std::string& problem);
     std::string InPath(const std::string& path) const;
     std::string OutPath(const std::string& path) const;

@@ -135,6 +135,15 @@ const std::map<std::string, std::function<std::string(Args&)>>& Checks() {
              return a.End();
          }},
         {"new", [](Args& a) { return a.End(); }},
+        {"import",
+         [](Args& a) {
+             // import FILE [MAPPING] [KEY=SOURCE ...]
+             return First({[&] { return a.Any("an IFC file name"); },
+                           [&] {
+                               if (!a.AtEnd() && !IsAssignment(a.Peek())) a.Next();
+                               return a.Assignments(false);
+                           }});
+         }},
         {"save",
          [](Args& a) {
              return First({[&] { return a.Any("a file name"); }, [&] { return a.End(); }});

@@ -1,0 +1,360 @@
+// IfcBuilding.cpp - units, storeys, spaces, their properties and quantities, storeys and zones of an IFC
+// file.
+#include "IfcBuilding.hpp"
+
+#include "IfcGeometry.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Headless::Ifc {
+
+namespace {
+
+constexpr int MaxChain = 64;
+
+struct Units {
+    double length = 1.0;
+    double area = 1.0;
+    bool areaGiven = false;
+};
+
+double PrefixFactor(const std::string& prefix, bool* known) {
+    static const std::pair<const char*, double> prefixes[] = {
+        {"EXA", 1e18},  {"PETA", 1e15},  {"TERA", 1e12},   {"GIGA", 1e9},   {"MEGA", 1e6},   {"KILO", 1e3},
+        {"HECTO", 1e2}, {"DECA", 1e1},   {"DECI", 1e-1},   {"CENTI", 1e-2}, {"MILLI", 1e-3}, {"MICRO", 1e-6},
+        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}};
+    for (const auto& [name, factor] : prefixes)
+        if (prefix == name) return factor;
+    *known = false;
+    return 1.0;
+}
+
+// The factor from a unit to metres (power 1) or square metres (power 2). false and *problem when the unit is
+// none of those or cannot be read.
+bool UnitFactor(const StepFile& file, const StepEntity& unit, int power, int depth, double* factor,
+                std::string* problem) {
+    if (depth > MaxChain) {
+        *problem = file.Where(unit) + ": units are defined in terms of each other";
+        return false;
+    }
+    if (unit.type == "IFCSIUNIT") {
+        const StepValue* prefix = Attr(unit, 2);
+        const StepValue* name = Attr(unit, 3);
+        const char* expected = power == 1 ? "METRE" : "SQUARE_METRE";
+        if (name == nullptr || name->kind != StepValue::Kind::Enum || name->text != expected) {
+            *problem = file.Where(unit) + ": expected the SI unit " + expected;
+            return false;
+        }
+        bool known = true;
+        double f = prefix != nullptr && prefix->kind == StepValue::Kind::Enum
+                       ? PrefixFactor(prefix->text, &known)
+                       : 1.0;
+        if (!known) {
+            *problem = file.Where(unit) + ": unknown unit prefix ." + prefix->text + ".";
+            return false;
+        }
+        *factor = power == 1 ? f : f * f;
+        return true;
+    }
+    if (unit.type == "IFCCONVERSIONBASEDUNIT" || unit.type == "IFCCONVERSIONBASEDUNITWITHOFFSET") {
+        const StepEntity* measure = RefAttr(file, unit, 3);
+        const StepValue* value = measure == nullptr ? nullptr : Attr(*measure, 0);
+        if (value != nullptr && value->kind == StepValue::Kind::Typed) value = &value->items[0];
+        const StepEntity* base = measure == nullptr ? nullptr : RefAttr(file, *measure, 1);
+        double baseFactor = 1.0;
+        if (measure == nullptr || measure->type != "IFCMEASUREWITHUNIT" || value == nullptr ||
+            !value->IsNumber() || base == nullptr) {
+            *problem = file.Where(unit) + ": the conversion factor cannot be read";
+            return false;
+        }
+        if (!UnitFactor(file, *base, power, depth + 1, &baseFactor, problem)) return false;
+        *factor = value->number * baseFactor;
+        if (!(*factor > 0) || !std::isfinite(*factor)) {
+            *problem = file.Where(unit) + ": the conversion factor is not a positive number";
+            return false;
+        }
+        return true;
+    }
+    *problem = file.Where(unit) + ": a length or area unit of type " + unit.type + " is not read";
+    return false;
+}
+
+bool ReadUnits(const StepFile& file, Units* units, std::string* error) {
+    const StepEntity* assignment = nullptr;
+    for (StepId id : file.order) {
+        const StepEntity& e = file.entities.at(id);
+        if (e.type == "IFCPROJECT") {
+            assignment = RefAttr(file, e, 8);
+            break;
+        }
+    }
+    for (std::size_t i = 0; assignment == nullptr && i < file.order.size(); ++i) {
+        const StepEntity& e = file.entities.at(file.order[i]);
+        if (e.type == "IFCUNITASSIGNMENT") assignment = &e;
+    }
+    if (assignment == nullptr) return true; // no units declared: metres
+    for (const StepEntity* unit : RefsAttr(file, *assignment, 0)) {
+        const StepValue* type = Attr(*unit, 1);
+        if (type == nullptr || type->kind != StepValue::Kind::Enum) continue;
+        if (type->text == "LENGTHUNIT" && !UnitFactor(file, *unit, 1, 0, &units->length, error)) return false;
+        if (type->text == "AREAUNIT") {
+            if (!UnitFactor(file, *unit, 2, 0, &units->area, error)) return false;
+            units->areaGiven = true;
+        }
+    }
+    if (!units->areaGiven) units->area = units->length * units->length;
+    return true;
+}
+
+std::string NumberText(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// A value (typed or bare) as text and number; areas and lengths converted.
+bool ValueOf(const StepValue& raw, const Units& units, double ownFactor, PropertyValue* out) {
+    const StepValue* v = &raw;
+    std::string type;
+    if (v->kind == StepValue::Kind::Typed) {
+        type = v->text;
+        v = &v->items[0];
+    }
+    switch (v->kind) {
+    case StepValue::Kind::Integer:
+    case StepValue::Kind::Real: {
+        double factor = ownFactor;
+        if (factor == 0.0)
+            factor = type == "IFCAREAMEASURE"                                           ? units.area
+                     : type == "IFCLENGTHMEASURE" || type == "IFCPOSITIVELENGTHMEASURE" ? units.length
+                                                                                        : 1.0;
+        out->number = v->number * factor;
+        out->isNumber = true;
+        out->text = NumberText(out->number);
+        return true;
+    }
+    case StepValue::Kind::Text:
+        out->text = v->text;
+        return true;
+    case StepValue::Kind::Enum:
+        out->text = v->text == "T" ? "true" : v->text == "F" ? "false" : v->text == "U" ? "unknown" : v->text;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The property's or quantity's own unit, when it names one: its factor, else 0.
+double OwnFactor(const StepFile& file, const StepEntity& property, std::size_t unitIndex, int power) {
+    const StepEntity* unit = RefAttr(file, property, unitIndex);
+    double factor = 0.0;
+    std::string ignored;
+    if (unit != nullptr && !UnitFactor(file, *unit, power, 0, &factor, &ignored)) return 0.0;
+    return factor;
+}
+
+void ReadProperty(const StepFile& file, const StepEntity& p, const Units& units,
+                  std::map<std::string, PropertyValue>* into) {
+    std::string name;
+    if (!TextAttr(p, 0, &name)) return;
+    PropertyValue value;
+    bool read = false;
+    if (p.type == "IFCPROPERTYSINGLEVALUE") {
+        const StepValue* nominal = Attr(p, 2);
+        const StepValue* typed = nominal;
+        int power =
+            typed != nullptr && typed->kind == StepValue::Kind::Typed && typed->text == "IFCAREAMEASURE" ? 2
+                                                                                                         : 1;
+        read = nominal != nullptr && ValueOf(*nominal, units, OwnFactor(file, p, 3, power), &value);
+    } else if (p.type == "IFCPROPERTYENUMERATEDVALUE") {
+        const StepValue* values = Attr(p, 2);
+        read = values != nullptr && values->kind == StepValue::Kind::List && !values->items.empty() &&
+               ValueOf(values->items[0], units, 0.0, &value);
+    } else if (p.type == "IFCQUANTITYAREA" || p.type == "IFCQUANTITYLENGTH") {
+        bool area = p.type == "IFCQUANTITYAREA";
+        double own = OwnFactor(file, p, 2, area ? 2 : 1);
+        const StepValue* number = Attr(p, 3);
+        read = number != nullptr && number->IsNumber();
+        if (read) {
+            value.number = number->number * (own != 0.0 ? own : area ? units.area : units.length);
+            value.isNumber = true;
+            value.text = NumberText(value.number);
+        }
+    } else if (p.type.rfind("IFCQUANTITY", 0) == 0) {
+        const StepValue* number = Attr(p, 3);
+        read = number != nullptr && ValueOf(*number, units, 1.0, &value);
+    }
+    if (read) into->emplace(name, value);
+}
+
+void ReadDefinition(const StepFile& file, const StepEntity& definition, const Units& units, IfcSpace* space) {
+    std::size_t listIndex = 0;
+    if (definition.type == "IFCPROPERTYSET")
+        listIndex = 4;
+    else if (definition.type == "IFCELEMENTQUANTITY")
+        listIndex = 5;
+    else
+        return;
+    std::string setName;
+    TextAttr(definition, 2, &setName);
+    std::map<std::string, PropertyValue>& into = space->properties[setName];
+    for (const StepEntity* p : RefsAttr(file, definition, listIndex))
+        ReadProperty(file, *p, units, &into);
+}
+
+} // namespace
+
+const StepValue* Attr(const StepEntity& entity, std::size_t index) {
+    const StepValue* v = entity.Arg(index);
+    return v == nullptr || v->kind == StepValue::Kind::Null ? nullptr : v;
+}
+
+bool TextAttr(const StepEntity& entity, std::size_t index, std::string* out) {
+    const StepValue* v = Attr(entity, index);
+    if (v != nullptr && v->kind == StepValue::Kind::Typed) v = &v->items[0];
+    if (v == nullptr || v->kind != StepValue::Kind::Text) return false;
+    *out = v->text;
+    return true;
+}
+
+bool NumberAttr(const StepEntity& entity, std::size_t index, double* out) {
+    const StepValue* v = Attr(entity, index);
+    if (v != nullptr && v->kind == StepValue::Kind::Typed) v = &v->items[0];
+    if (v == nullptr || !v->IsNumber()) return false;
+    *out = v->number;
+    return true;
+}
+
+const StepEntity* RefAttr(const StepFile& file, const StepEntity& entity, std::size_t index) {
+    const StepValue* v = Attr(entity, index);
+    return v != nullptr && v->kind == StepValue::Kind::Ref ? file.Find(v->ref) : nullptr;
+}
+
+std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& entity, std::size_t index) {
+    std::vector<const StepEntity*> out;
+    const StepValue* v = Attr(entity, index);
+    if (v == nullptr) return out;
+    if (v->kind == StepValue::Kind::Ref) {
+        if (const StepEntity* e = file.Find(v->ref)) out.push_back(e);
+    } else if (v->kind == StepValue::Kind::List) {
+        for (const StepValue& item : v->items)
+            if (item.kind == StepValue::Kind::Ref)
+                if (const StepEntity* e = file.Find(item.ref)) out.push_back(e);
+    }
+    return out;
+}
+
+bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error) {
+    *building = IfcBuilding{};
+    if (file.schemas.empty()) {
+        *error = file.fileName + ": the header names no schema (FILE_SCHEMA)";
+        return false;
+    }
+    building->schema = file.schemas[0];
+    if (building->schema.rfind("IFC2X3", 0) != 0 && building->schema.rfind("IFC4", 0) != 0) {
+        *error = file.fileName + ": schema " + building->schema + " is not read (IFC2X3 and IFC4 are)";
+        return false;
+    }
+    Units units;
+    if (!ReadUnits(file, &units, error)) return false;
+    building->metresPerLengthUnit = units.length;
+    building->squareMetresPerAreaUnit = units.area;
+
+    std::unordered_map<StepId, std::size_t> spaceAt;
+    std::unordered_map<StepId, StepId> parentOf; // spatial decomposition and containment
+    for (StepId id : file.order) {
+        const StepEntity& e = file.entities.at(id);
+        if (e.type == "IFCSPACE") {
+            IfcSpace space;
+            space.id = id;
+            space.line = e.line;
+            TextAttr(e, 0, &space.globalId);
+            TextAttr(e, 2, &space.number);
+            TextAttr(e, 4, &space.objectType);
+            TextAttr(e, 7, &space.longName);
+            spaceAt[id] = building->spaces.size();
+            building->spaces.push_back(std::move(space));
+        } else if (e.type == "IFCBUILDINGSTOREY") {
+            IfcStorey storey;
+            storey.id = id;
+            if (!TextAttr(e, 2, &storey.name)) TextAttr(e, 7, &storey.name);
+            double elevation = 0;
+            if (NumberAttr(e, 9, &elevation)) {
+                storey.elevation_m = elevation * units.length;
+            } else {
+                Frame frame;
+                std::string ignored;
+                if (WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &ignored))
+                    storey.elevation_m = frame.o[2];
+            }
+            building->storeys.push_back(storey);
+        } else if (e.type == "IFCRELAGGREGATES") {
+            const StepEntity* parent = RefAttr(file, e, 4);
+            if (parent != nullptr)
+                for (const StepEntity* child : RefsAttr(file, e, 5))
+                    parentOf.emplace(child->id, parent->id);
+        } else if (e.type == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
+            const StepEntity* parent = RefAttr(file, e, 5);
+            if (parent != nullptr)
+                for (const StepEntity* child : RefsAttr(file, e, 4))
+                    parentOf.emplace(child->id, parent->id);
+        }
+    }
+
+    std::unordered_set<StepId> storeyIds;
+    for (const IfcStorey& storey : building->storeys)
+        storeyIds.insert(storey.id);
+    for (StepId id : file.order) {
+        const StepEntity& e = file.entities.at(id);
+        if (e.type == "IFCRELDEFINESBYPROPERTIES") {
+            std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
+            for (const StepEntity* object : RefsAttr(file, e, 4)) {
+                auto at = spaceAt.find(object->id);
+                if (at == spaceAt.end()) continue;
+                for (const StepEntity* definition : definitions)
+                    ReadDefinition(file, *definition, units, &building->spaces[at->second]);
+            }
+        } else if (e.type == "IFCRELASSIGNSTOGROUP") {
+            const StepEntity* group = RefAttr(file, e, 6);
+            std::string name;
+            if (group == nullptr || group->type != "IFCZONE" || !TextAttr(*group, 2, &name)) continue;
+            for (const StepEntity* object : RefsAttr(file, e, 4)) {
+                auto at = spaceAt.find(object->id);
+                if (at != spaceAt.end()) building->spaces[at->second].zones.push_back(name);
+            }
+        }
+    }
+
+    for (IfcSpace& space : building->spaces) {
+        StepId up = space.id;
+        for (int depth = 0; depth < MaxChain && !storeyIds.count(up); ++depth) {
+            auto parent = parentOf.find(up);
+            if (parent == parentOf.end()) break;
+            up = parent->second;
+        }
+        if (storeyIds.count(up)) space.storey = up;
+
+        const StepEntity& e = file.entities.at(space.id);
+        Frame frame;
+        std::string problem;
+        if (!WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &problem)) {
+            space.notes.push_back("its placement cannot be read: " + problem);
+            continue;
+        }
+        space.placed = true;
+        space.origin = {frame.o[0], frame.o[1]};
+        Footprint footprint;
+        if (!ReadFootprint(file, e, frame, units.length, &footprint, &problem))
+            space.notes.push_back("no footprint: " + problem);
+        space.footprint = std::move(footprint.outline);
+        space.holes = std::move(footprint.holes);
+        space.hasCentre = footprint.hasCentre;
+        space.centre = footprint.centre;
+    }
+    return true;
+}
+
+} // namespace Headless::Ifc

@@ -1,0 +1,75 @@
+// IfcBuilding.hpp - what an IFC file says of a building's storeys and spaces, in metres and square metres.
+//
+// Read from the STEP instances by attribute position, which IFC2X3 and IFC4 share for everything read here.
+#pragma once
+
+#include "StepFile.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Headless::Ifc {
+
+struct Point2 {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A property or quantity value. Areas and lengths are converted to square metres and metres.
+struct PropertyValue {
+    std::string text; // the value as text (numbers in their shortest form)
+    double number = 0.0;
+    bool isNumber = false;
+};
+
+struct IfcStorey {
+    StepId id = 0;
+    std::string name;
+    double elevation_m = 0.0;
+};
+
+struct IfcSpace {
+    StepId id = 0;
+    int line = 0;
+    std::string globalId;
+    std::string number;             // Name
+    std::string longName;           // LongName
+    std::string objectType;         // ObjectType
+    StepId storey = 0;              // 0: on no storey
+    std::vector<std::string> zones; // names of the IfcZones it is assigned to, in file order
+    // property set or element quantity name -> property or quantity name -> value
+    std::map<std::string, std::map<std::string, PropertyValue>> properties;
+    // The footprint of an extruded body in world coordinates (no repeated closing point); empty when the
+    // body is not one. Holes of a profile with voids follow in holes.
+    std::vector<Point2> footprint;
+    std::vector<std::vector<Point2>> holes;
+    bool placed = false; // origin is the placement's world origin
+    Point2 origin;
+    bool hasCentre = false; // centre: the middle of the body's plan, also without a footprint
+    Point2 centre;
+    std::vector<std::string> notes; // what could not be read of this space's geometry
+};
+
+struct IfcBuilding {
+    std::string schema;
+    double metresPerLengthUnit = 1.0;
+    double squareMetresPerAreaUnit = 1.0;
+    std::vector<IfcStorey> storeys; // file order
+    std::vector<IfcSpace> spaces;   // file order
+};
+
+// The building of a parsed file. false and *error ("file:line (#id): problem") when the file is no IFC file
+// of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
+bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
+
+// ---- attribute access shared with the geometry ----
+const StepValue* Attr(const StepEntity& entity, std::size_t index); // nullptr when absent or $
+bool TextAttr(const StepEntity& entity, std::size_t index, std::string* out);
+bool NumberAttr(const StepEntity& entity, std::size_t index, double* out);
+// The instance an attribute refers to, or nullptr.
+const StepEntity* RefAttr(const StepFile& file, const StepEntity& entity, std::size_t index);
+// The instances of a list attribute (or of a single reference), skipping anything else.
+std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& entity, std::size_t index);
+
+} // namespace Headless::Ifc

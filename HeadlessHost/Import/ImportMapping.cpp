@@ -1,0 +1,153 @@
+// ImportMapping.cpp - the default mapping, mapping files and KEY=SOURCE settings.
+#include "ImportMapping.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace Headless::Ifc {
+
+namespace {
+
+const char* const AreaKeys[5] = {"area0", "area1", "area2", "area3", "area4"};
+
+Sources Parsed(std::initializer_list<const char*> texts) {
+    Sources sources;
+    for (const char* text : texts) {
+        ValueSource source;
+        std::string ignored;
+        ParseSource(text, &source, &ignored);
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+// The list a key names, or nullptr.
+Sources* ListOf(const std::string& key, ImportMapping* mapping) {
+    if (key == "top") return &mapping->top;
+    if (key == "category") return &mapping->category;
+    for (int i = 0; i < 5; ++i)
+        if (key == AreaKeys[i]) return &mapping->areas[i];
+    return nullptr;
+}
+
+std::string KnownKeys() {
+    return "top, category, area0, area1, area2, area3, area4";
+}
+
+} // namespace
+
+ImportMapping DefaultMapping() {
+    ImportMapping m;
+    m.top = Parsed(
+        {"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)", "PSet_Revit_Other.OccupancyZoneName"});
+    m.category = Parsed(
+        {"Pset_SpaceCommon.Category", "PSet_Revit_Identity Data.OmniClass Table 13 Category", "objectType"});
+    Sources gross = Parsed({"Qto_SpaceBaseQuantities.GrossFloorArea", "BaseQuantities.GrossFloorArea",
+                            "Pset_SpaceCommon.GrossPlannedArea", "GSA Space Areas.GSA BIM Area",
+                            "PSet_Revit_Dimensions.Area", "outline"});
+    Sources net = Parsed({"Qto_SpaceBaseQuantities.NetFloorArea", "BaseQuantities.NetFloorArea",
+                          "Pset_SpaceCommon.NetPlannedArea", "GSA Space Areas.GSA BIM Area",
+                          "PSet_Revit_Dimensions.Area", "outline"});
+    m.areas = {gross, net, net, net, Sources{}};
+    return m;
+}
+
+bool ParseSource(const std::string& text, ValueSource* source, std::string* problem) {
+    std::size_t tilde = text.find('~');
+    source->from = text.substr(0, tilde);
+    source->pattern = tilde == std::string::npos ? "" : text.substr(tilde + 1);
+    static const char* const words[] = {"zone", "number", "name", "objectType", "outline"};
+    bool word = std::find_if(std::begin(words), std::end(words),
+                             [&](const char* w) { return source->from == w; }) != std::end(words);
+    std::size_t dot = source->from.find('.');
+    if (!word && (dot == std::string::npos || dot == 0 || dot + 1 == source->from.size())) {
+        *problem = "\"" + source->from +
+                   "\" names no value (zone, number, name, objectType, outline or Set.Property)";
+        return false;
+    }
+    if (tilde != std::string::npos) {
+        try {
+            std::regex check(source->pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            *problem = "\"" + source->pattern + "\" is not a regular expression";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ApplySetting(const std::string& setting, ImportMapping* mapping, std::vector<std::string>* seen,
+                  std::string* problem) {
+    std::size_t eq = setting.find('=');
+    std::string key = setting.substr(0, eq);
+    Sources* list = eq == std::string::npos ? nullptr : ListOf(key, mapping);
+    if (list == nullptr) {
+        *problem = "\"" + setting + "\": expected KEY=SOURCE with KEY one of " + KnownKeys();
+        return false;
+    }
+    if (std::find(seen->begin(), seen->end(), key) == seen->end()) {
+        list->clear();
+        seen->push_back(key);
+    }
+    std::string text = setting.substr(eq + 1);
+    if (text.empty()) return true;
+    ValueSource source;
+    if (!ParseSource(text, &source, problem)) return false;
+    list->push_back(source);
+    return true;
+}
+
+bool ParseMappingFile(const std::string& text, const std::string& fileName, ImportMapping* mapping,
+                      std::string* error) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        *error = fileName + ": a mapping file is one JSON object";
+        return false;
+    }
+    ImportMapping read = *mapping;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        Sources* list = ListOf(it.key(), &read);
+        std::string place = fileName + ":/" + it.key();
+        if (list == nullptr) {
+            *error = place + ": unknown key (known: " + KnownKeys() + ")";
+            return false;
+        }
+        list->clear();
+        bool one = !it.value().is_array(); // one text for a list of one; null for none
+        nlohmann::ordered_json items = one ? nlohmann::ordered_json::array({it.value()}) : it.value();
+        if (it.value().is_null()) items = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ValueSource source;
+            std::string problem;
+            std::string at = one ? place : place + "/" + std::to_string(i);
+            if (!items[i].is_string()) {
+                *error = at + ": a source is a text";
+                return false;
+            }
+            if (!ParseSource(items[i].get<std::string>(), &source, &problem)) {
+                *error = at + ": " + problem;
+                return false;
+            }
+            list->push_back(source);
+        }
+    }
+    *mapping = read;
+    return true;
+}
+
+bool ReadMappingFile(const std::string& path, ImportMapping* mapping, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot read the mapping file";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return ParseMappingFile(buffer.str(), path, mapping, error);
+}
+
+} // namespace Headless::Ifc

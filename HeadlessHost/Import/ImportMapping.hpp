@@ -1,0 +1,46 @@
+// ImportMapping.hpp - which of a space's values give its TOP ID, its category and its five areas.
+//
+// The format and the default mapping are documented in docs/ifc-import.md.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace Headless::Ifc {
+
+// Where one value comes from: "zone" (the IfcZone the space is assigned to), "number", "name",
+// "objectType", "outline" (the footprint's area), or "Set.Property" (a property set or element quantity and
+// one of its properties or quantities; "*" for the set takes any). An optional pattern (ECMAScript regular
+// expression) must be found in the text; its first group, or else the whole match, is the value.
+struct ValueSource {
+    std::string from;
+    std::string pattern;
+
+    std::string Text() const { return pattern.empty() ? from : from + "~" + pattern; }
+};
+using Sources = std::vector<ValueSource>; // tried in order; the first that gives a value wins
+
+struct ImportMapping {
+    Sources top;
+    Sources category;
+    std::array<Sources, 5> areas; // area0 .. area4: zone quantity places 1, 14, 17, 18 and 26
+};
+
+ImportMapping DefaultMapping();
+
+// "FROM" or "FROM~PATTERN". false and *problem when the source names nothing or the pattern is malformed.
+bool ParseSource(const std::string& text, ValueSource* source, std::string* problem);
+
+// One setting "KEY=SOURCE" (keys top, category, area0 .. area4; SOURCE may be empty for none). The first
+// setting of a key replaces the mapping's list, later ones of the same key append; *seen tracks the keys.
+bool ApplySetting(const std::string& setting, ImportMapping* mapping, std::vector<std::string>* seen,
+                  std::string* problem);
+
+// A mapping file: a JSON object whose keys (top, category, area0 .. area4) replace the defaults' lists, each
+// a list of source texts (or one text). false and *error ("file: problem") when it is malformed.
+bool ParseMappingFile(const std::string& text, const std::string& fileName, ImportMapping* mapping,
+                      std::string* error);
+bool ReadMappingFile(const std::string& path, ImportMapping* mapping, std::string* error);
+
+} // namespace Headless::Ifc

@@ -1,0 +1,337 @@
+// ProjectBuilder.cpp - stories, zone categories and zones of a project from the storeys and spaces of an IFC
+// building, each value taken as the mapping says.
+#include "ProjectBuilder.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+
+namespace Headless::Ifc {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t NumberCapacity = 31; // UTF-16 units of a zone's number
+constexpr std::size_t NameCapacity = 255;  // of its name
+constexpr std::size_t TopIdCapacity = 255; // of a string parameter's value
+constexpr std::size_t CategoryCodeCapacity = 31;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// text cut to at most units UTF-16 code units, at a character boundary. *cut tells whether it was.
+std::string CutUtf16(const std::string& text, std::size_t units, bool* cut) {
+    std::size_t used = 0, i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        std::size_t need = length == 4 ? 2 : 1;
+        if (used + need > units) break;
+        used += need;
+        i += length;
+    }
+    *cut = i < text.size();
+    return text.substr(0, std::min(i, text.size()));
+}
+
+double OutlineArea(const std::vector<Point2>& points) {
+    double twice = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point2& a = points[i];
+        const Point2& b = points[(i + 1) % points.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+std::optional<Point2> Centroid(const std::vector<Point2>& points) {
+    if (points.empty()) return std::nullopt;
+    double twice = 0.0, cx = 0.0, cy = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point2& a = points[i];
+        const Point2& b = points[(i + 1) % points.size()];
+        double cross = a.x * b.y - b.x * a.y;
+        twice += cross;
+        cx += (a.x + b.x) * cross;
+        cy += (a.y + b.y) * cross;
+    }
+    if (std::fabs(twice) < 1e-12) {
+        Point2 mean;
+        for (const Point2& p : points)
+            mean.x += p.x / static_cast<double>(points.size()),
+                mean.y += p.y / static_cast<double>(points.size());
+        return mean;
+    }
+    return Point2{cx / (3.0 * twice), cy / (3.0 * twice)};
+}
+
+struct Found {
+    std::string text;
+    std::optional<double> number;
+};
+
+// The raw value a source names for a space, before its pattern.
+std::optional<Found> Raw(const IfcSpace& space, const ValueSource& source) {
+    auto nonEmpty = [](const std::string& text) -> std::optional<Found> {
+        if (text.empty()) return std::nullopt;
+        return Found{text, std::nullopt};
+    };
+    if (source.from == "zone") return space.zones.empty() ? std::nullopt : nonEmpty(space.zones.front());
+    if (source.from == "number") return nonEmpty(space.number);
+    if (source.from == "name") return nonEmpty(space.longName);
+    if (source.from == "objectType") return nonEmpty(space.objectType);
+    if (source.from == "outline") {
+        if (space.footprint.empty()) return std::nullopt;
+        double area = OutlineArea(space.footprint);
+        for (const auto& hole : space.holes)
+            area -= OutlineArea(hole);
+        return Found{std::to_string(area), area};
+    }
+    std::size_t dot = source.from.find('.');
+    std::string set = source.from.substr(0, dot), property = source.from.substr(dot + 1);
+    for (const auto& [setName, values] : space.properties) {
+        if (set != "*" && !SameName(set, setName)) continue;
+        for (const auto& [name, value] : values)
+            if (SameName(property, name)) {
+                if (value.isNumber) return Found{value.text, value.number};
+                return nonEmpty(value.text);
+            }
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> Take(const IfcSpace& space, const ValueSource& source) {
+    std::optional<Found> found = Raw(space, source);
+    if (!found || source.pattern.empty()) return found;
+    std::regex pattern(source.pattern, std::regex::ECMAScript);
+    std::smatch match;
+    if (!std::regex_search(found->text, match, pattern)) return std::nullopt;
+    std::string text = match.size() > 1 && match[1].matched ? match[1].str() : match[0].str();
+    if (text.empty()) return std::nullopt;
+    return Found{text, std::nullopt};
+}
+
+std::optional<Found> First(const IfcSpace& space, const Sources& sources) {
+    for (const ValueSource& source : sources)
+        if (std::optional<Found> found = Take(space, source)) return found;
+    return std::nullopt;
+}
+
+std::optional<double> AsArea(const Found& found) {
+    if (found.number) return std::isfinite(*found.number) ? found.number : std::nullopt;
+    const char* begin = found.text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string Tried(const Sources& sources) {
+    if (sources.empty()) return "the mapping names no source";
+    std::string out = "tried ";
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        out += (i ? ", " : "") + sources[i].Text();
+    return out;
+}
+
+Json PointJson(const Point2& p) {
+    return Json::array({p.x, p.y});
+}
+
+// A category's code and name from its value: "13-51 21 11: Bedroom" has the code "13-51 21 11" and the name
+// "Bedroom"; any other value is its own code (cut to the code's capacity) and name.
+std::pair<std::string, std::string> CodeAndName(const std::string& value) {
+    std::size_t colon = value.find(": ");
+    bool split = colon != std::string::npos && colon > 0 && colon + 2 < value.size();
+    bool cut = false;
+    std::string code = CutUtf16(split ? value.substr(0, colon) : value, CategoryCodeCapacity, &cut);
+    return {code, CutUtf16(split ? value.substr(colon + 2) : value, NameCapacity, &cut)};
+}
+
+} // namespace
+
+std::string GuidOfGlobalId(const std::string& globalId) {
+    static const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+    if (globalId.size() != 22) return {};
+    unsigned long long high = 0, low = 0; // the 128 bits
+    for (std::size_t i = 0; i < globalId.size(); ++i) {
+        std::size_t digit = alphabet.find(globalId[i]);
+        if (digit == std::string::npos || (i == 0 && digit > 3)) return {};
+        high = (high << 6) | (low >> 58);
+        low = (low << 6) | digit;
+    }
+    char text[37];
+    std::snprintf(text, sizeof text, "%08llX-%04llX-%04llX-%04llX-%012llX", high >> 32, (high >> 16) & 0xFFFF,
+                  high & 0xFFFF, low >> 48, low & 0xFFFFFFFFFFFFull);
+    return text;
+}
+
+Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, const std::string& fileName,
+                  ImportReport* report) {
+    *report = ImportReport{};
+    Json project = {{"format", "flatcard-project"}, {"version", 1}};
+
+    // Stories: by elevation, file order among equals; story 0 is the lowest at or above 0.
+    std::vector<const IfcStorey*> storeys;
+    for (const IfcStorey& storey : building.storeys)
+        storeys.push_back(&storey);
+    std::stable_sort(storeys.begin(), storeys.end(),
+                     [](const IfcStorey* a, const IfcStorey* b) { return a->elevation_m < b->elevation_m; });
+    std::size_t ground = storeys.empty() ? 0 : storeys.size() - 1;
+    for (std::size_t i = 0; i < storeys.size(); ++i)
+        if (storeys[i]->elevation_m >= -1e-6) {
+            ground = i;
+            break;
+        }
+    std::map<StepId, long> storyOf;
+    Json stories = Json::array();
+    for (std::size_t i = 0; i < storeys.size(); ++i) {
+        long index = static_cast<long>(i) - static_cast<long>(ground);
+        storyOf[storeys[i]->id] = index;
+        bool cut = false;
+        stories.push_back({{"index", index},
+                           {"name", CutUtf16(storeys[i]->name, NameCapacity, &cut)},
+                           {"level", storeys[i]->elevation_m}});
+    }
+    if (!storeys.empty()) {
+        project["stories"] = stories;
+        project["currentStory"] = 0;
+    }
+    project["layers"] = Json::array({{{"index", 1}, {"name", "Zones"}}, {{"index", 2}, {"name", "Stamps"}}});
+    report->storeys = storeys.empty() ? 1 : storeys.size();
+
+    // What each space gives, then the categories' indices: distinct values in text order.
+    struct Given {
+        const IfcSpace* space;
+        std::optional<Found> top, category;
+        std::array<double, 5> areas{};
+    };
+    std::vector<Given> given;
+    std::set<std::string> categoryValues, tops;
+    for (const IfcSpace& space : building.spaces) {
+        Given g{&space, First(space, mapping.top), First(space, mapping.category), {}};
+        if (g.category) categoryValues.insert(g.category->text);
+        given.push_back(std::move(g));
+    }
+    std::map<std::string, int> categoryIndex;
+    Json categories = Json::array();
+    for (const std::string& value : categoryValues) {
+        int index = static_cast<int>(categoryIndex.size()) + 1;
+        categoryIndex[value] = index;
+        auto [code, name] = CodeAndName(value);
+        categories.push_back({{"index", index}, {"code", code}, {"name", name}});
+    }
+    if (!categories.empty()) project["zoneCategories"] = categories;
+    project["defaults"] = {{"zone", {{"layer", "Zones"}, {"params", {{"stApartmentId", ""}}}}},
+                           {"label", {{"layer", "Stamps"}}}};
+
+    // Zones: by story, then number, then file order.
+    std::stable_sort(given.begin(), given.end(), [&](const Given& a, const Given& b) {
+        auto story = [&](const IfcSpace* s) { return s->storey ? storyOf[s->storey] : 0L; };
+        if (story(a.space) != story(b.space)) return story(a.space) < story(b.space);
+        return a.space->number < b.space->number;
+    });
+    std::map<std::string, int> numberCount;
+    for (const IfcSpace& space : building.spaces)
+        ++numberCount[space.number];
+    std::set<std::string> usedGuids;
+    Json zones = Json::array();
+    for (Given& g : given) {
+        const IfcSpace& space = *g.space;
+        std::string where = fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
+                            ") space " + (space.number.empty() ? "without number" : space.number);
+        auto note = [&](const std::string& what) { report->notes.push_back(where + ": " + what); };
+        for (const std::string& n : space.notes)
+            note(n);
+
+        Json zone;
+        zone["id"] = !space.number.empty() && numberCount[space.number] == 1
+                         ? space.number
+                         : "space-" + std::to_string(space.id);
+        std::string guid = GuidOfGlobalId(space.globalId);
+        if (!guid.empty() && usedGuids.insert(guid).second)
+            zone["guid"] = guid;
+        else if (!guid.empty())
+            note("its GlobalId " + space.globalId + " is another space's too; a new one is made");
+        long story = 0;
+        if (space.storey != 0)
+            story = storyOf[space.storey];
+        else
+            note("on no storey: put on story 0");
+        zone["story"] = story;
+        zone["layer"] = "Zones";
+        bool cut = false;
+        zone["number"] = CutUtf16(space.number, NumberCapacity, &cut);
+        if (cut) note("its number is cut to " + std::to_string(NumberCapacity) + " characters");
+        zone["name"] = CutUtf16(space.longName, NameCapacity, &cut);
+        if (cut) note("its name is cut to " + std::to_string(NameCapacity) + " characters");
+        if (g.category)
+            zone["category"] = categoryIndex[g.category->text];
+        else
+            note("no category (" + Tried(mapping.category) + ")");
+
+        std::optional<Point2> position = Centroid(space.footprint);
+        if (!position && space.hasCentre) position = space.centre;
+        if (!position && space.placed) position = space.origin;
+        zone["position"] = PointJson(position.value_or(Point2{}));
+        if (!space.footprint.empty()) {
+            Json polygon = Json::array();
+            Json pends = Json::array({0});
+            auto add = [&](const std::vector<Point2>& outline) {
+                for (const Point2& p : outline)
+                    polygon.push_back(PointJson(p));
+                polygon.push_back(PointJson(outline.front()));
+                pends.push_back(polygon.size());
+            };
+            add(space.footprint);
+            for (const auto& hole : space.holes)
+                add(hole);
+            zone["polygon"] = polygon;
+            if (!space.holes.empty()) zone["pends"] = pends;
+        }
+
+        Json areas = Json::array();
+        for (std::size_t i = 0; i < 5; ++i) {
+            std::optional<double> area;
+            for (const ValueSource& source : mapping.areas[i]) {
+                if (std::optional<Found> found = Take(space, source)) area = AsArea(*found);
+                if (area) break;
+            }
+            if (!area && !mapping.areas[i].empty())
+                note("no area" + std::to_string(i) + " (" + Tried(mapping.areas[i]) + "): 0 is taken");
+            areas.push_back(area.value_or(0.0));
+        }
+        zone["areas"] = areas;
+
+        if (g.top) {
+            std::string top = CutUtf16(g.top->text, TopIdCapacity, &cut);
+            if (cut) note("its TOP ID is cut to " + std::to_string(TopIdCapacity) + " characters");
+            if (space.zones.size() > 1)
+                note("assigned to " + std::to_string(space.zones.size()) + " zones; the first is its TOP");
+            tops.insert(top);
+            zone["params"] = {{"stApartmentId", top}};
+        } else {
+            note("no TOP ID (" + Tried(mapping.top) + ")");
+            zone["params"] = Json::object();
+        }
+        zones.push_back(zone);
+    }
+    if (!zones.empty()) project["zones"] = zones;
+    report->spaces = building.spaces.size();
+    report->tops = tops.size();
+    report->categories = categoryValues.size();
+    if (building.spaces.empty()) report->notes.push_back(fileName + ": the file has no spaces (IfcSpace)");
+    return project;
+}
+
+} // namespace Headless::Ifc

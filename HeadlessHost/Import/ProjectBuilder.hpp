@@ -1,0 +1,33 @@
+// ProjectBuilder.hpp - a project file (docs/project-format.md) from an IFC building and a mapping.
+#pragma once
+
+#include "IfcBuilding.hpp"
+#include "ImportMapping.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Headless::Ifc {
+
+struct ImportReport {
+    // What could not be read, one line each: "file:line (#id) space A101: problem".
+    std::vector<std::string> notes;
+    std::size_t storeys = 0;
+    std::size_t spaces = 0;
+    std::size_t tops = 0;       // distinct TOP IDs
+    std::size_t categories = 0; // distinct categories
+};
+
+// The project: the storeys as stories (ordered by elevation, the lowest at or above 0 is story 0), one zone
+// per space on layer "Zones", the categories' distinct values as zone categories, and a layer "Stamps" for
+// the labels' defaults. Never fails: what a space lacks is left out of it and noted.
+nlohmann::ordered_json BuildProject(const IfcBuilding& building, const ImportMapping& mapping,
+                                    const std::string& fileName, ImportReport* report);
+
+// The GUID an IFC GlobalId (22 characters of the IFC base-64 alphabet) stands for, as the project file writes
+// GUIDs; empty when the text is no GlobalId.
+std::string GuidOfGlobalId(const std::string& globalId);
+
+} // namespace Headless::Ifc
