@@ -17,6 +17,7 @@ GSErrCode FaultInjection::Enter(const char* function) {
     UInt64*& count = countByName[function];
     if (count == nullptr) count = &counts[function]; // map nodes stay put
     ++*count;
+    if (recording) recorded.push_back(function);
     if (faults.empty()) return NoError;
     auto it = faults.find(function);
     if (it == faults.end() || !it->second.active) return NoError;
@@ -28,6 +29,16 @@ GSErrCode FaultInjection::Enter(const char* function) {
     fired = true;
     if (!fault.persistent) fault.active = false;
     return fault.code;
+}
+
+void FaultInjection::StartRecording() {
+    recorded.clear();
+    recording = true;
+}
+
+std::vector<const char*> FaultInjection::StopRecording() {
+    recording = false;
+    return std::move(recorded);
 }
 
 void FaultInjection::ResetCounts() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Headless {
 
@@ -21,6 +22,10 @@ public:
     const std::map<std::string, UInt64>& Counts() const { return counts; }
     UInt64 TotalCalls() const { return total; }
     void ResetCounts();
+    // While recording, every call is kept in order, so that a caller can name each call site an operation
+    // reaches as (function, n-th call of it).
+    void StartRecording();
+    std::vector<const char*> StopRecording();
 
 private:
     struct Fault {
@@ -35,6 +40,8 @@ private:
     std::unordered_map<const char*, UInt64*> countByName;
     UInt64 total = 0;
     bool fired = false;
+    bool recording = false;
+    std::vector<const char*> recorded; // the callers' name literals
 };
 
 } // namespace Headless
