@@ -2,6 +2,7 @@
 #include "Flatcard.hpp"
 #include "MemoGuard.hpp"
 #include "Reservation.hpp"
+#include "TempUnlocker.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -58,9 +59,14 @@ GSErrCode HandleLabelUpdate(API_Guid stamp) {
     if (element.label.u_symbol.libInd != stampLibInd) {
         // The user gave the label another library part: it is an ordinary label from now on.
         ACAPI_Element_DetachObserver(stamp);
+        // An unlink the host refuses is tried once more: no update reaches an ordinary label's links later.
+        const auto unlink = [](const API_Guid& from, const API_Guid& to) {
+            const GSErrCode err = ACAPI_Element_Unlink(from, to);
+            if (err != NoError && err != APIERR_NOTLINKED) ACAPI_Element_Unlink(from, to);
+        };
         for (const API_Guid& room : rooms) {
-            ACAPI_Element_Unlink(room, stamp);
-            ACAPI_Element_Unlink(stamp, room);
+            unlink(room, stamp);
+            unlink(stamp, room);
         }
         return FC_ERR_UNOFFICIAL_STAMP;
     }
@@ -119,6 +125,8 @@ GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
         API_Element element = ZeroedElement();
         element.header.guid = stamp;
         if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
+        // A locked or grouped stamp must take its TOP ID back as well, or it would keep the refused one.
+        TempUnlocker unlocker(GS::Array<API_Guid>{stamp});
         if (GSErrCode err = ChangeParams(element, memo); err != NoError) return err;
         return reservation;
     }

@@ -41,7 +41,39 @@ bool Exists(const API_Guid& element) {
     return ACAPI_Element_GetHeader(&header, 0) != APIERR_DELETED;
 }
 
-GSErrCode UnlinkAll(const API_Guid& stamp) {
+// True when the label no longer uses the stamp part; it has then been detached. Unreadable labels are
+// taken for stamps: their failure is met, and reported, further on.
+bool HandleLabelUpdateIfDetached(const API_Guid& label) {
+    API_Element element{};
+    element.header.guid = label;
+    Int32 libInd = 0;
+    if (ACAPI_Element_Get(&element, 0) != NoError || FindLibPart(StampLibPart, libInd) != NoError ||
+        IsStamp(element, libInd))
+        return false;
+    HandleLabelUpdate(label);
+    return true;
+}
+
+using LinkingRooms = GS::HashTable<API_Guid, GS::Array<API_Guid>>;
+
+// For every element a room links to, the rooms linking to it.
+GSErrCode FindLinkingRooms(const GS::Array<API_Guid>& rooms, LinkingRooms& linking) {
+    for (const API_Guid& room : rooms) {
+        GS::Array<API_Guid> links;
+        if (GSErrCode err = ACAPI_Element_GetLinks(room, &links); err != NoError) return err;
+        for (const API_Guid& to : links) {
+            if (GS::Array<API_Guid>* from = linking.GetPtr(to))
+                from->Push(room);
+            else
+                linking.Add(to, GS::Array<API_Guid>{room});
+        }
+    }
+    return NoError;
+}
+
+// Also drops the links of rooms that link to the stamp without a link back (an unlink the host carried out
+// only one way), which no later update would otherwise see.
+GSErrCode UnlinkAll(const API_Guid& stamp, const LinkingRooms& linking) {
     GS::Array<API_Guid> linked;
     GSErrCode err = ACAPI_Element_GetLinks(stamp, &linked);
     if (err != NoError) return err;
@@ -49,6 +81,13 @@ GSErrCode UnlinkAll(const API_Guid& stamp) {
         err = ACAPI_Element_Unlink(stamp, other);
         if (err == NoError || err == APIERR_NOTLINKED) err = ACAPI_Element_Unlink(other, stamp);
         if (err != NoError && err != APIERR_NOTLINKED) return err;
+    }
+    if (const GS::Array<API_Guid>* rooms = linking.GetPtr(stamp)) {
+        for (const API_Guid& room : *rooms) {
+            if (linked.Contains(room)) continue;
+            err = ACAPI_Element_Unlink(room, stamp);
+            if (err != NoError && err != APIERR_NOTLINKED) return err;
+        }
     }
     return NoError;
 }
@@ -64,10 +103,16 @@ bool LinkBothWays(const API_Guid& stamp, const GS::Array<API_Guid>& rooms) {
 GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
     // A listed stamp may be gone since it was listed (an undo, a deletion while live updating was off):
     // it leaves the list, and nothing below, the reservation included, ever reads it.
+    // A listed label the user has since given another part is detached, as its refresh does, and leaves the
+    // list too: it has no TOP ID, and reading one would stop the update of every other stamp.
     GS::Array<API_Guid> stamps;
     GS::Array<API_Guid> gone;
-    for (const API_Guid& stamp : wrongStamps)
-        (Exists(stamp) ? stamps : gone).Push(stamp);
+    for (const API_Guid& stamp : wrongStamps) {
+        if (!Exists(stamp) || HandleLabelUpdateIfDetached(stamp))
+            gone.Push(stamp);
+        else
+            stamps.Push(stamp);
+    }
     for (const API_Guid& stamp : gone)
         wrongStamps.Delete(stamp);
 
@@ -82,6 +127,10 @@ GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_G
     else if (err != NoError)
         return err;
 
+    LinkingRooms linking;
+    err = FindLinkingRooms(rooms, linking);
+    if (err != NoError) return err;
+
     GS::Array<API_Guid> reserved;
     GS::Array<API_Guid> notReserved;
     err = HandleNotReservedFlatcards(stamps, reserved, notReserved);
@@ -92,7 +141,7 @@ GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_G
 
     TempUnlocker unlocker(reserved);
     for (const API_Guid& stamp : reserved) {
-        err = UnlinkAll(stamp);
+        err = UnlinkAll(stamp, linking);
         if (err != NoError) return err;
 
         GS::UniString topId;

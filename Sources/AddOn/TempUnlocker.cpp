@@ -18,6 +18,32 @@ void SwitchSuspendGroups() {
     ACAPI_Element_Tool(GS::Array<API_Guid>(), APITool_SuspendGroups, nullptr);
 }
 
+// The mode is asked for before each switch: a switch the host refused when the unlocker was made must not
+// be undone by one at its end, and a refused switch at the end is made once more.
+void SwitchSuspendGroupsOff() {
+    bool on = true;
+    if (ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &on) == NoError && !on) return;
+    SwitchSuspendGroups();
+    on = false;
+    if (ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &on) == NoError && on) SwitchSuspendGroups();
+}
+
+// A refused restore is made once more: a lock or a layer left open is a state the user did not ask for,
+// and no later update of the stamps puts it back.
+template <class Restore>
+bool Retried(Restore restore) {
+    return restore() == NoError || restore() == NoError;
+}
+
+bool RestoreLayerFlags(API_AttributeIndex index, short flags) {
+    return Retried([&]() {
+        API_Attribute layer;
+        if (!GetLayer(index, layer)) return APIERR_GENERAL;
+        layer.header.flags = flags;
+        return ACAPI_Attribute_Modify(&layer, nullptr);
+    });
+}
+
 } // namespace
 
 TempUnlocker::TempUnlocker(const GS::Array<API_Guid>& elements)
@@ -52,18 +78,15 @@ TempUnlocker::TempUnlocker(const GS::Array<API_Guid>& elements)
 }
 
 TempUnlocker::~TempUnlocker() {
-    if (!suspendGroupsWasOn) SwitchSuspendGroups();
-    if (!lockedElements.IsEmpty()) ACAPI_Element_Tool(lockedElements, APITool_Lock, nullptr);
+    if (!suspendGroupsWasOn) SwitchSuspendGroupsOff();
+    if (!lockedElements.IsEmpty())
+        Retried([&]() { return ACAPI_Element_Tool(lockedElements, APITool_Lock, nullptr); });
 
-    if (savedLayerCombination != 0) {
-        // Making the combination current again sets every layer as the combination defines it.
-        ACAPI_Environment(APIEnv_ChangeCurrLayerCombID, &savedLayerCombination);
+    // Making the combination current again sets every layer as the combination defines it; when the host
+    // refuses, the layers this object opened get their own flags back instead.
+    if (savedLayerCombination != 0 &&
+        Retried([&]() { return ACAPI_Environment(APIEnv_ChangeCurrLayerCombID, &savedLayerCombination); }))
         return;
-    }
-    for (const auto& saved : savedLayerFlags) {
-        API_Attribute layer;
-        if (!GetLayer(saved.key, layer)) continue;
-        layer.header.flags = saved.value;
-        ACAPI_Attribute_Modify(&layer, nullptr);
-    }
+    for (const auto& saved : savedLayerFlags)
+        RestoreLayerFlags(saved.key, saved.value);
 }
