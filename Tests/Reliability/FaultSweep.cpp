@@ -575,7 +575,10 @@ void Judge(const Operation& operation, const Fault& fault, const Run& run, const
         return;
     }
     result.failures.push_back(name + ": the outcome differs from the run without the fault, and neither " +
-                              operation.expected + " told of it");
+                              operation.expected + " told of it (" + std::to_string(outcome.alerts.size()) +
+                              " alert(s), " + std::to_string(outcome.stampRows.size()) +
+                              " stamp row(s); without it " + std::to_string(baseline.alerts.size()) + ", " +
+                              std::to_string(baseline.stampRows.size()) + ")");
 }
 
 } // namespace
