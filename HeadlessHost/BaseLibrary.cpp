@@ -401,7 +401,16 @@ bool UniString::operator<(const UniString& other) const {
 UniString UniString::Printf(const UniString& format, ...) {
     std::string utf8Format = EncodeUtf8(format.text);
     va_list args;
+    // The host declares a reference before the variable arguments; as in ACAPI_WriteReport, the
+    // compilers' built-in va_start does not depend on the last named parameter's type.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(args, format);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     std::string formatted = FormatText(utf8Format.c_str(), args);
     va_end(args);
     return UniString(formatted.c_str(), CC_UTF8);

@@ -61,17 +61,32 @@ bool PreferencesStore::LoadFile(std::string* error) {
     if (!in) return true; // nothing stored yet
     std::stringstream content;
     content << in.rdbuf();
+    return LoadText(content.str(), error);
+}
+
+bool PreferencesStore::LoadText(const std::string& content, std::string* error) {
+    present = false;
+    version = 0;
+    bytes.clear();
+    platformSign = 0x6D6D;
     auto fail = [&](const std::string& problem) {
         if (error != nullptr) *error = filePath + ": " + problem;
         return false;
     };
-    nlohmann::json doc = nlohmann::json::parse(content.str(), nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
     if (doc.empty()) return true; // the record was cleared
-    if (!doc.contains("version") || !doc["version"].is_number_integer() || !doc.contains("platformSign") ||
+    // A version outside 32 bits would be cut to some other version on reading, so it is refused.
+    auto fitsInt32 = [](const nlohmann::json& j) {
+        return j.is_number_integer() &&
+               (j.is_number_unsigned() ? j.get<UInt64>() <= 0x7FFFFFFFull
+                                       : j.get<Int64>() >= -2147483648ll && j.get<Int64>() <= 2147483647ll);
+    };
+    if (!doc.contains("version") || !fitsInt32(doc["version"]) || !doc.contains("platformSign") ||
         !doc["platformSign"].is_number_unsigned() || doc["platformSign"].get<UInt64>() > 0xFFFF ||
         !doc.contains("bytes") || !doc["bytes"].is_string())
-        return fail("expected {\"version\": <integer>, \"platformSign\": <0..65535>, \"bytes\": \"<hex>\"}");
+        return fail(
+            "expected {\"version\": <32-bit integer>, \"platformSign\": <0..65535>, \"bytes\": \"<hex>\"}");
     std::vector<unsigned char> stored;
     if (!FromHex(doc["bytes"].get<std::string>(), &stored))
         return fail("bytes is not a hex text of whole bytes");

@@ -370,8 +370,15 @@ bool ResourceFile::Load(const std::string& path, std::string* error) {
         if (error != nullptr) *error = path + ":0: the resource file won't open";
         return false;
     }
+    std::stringstream content;
+    content << in.rdbuf();
+    return Parse(content.str(), path, error);
+}
+
+bool ResourceFile::Parse(const std::string& text, const std::string& fileName, std::string* error) {
     ResourceFile loaded;
     Parser parser(loaded);
+    std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     try {
@@ -381,7 +388,7 @@ bool ResourceFile::Load(const std::string& path, std::string* error) {
         }
         parser.Finish();
     } catch (const ParseError& e) {
-        if (error != nullptr) *error = path + ":" + std::to_string(e.line) + ": " + e.problem;
+        if (error != nullptr) *error = fileName + ":" + std::to_string(e.line) + ": " + e.problem;
         return false;
     }
     *this = std::move(loaded);

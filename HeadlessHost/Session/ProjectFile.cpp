@@ -132,10 +132,11 @@ constexpr ParamType ParamTypes[] = {
     {"stringarray", APIParT_CString, true},
 };
 
-std::string ParamTypeName(API_AddParID type) {
+// A type without a name is written as its number, the form the reader takes for it.
+Json ParamTypeJson(API_AddParID type) {
     for (const ParamType& t : ParamTypes)
         if (t.type == type && !t.array) return t.name;
-    return std::to_string(static_cast<int>(type));
+    return static_cast<int>(type);
 }
 
 bool IsString(const ParamValue& p) {
@@ -184,13 +185,14 @@ Json ParamJson(const ParamValue& p) {
         return list;
     }
     Json out = Json::object();
-    out["type"] = ParamTypeName(p.type);
+    out["type"] = ParamTypeJson(p.type);
     if (IsArray(p))
         out["array"] = true;
     else if (p.typeMod != API_ParSimple)
         out["modifier"] = p.typeMod;
-    if (p.dim1 != 0) out["rows"] = p.dim1;
-    if (p.dim2 != 0) out["cols"] = p.dim2;
+    // Without them the reader takes an array's rows from its values, so an array always states both.
+    if (p.dim1 != 0 || IsArray(p)) out["rows"] = p.dim1;
+    if (p.dim2 != 0 || IsArray(p)) out["cols"] = p.dim2;
     if (IsArray(p)) {
         Json list = Json::array();
         if (IsString(p))
@@ -906,10 +908,14 @@ Json ElementBody(const Model& model, const Element& e, bool isDefault) {
         out["id"] = e.id;
         out["guid"] = GuidText(e.guid);
     }
-    out["story"] = e.floor;
-    auto layer = model.layers.find(e.layer);
-    out["layer"] =
-        layer != model.layers.end() && !layer->second.name.empty() ? Json(layer->second.name) : Json(e.layer);
+    // A default keeps story 0 when the project has no such story; the reader would refuse to name it.
+    bool storyExists = model.stories.empty();
+    for (const Story& s : model.stories)
+        storyExists = storyExists || s.index == e.floor;
+    if (!isDefault || storyExists) out["story"] = e.floor;
+    // Likewise a layer that the project lacks is left out: the reader names only layers that exist.
+    if (auto layer = model.layers.find(e.layer); layer != model.layers.end())
+        out["layer"] = !layer->second.name.empty() ? Json(layer->second.name) : Json(e.layer);
     out["locked"] = e.locked;
     if (!isDefault) {
         if (!e.holder.empty()) out["holder"] = e.holder;
@@ -989,6 +995,35 @@ std::string LineOfOffset(const std::string& text, std::size_t offset) {
     return std::to_string(line);
 }
 
+// The parser reports a number too large for a double (1e999) as out_of_range, without a place; this
+// reading, which builds nothing, finds where it stands.
+class ErrorFinder : public nlohmann::json_sax<Json> {
+public:
+    std::size_t offset = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        offset = position;
+        return false;
+    }
+};
+
+std::size_t ErrorOffset(const std::string& text) {
+    ErrorFinder finder;
+    Json::sax_parse(text, &finder);
+    return finder.offset;
+}
+
 } // namespace
 
 std::string GuidText(const API_Guid& guid) {
@@ -1039,6 +1074,12 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
         auto at = what.find("parse error");
         *error = fileName + ":" + LineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1) +
                  ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at));
+        return result;
+    } catch (const Json::exception& e) { // a number out of range
+        std::string what = e.what();
+        auto at = what.find(']');
+        *error = fileName + ":" + LineOfOffset(text, ErrorOffset(text)) +
+                 ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
         return result;
     }
     auto model = std::make_unique<Model>();

@@ -227,5 +227,38 @@ TEST(ProjectFile, MalformedJsonNamesTheLine) {
     EXPECT_EQ(error.rfind("broken.json:3: invalid JSON", 0), 0u) << error;
 }
 
+TEST(ProjectFile, NumberTooLargeForADoubleNamesTheLine) {
+    std::string error;
+    LoadedProject p =
+        ParseProject("{\n \"stories\": [{\"index\": 0, \"level\": 1e999}]}", "huge.json", {}, &error);
+    EXPECT_FALSE(p.model);
+    EXPECT_EQ(error.rfind("huge.json:2: invalid JSON: number overflow parsing '1e999'", 0), 0u) << error;
+}
+
+// Shapes the writer once wrote in a form its reader refused or read differently.
+class ProjectFileRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProjectFileRoundTrip, WrittenFileReadsBackToTheSameText) {
+    std::string error;
+    LoadedProject p = ParseProject(GetParam(), "in.json", {}, &error);
+    ASSERT_TRUE(p.model) << error;
+    std::string written = ProjectToJson(*p.model, nullptr).dump(2);
+    LoadedProject again = ParseProject(written, "out.json", {}, &error);
+    ASSERT_TRUE(again.model) << error << "\n" << written;
+    EXPECT_EQ(ProjectToJson(*again.model, nullptr).dump(2), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProjectFileRoundTrip,
+    ::testing::Values(
+        // a parameter type without a name is written as its number
+        R"({"library": [{"guid": "6A1F3E2B-9C4D-4E5F-8A7B-0C1D2E3F4A5B", "params": {"c": {"type": 13}}}]})",
+        // an array whose rows and columns differ from its values
+        R"({"library": [{"guid": "6A1F3E2B-9C4D-4E5F-8A7B-0C1D2E3F4A5B",
+            "params": {"a": {"type": "stringarray", "value": ["x", ""], "rows": 0, "cols": 0}}}]})",
+        // the defaults keep story 0 and layer 1, which this project lacks
+        R"({"stories": [{"index": -1}], "layers": [{"index": 2, "name": "L"}]})",
+        R"({"layers": [], "zones": [{"id": "Z1"}]})"));
+
 } // namespace
 } // namespace Headless
