@@ -176,7 +176,7 @@ bool IndexedPolyCurvePoints(const StepFile& file, const StepEntity& curve, doubl
         if (indices->kind != StepValue::Kind::List) continue;
         for (const StepValue& index : indices->items) {
             double i = index.number;
-            if (!index.IsNumber() || i < 1 || i > static_cast<double>(points.size())) {
+            if (!index.IsNumber() || !(i >= 1 && i <= static_cast<double>(points.size()))) {
                 *problem =
                     "indexed poly curve #" + std::to_string(curve.id) + " names a point it does not have";
                 return false;

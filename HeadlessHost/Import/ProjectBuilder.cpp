@@ -21,6 +21,7 @@ constexpr std::size_t NumberCapacity = 31; // UTF-16 units of a zone's number
 constexpr std::size_t NameCapacity = 255;  // of its name
 constexpr std::size_t TopIdCapacity = 255; // of a string parameter's value
 constexpr std::size_t CategoryCodeCapacity = 31;
+constexpr std::size_t MatchedLength = 1024;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -42,6 +43,15 @@ std::string CutUtf16(const std::string& text, std::size_t units, bool* cut) {
     }
     *cut = i < text.size();
     return text.substr(0, std::min(i, text.size()));
+}
+
+// Coordinates a building can have; beyond them (or not finite) a file's geometry is taken as broken.
+constexpr double FarthestCoordinate_m = 1e7;
+
+bool Plausible(const std::vector<Point2>& points) {
+    return std::all_of(points.begin(), points.end(), [](const Point2& p) {
+        return std::fabs(p.x) <= FarthestCoordinate_m && std::fabs(p.y) <= FarthestCoordinate_m;
+    });
 }
 
 double OutlineArea(const std::vector<Point2>& points) {
@@ -115,10 +125,12 @@ std::optional<Found> Take(const IfcSpace& space, const ValueSource& source) {
     if (!found || source.pattern.empty()) return found;
     std::regex pattern(source.pattern, std::regex::ECMAScript);
     std::smatch match;
-    if (!std::regex_search(found->text, match, pattern)) return std::nullopt;
-    std::string text = match.size() > 1 && match[1].matched ? match[1].str() : match[0].str();
-    if (text.empty()) return std::nullopt;
-    return Found{text, std::nullopt};
+    // The library's matcher recurses once a character: a pattern looks at the first MatchedLength bytes only.
+    std::string text = found->text.substr(0, MatchedLength);
+    if (!std::regex_search(text, match, pattern)) return std::nullopt;
+    std::string value = match.size() > 1 && match[1].matched ? match[1].str() : match[0].str();
+    if (value.empty()) return std::nullopt;
+    return Found{value, std::nullopt};
 }
 
 std::optional<Found> First(const IfcSpace& space, const Sources& sources) {
@@ -199,9 +211,10 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
         long index = static_cast<long>(i) - static_cast<long>(ground);
         storyOf[storeys[i]->id] = index;
         bool cut = false;
-        stories.push_back({{"index", index},
-                           {"name", CutUtf16(storeys[i]->name, NameCapacity, &cut)},
-                           {"level", storeys[i]->elevation_m}});
+        double level =
+            std::fabs(storeys[i]->elevation_m) <= FarthestCoordinate_m ? storeys[i]->elevation_m : 0.0;
+        stories.push_back(
+            {{"index", index}, {"name", CutUtf16(storeys[i]->name, NameCapacity, &cut)}, {"level", level}});
     }
     if (!storeys.empty()) {
         project["stories"] = stories;
@@ -244,7 +257,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     std::map<std::string, int> numberCount;
     for (const IfcSpace& space : building.spaces)
         ++numberCount[space.number];
-    std::set<std::string> usedGuids;
+    std::set<std::string> usedGuids, usedIds;
     Json zones = Json::array();
     for (Given& g : given) {
         const IfcSpace& space = *g.space;
@@ -255,9 +268,12 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
             note(n);
 
         Json zone;
-        zone["id"] = !space.number.empty() && numberCount[space.number] == 1
-                         ? space.number
-                         : "space-" + std::to_string(space.id);
+        std::string id = !space.number.empty() && numberCount[space.number] == 1
+                             ? space.number
+                             : "space-" + std::to_string(space.id);
+        while (!usedIds.insert(id).second) // a number that reads like another space's made-up id
+            id += "#" + std::to_string(space.id);
+        zone["id"] = id;
         std::string guid = GuidOfGlobalId(space.globalId);
         if (!guid.empty() && usedGuids.insert(guid).second)
             zone["guid"] = guid;
@@ -280,11 +296,17 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
         else
             note("no category (" + Tried(mapping.category) + ")");
 
-        std::optional<Point2> position = Centroid(space.footprint);
-        if (!position && space.hasCentre) position = space.centre;
-        if (!position && space.placed) position = space.origin;
+        std::vector<Point2> footprint = space.footprint;
+        if (!Plausible(footprint) || !std::all_of(space.holes.begin(), space.holes.end(), Plausible)) {
+            note("no footprint: its coordinates are beyond " +
+                 std::to_string(static_cast<long>(FarthestCoordinate_m)) + " m");
+            footprint.clear();
+        }
+        std::optional<Point2> position = Centroid(footprint);
+        if (!position && space.hasCentre && Plausible({space.centre})) position = space.centre;
+        if (!position && space.placed && Plausible({space.origin})) position = space.origin;
         zone["position"] = PointJson(position.value_or(Point2{}));
-        if (!space.footprint.empty()) {
+        if (!footprint.empty()) {
             Json polygon = Json::array();
             Json pends = Json::array({0});
             auto add = [&](const std::vector<Point2>& outline) {
@@ -293,7 +315,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
                 polygon.push_back(PointJson(outline.front()));
                 pends.push_back(polygon.size());
             };
-            add(space.footprint);
+            add(footprint);
             for (const auto& hole : space.holes)
                 add(hole);
             zone["polygon"] = polygon;

@@ -5,6 +5,7 @@
 #include "StepFile.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -254,7 +255,7 @@ private:
                 if (AtEnd())
                     Fail("the file ends inside instance #" + std::to_string(entity.id) + " (truncated?)");
                 StepValue part;
-                part.kind = StepValue::Kind::Typed;
+                part.kind = StepValue::Kind::Part;
                 part.text = Name();
                 Expect('(');
                 part.items = Params(1);
@@ -380,6 +381,10 @@ private:
         std::string text = s.substr(begin, pos - begin);
         v->kind = real ? StepValue::Kind::Real : StepValue::Kind::Integer;
         v->number = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(v->number)) {
+            pos = begin;
+            Fail("a number out of range " + Found());
+        }
     }
 
     std::string String() {

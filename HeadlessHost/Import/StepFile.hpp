@@ -24,8 +24,9 @@ struct StepValue {
         Enum = 6, // .NAME., the name without dots
         Ref = 7,  // #id
         List = 8,
-        Typed = 9,  // NAME(value): items holds the one value, text the name
-        Binary = 10 // "..." kept as written
+        Typed = 9,   // NAME(value): items holds exactly one value, text the name
+        Binary = 10, // "..." kept as written
+        Part = 11    // one entity of a complex instance: text its name, items its values
     };
     Kind kind = Kind::Null;
     double number = 0.0; // Integer and Real
@@ -38,7 +39,7 @@ struct StepValue {
 
 struct StepEntity {
     StepId id = 0;
-    std::string type; // upper case; "" for a complex instance, whose parts are Typed values in args
+    std::string type; // upper case; "" for a complex instance, whose parts are Part values in args
     std::vector<StepValue> args;
     int line = 0; // where "#id" stands
 

@@ -90,13 +90,14 @@ std::map<std::string, SpaceFigures> DuplexFigures() {
         R"(^IFCPROPERTYSET\('[^']*',#\d+,'PSet_Revit_Identity Data',\$,\(([#0-9,]*)\)\);)");
     std::smatch m;
     for (const auto& [id, rest] : lines) {
-        if (std::regex_search(rest, m, space)) numberOf[id] = m[1];
-        if (std::regex_search(rest, m, quantitySet)) {
+        auto is = [&](const char* entity) { return rest.rfind(entity, 0) == 0; };
+        if (is("IFCSPACE(") && std::regex_search(rest, m, space)) numberOf[id] = m[1];
+        if (is("IFCELEMENTQUANTITY(") && std::regex_search(rest, m, quantitySet)) {
             std::smatch a;
             const std::string& q = lines[m[1]];
             if (std::regex_search(q, a, area)) areaOf[id] = std::stod(a[1]);
         }
-        if (std::regex_search(rest, m, propertySet)) {
+        if (is("IFCPROPERTYSET(") && std::regex_search(rest, m, propertySet)) {
             std::string list = m[1];
             std::regex ref(R"(#\d+)");
             for (auto it = std::sregex_iterator(list.begin(), list.end(), ref); it != std::sregex_iterator();
@@ -110,7 +111,8 @@ std::map<std::string, SpaceFigures> DuplexFigures() {
     std::map<std::string, SpaceFigures> figures;
     const std::regex rel(R"(^IFCRELDEFINESBYPROPERTIES\('[^']*',#\d+,\$,\$,\((#\d+)\),(#\d+)\);)");
     for (const auto& [id, rest] : lines)
-        if (std::regex_search(rest, m, rel) && numberOf.count(m[1])) {
+        if (rest.rfind("IFCRELDEFINESBYPROPERTIES(", 0) == 0 && std::regex_search(rest, m, rel) &&
+            numberOf.count(m[1])) {
             SpaceFigures& f = figures[numberOf[m[1]]];
             if (areaOf.count(m[2])) f.area_m2 = areaOf[m[2]];
             if (categoryOf.count(m[2])) f.category = categoryOf[m[2]];

@@ -30,11 +30,11 @@ TEST(StepFile, ReadsEveryKindOfValue) {
     std::string error;
     ASSERT_TRUE(
         ParseStep(Wrap("#7=IFCTHING($,*,-12,1.5E3,'it''s',.T.,#7,(1,(2.,3.)),IFCLABEL('x'),\"0F\",5.);\n"
-                       "#8 = ifcother ( ) ; /* spaces and a comment */"),
+                       "#8 = ifcother ( ) ; /* spaces and a comment */\n#9=(IFCA(1)IFCB(#8,'x'));"),
                   "t.ifc", &file, &error))
         << error;
     EXPECT_EQ(file.schemas, std::vector<std::string>{"IFC4"});
-    ASSERT_EQ(file.order, (std::vector<StepId>{7, 8}));
+    ASSERT_EQ(file.order, (std::vector<StepId>{7, 8, 9}));
     const StepEntity& e = *file.Find(7);
     EXPECT_EQ(e.type, "IFCTHING");
     EXPECT_EQ(e.line, 6);
@@ -60,6 +60,12 @@ TEST(StepFile, ReadsEveryKindOfValue) {
     EXPECT_EQ(e.args[10].number, 5.0);
     EXPECT_EQ(file.Find(8)->type, "IFCOTHER");
     EXPECT_TRUE(file.Find(8)->args.empty());
+    const StepEntity& complex = *file.Find(9); // a complex instance: its parts, each with its values
+    EXPECT_EQ(complex.type, "");
+    ASSERT_EQ(complex.args.size(), 2u);
+    EXPECT_EQ(complex.args[1].kind, K::Part);
+    EXPECT_EQ(complex.args[1].text, "IFCB");
+    EXPECT_EQ(complex.args[1].items.size(), 2u);
 }
 
 TEST(StepFile, DecodesStringDirectives) {
@@ -129,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.ifc:7 (#2): refers to #99, which the file does not have"},
         BadStep{"BadEnum", Wrap("#1=IFCA(.T);"), "bad.ifc:6: a malformed enumeration value \".T);\""},
         BadStep{"BadNumber", Wrap("#1=IFCA(-);"), "bad.ifc:6: a malformed number \"-);\""},
+        BadStep{"HugeNumber", Wrap("#1=IFCA(1.E999);"), "bad.ifc:6: a number out of range \"1.E999);\""},
         BadStep{"OpenComment", Wrap("/* never closed\n#1=IFCA();"), "bad.ifc:6: a comment is not closed"},
         BadStep{"DeepLists", Wrap("#1=IFCA(" + std::string(100, '(') + std::string(100, ')') + ");"),
                 "bad.ifc:6: lists nested more than 64 deep"},
