@@ -47,6 +47,10 @@ std::u16string DecodeUtf8(const char* text, std::size_t length) {
             }
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
+        // Overlong forms (C0 80 for a NUL), encoded surrogates and code points past U+10FFFF are as
+        // malformed as a broken sequence: none may reach a text as a NUL, a lone surrogate or garbage.
+        static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < Least[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
         if (!ok) {
             out.push_back(u'\uFFFD');
             ++i;

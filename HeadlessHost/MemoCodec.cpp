@@ -34,6 +34,10 @@ bool IsStringType(API_AddParID type) {
 void CopyText(GS::uchar_t* target, std::size_t capacity, const std::u16string& text) {
     if (capacity == 0) return;
     std::size_t length = std::min(text.size(), capacity - 1);
+    // A cut never ends in the first half of a surrogate pair: that would leave a lone surrogate.
+    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF &&
+        text[length] >= 0xDC00 && text[length] <= 0xDFFF)
+        --length;
     std::copy_n(text.data(), length, target);
     target[length] = 0;
 }

@@ -38,7 +38,8 @@ void FreeMemo(API_ElementMemo* memo);
 // fewer entries than the counts need or there are fewer than three coordinates.
 GSErrCode DecodePolygon(const API_ElementMemo& memo, Int32 nCoords, Int32 nSubPolys, Element* element);
 
-// Fixed-capacity UTF-16 fields: copy cut to capacity - 1 units; read up to the terminator or the capacity.
+// Fixed-capacity UTF-16 fields: copy cut to capacity - 1 units (one fewer rather than split a surrogate
+// pair); read up to the terminator or the capacity.
 void CopyText(GS::uchar_t* target, std::size_t capacity, const std::u16string& text);
 std::u16string ReadText(const GS::uchar_t* source, std::size_t capacity);
 

@@ -213,8 +213,33 @@ Json ParamJson(const ParamValue& p) {
     return out;
 }
 
+// A simple text parameter holds API_AddParStrLen - 1 UTF-16 code units; a longer one could reach the
+// add-on only cut (a TOP ID cut is another TOP's), so the file is refused. An array's rows and columns
+// size the handle the host allocates on every memo read, so their product is bounded as well.
+constexpr std::size_t MaxArrayValues = std::size_t{1} << 20;
+
+void CheckCapacity(const ParamValue& p, const std::string& place) {
+    if (p.typeMod != API_ParArray && p.type == APIParT_CString && p.text.size() >= API_AddParStrLen)
+        Fail(place, "is " + std::to_string(p.text.size()) +
+                        " UTF-16 code units long; a text parameter holds " +
+                        std::to_string(API_AddParStrLen - 1));
+    if (p.typeMod == API_ParArray &&
+        static_cast<std::size_t>(std::max(p.dim1, 0)) * static_cast<std::size_t>(std::max(p.dim2, 1)) >
+            MaxArrayValues)
+        Fail(place, "rows x cols must not exceed " + std::to_string(MaxArrayValues));
+}
+
+void ReadParamValue(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
+                    const std::string& place);
+
 void ReadParam(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
                const std::string& place) {
+    ReadParamValue(name, value, declared, p, place);
+    CheckCapacity(*p, place);
+}
+
+void ReadParamValue(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
+                    const std::string& place) {
     if (name.empty() || name.size() >= API_NameLen)
         Fail(place, "parameter name must have 1 to " + std::to_string(API_NameLen - 1) + " characters");
     *p = ParamValue();

@@ -50,7 +50,9 @@ Int32 GetParamCount(const API_ElementMemo& memo) {
 }
 
 bool IsParamNamed(const API_AddParType& param, const char* name) {
-    return CHCompareTexts(param.name, name, -1, -1, 0, CC_Default) == 0;
+    // A name that fills its whole field has no terminator; its length is bounded by the field.
+    const Int32 length = static_cast<Int32>(strnlen(param.name, API_NameLen));
+    return CHCompareTexts(param.name, name, length, -1, 0, CC_Default) == 0;
 }
 
 bool IsStamp(const API_Element& element, Int32 stampLibInd) {

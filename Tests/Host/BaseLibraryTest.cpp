@@ -25,6 +25,33 @@ TEST(BaseUniString, Utf8ConvertsBothWaysIncludingSurrogatePairs) {
     EXPECT_EQ(GS::UniString("x\xC3y").ToStd(), std::u16string(u"x\uFFFDy"));
 }
 
+// Malformed UTF-8 becomes one U+FFFD per byte that cannot start a character: never a NUL, a lone
+// surrogate or a code point past U+10FFFF. A lone surrogate written out becomes U+FFFD the same way.
+TEST(BaseUniString, MalformedUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
+    struct Case {
+        const char* utf8;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a\xC0\x80z", u"a\uFFFD\uFFFDz"},                 // overlong NUL
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong slash
+        {"\xF0\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // overlong, four bytes
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // an encoded high surrogate
+        {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},           // an encoded low surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // U+110000
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},               // the last code point is fine
+        {"\xEF\xBF\xBD", u"\uFFFD"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GS::UniString(c.utf8).ToStd(), c.text) << c.utf8;
+    EXPECT_STREQ(GS::UniString(std::u16string(u"a\xD800"
+                                              u"b\xDC00"))
+                     .ToCStr()
+                     .Get(),
+                 "a\xEF\xBF\xBD"
+                 "b\xEF\xBF\xBD");
+}
+
 TEST(BaseUniString, OrdersByCodeUnitsAndComparesExactly) {
     EXPECT_LT(GS::UniString("B"), GS::UniString("a")); // no case folding
     EXPECT_LT(GS::UniString("a"), GS::UniString("ab"));

@@ -235,6 +235,57 @@ TEST(ProjectFile, NumberTooLargeForADoubleNamesTheLine) {
     EXPECT_EQ(error.rfind("huge.json:2: invalid JSON: number overflow parsing '1e999'", 0), 0u) << error;
 }
 
+// What a project file may hold at the host's limits; each accepted file also reads back from its writing.
+TEST(ProjectFile, InputsAtTheHostsLimitsAreReadOrRefusedWithTheirPlace) {
+    auto zone = [](const std::string& params, const std::string& more = "") {
+        return R"({"zones": [{"id": "Z1", "params": {)" + params + "}" + more + "}]}";
+    };
+    auto top = [](const std::string& text) { return "\"stApartmentId\": \"" + text + "\""; };
+    std::string pairs127, pairs128;
+    for (int i = 0; i < 128; ++i)
+        (i < 127 ? pairs127 : pairs128) += "\\ud83c\\udfe0";
+    pairs128 = pairs127 + pairs128;
+    const std::string place = "in.json:/zones/0 (zone \"Z1\")/";
+    struct Case {
+        std::string file;
+        std::string error; // empty: read
+    };
+    const Case cases[] = {
+        {zone(top(std::string(255, 'A'))), ""},
+        {zone(top(std::string(256, 'A'))),
+         place + "params/stApartmentId: is 256 UTF-16 code units long; a text parameter holds 255"},
+        {zone(top(std::string(100000, 'A'))),
+         place + "params/stApartmentId: is 100000 UTF-16 code units long"},
+        {zone(top("A" + pairs127)), ""},
+        {zone(top(pairs128)), place + "params/stApartmentId: is 256 UTF-16 code units long"},
+        {zone(top("\\ud800")), "in.json:1: invalid JSON"},
+        {zone(top("\xED\xA0\x80")), "in.json:1: invalid JSON"},
+        {zone("\"" + std::string(31, 'n') + "\": 1"), ""},
+        {zone("\"" + std::string(32, 'n') + "\": 1"),
+         place + "params/" + std::string(32, 'n') + ": parameter name must have 1 to 31 characters"},
+        {zone(R"("a": {"type": "realarray", "rows": 1048576, "cols": 1, "value": []})"), ""},
+        {zone(R"("a": {"type": "realarray", "rows": 1048576, "cols": 2, "value": []})"),
+         place + "params/a: rows x cols must not exceed 1048576"},
+        {zone("", R"(, "areas": ["nan", "inf", "-inf", 1e308, -0.0])"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 120));
+        std::string error;
+        LoadedProject p = ParseProject(c.file, "in.json", {}, &error);
+        if (!c.error.empty()) {
+            EXPECT_FALSE(p.model);
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            continue;
+        }
+        ASSERT_TRUE(p.model) << error;
+        std::string written = ProjectToJson(*p.model, nullptr).dump(2);
+        LoadedProject again = ParseProject(written, "out.json", {}, &error);
+        ASSERT_TRUE(again.model) << error;
+        EXPECT_EQ(ProjectToJson(*again.model, nullptr).dump(2), written);
+        EXPECT_EQ(again.model->FindById("Z1")->params, p.model->FindById("Z1")->params);
+    }
+}
+
 // Shapes the writer once wrote in a form its reader refused or read differently.
 class ProjectFileRoundTrip : public ::testing::TestWithParam<const char*> {};
 
