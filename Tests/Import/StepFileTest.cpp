@@ -99,6 +99,10 @@ struct BadStep {
     const char* message; // the whole message, file and line included
 };
 
+void PrintTo(const BadStep& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
 class StepFileRefuses : public ::testing::TestWithParam<BadStep> {};
 
 TEST_P(StepFileRefuses, WithFileLineAndProblem) {
