@@ -133,9 +133,14 @@ std::optional<Found> Take(const IfcSpace& space, const ValueSource& source) {
     return Found{value, std::nullopt};
 }
 
-std::optional<Found> First(const IfcSpace& space, const Sources& sources) {
+// The first source's value; *used (when given) names the source it came from.
+std::optional<Found> First(const IfcSpace& space, const Sources& sources,
+                           const ValueSource** used = nullptr) {
     for (const ValueSource& source : sources)
-        if (std::optional<Found> found = Take(space, source)) return found;
+        if (std::optional<Found> found = Take(space, source)) {
+            if (used != nullptr) *used = &source;
+            return found;
+        }
     return std::nullopt;
 }
 
@@ -227,12 +232,13 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     struct Given {
         const IfcSpace* space;
         std::optional<Found> top, category;
-        std::array<double, 5> areas{};
+        const ValueSource* topSource = nullptr;
     };
     std::vector<Given> given;
     std::set<std::string> categoryValues, tops;
     for (const IfcSpace& space : building.spaces) {
-        Given g{&space, First(space, mapping.top), First(space, mapping.category), {}};
+        Given g{&space, std::nullopt, First(space, mapping.category), nullptr};
+        g.top = First(space, mapping.top, &g.topSource);
         if (g.category) categoryValues.insert(g.category->text);
         given.push_back(std::move(g));
     }
@@ -338,7 +344,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
         if (g.top) {
             std::string top = CutUtf16(g.top->text, TopIdCapacity, &cut);
             if (cut) note("its TOP ID is cut to " + std::to_string(TopIdCapacity) + " characters");
-            if (space.zones.size() > 1)
+            if (g.topSource->from == "zone" && space.zones.size() > 1)
                 note("assigned to " + std::to_string(space.zones.size()) + " zones; the first is its TOP");
             tops.insert(top);
             zone["params"] = {{"stApartmentId", top}};

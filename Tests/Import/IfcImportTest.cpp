@@ -142,6 +142,14 @@ TEST(IfcImport, WhatASpaceLacksIsNotedWithItsPlace) {
     EXPECT_EQ(imported.report.notes, expected);
 }
 
+TEST(IfcImport, OfSeveralZonesTheFirstIsTheTop) {
+    Imported imported =
+        Import(Replaced(FixtureText("small-mm.ifc"), "(#300),$,#601)", "(#300,#100),$,#601)"));
+    ASSERT_TRUE(imported.ok) << imported.error;
+    EXPECT_EQ(imported.Zone("0.01")["params"]["stApartmentId"], "TOP 1");
+    EXPECT_TRUE(imported.Noted("(#100) space 0.01: assigned to 2 zones; the first is its TOP"));
+}
+
 TEST(IfcImport, MappingChoosesOtherSources) {
     ImportMapping mapping = DefaultMapping();
     std::vector<std::string> seen;
