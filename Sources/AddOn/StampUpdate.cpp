@@ -41,15 +41,13 @@ bool Exists(const API_Guid& element) {
     return ACAPI_Element_GetHeader(&header, 0) != APIERR_DELETED;
 }
 
-// True when the label no longer uses the stamp part; it has then been detached. Unreadable labels are
-// taken for stamps: their failure is met, and reported, further on.
-bool HandleLabelUpdateIfDetached(const API_Guid& label) {
-    API_Element element{};
+// True when the label no longer uses the stamp part (stampLibInd, 0 when unknown); it has then been
+// detached. Unreadable labels are taken for stamps: their failure is met, and reported, further on.
+bool DetachedAsNoStamp(const API_Guid& label, Int32 stampLibInd) {
+    if (stampLibInd == 0) return false;
+    API_Element element = ZeroedElement();
     element.header.guid = label;
-    Int32 libInd = 0;
-    if (ACAPI_Element_Get(&element, 0) != NoError || FindLibPart(StampLibPart, libInd) != NoError ||
-        IsStamp(element, libInd))
-        return false;
+    if (ACAPI_Element_Get(&element, 0) != NoError || IsStamp(element, stampLibInd)) return false;
     HandleLabelUpdate(label);
     return true;
 }
@@ -105,10 +103,12 @@ GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_G
     // it leaves the list, and nothing below, the reservation included, ever reads it.
     // A listed label the user has since given another part is detached, as its refresh does, and leaves the
     // list too: it has no TOP ID, and reading one would stop the update of every other stamp.
+    Int32 stampLibInd = 0;
+    if (FindLibPart(StampLibPart, stampLibInd) != NoError) stampLibInd = 0;
     GS::Array<API_Guid> stamps;
     GS::Array<API_Guid> gone;
     for (const API_Guid& stamp : wrongStamps) {
-        if (!Exists(stamp) || HandleLabelUpdateIfDetached(stamp))
+        if (!Exists(stamp) || DetachedAsNoStamp(stamp, stampLibInd))
             gone.Push(stamp);
         else
             stamps.Push(stamp);
