@@ -141,6 +141,23 @@ protected:
 
 } // namespace
 
+TEST(SessionImportLine, NeedsAFileAndThenSettings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"import", "s.fcs:1: import: expected an IFC file name at the end of the line"},
+        {"import b.ifc m.json n.json", "s.fcs:1: import: expected key=value, not \"n.json\""},
+        {"import b.ifc m.json top=number area0=", ""},
+        {"import b.ifc top=number", ""},
+    };
+    for (const auto& [line, expected] : cases) {
+        Headless::Action action;
+        bool isAction = false;
+        std::string problem;
+        bool ok = Headless::ParseLine(line, "s.fcs", 1, &action, &isAction, &problem);
+        EXPECT_EQ(ok, *expected == '\0') << line;
+        EXPECT_EQ(problem, expected) << line;
+    }
+}
+
 TEST_F(SessionImport, ABadFileLeavesTheOpenProject) {
     Start(false);
     ASSERT_TRUE(
