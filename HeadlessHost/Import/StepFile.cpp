@@ -111,6 +111,7 @@ public:
     Parser(const std::string& text, StepFile* file) : s(text), file(file) {}
 
     void File() {
+        if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3; // a byte order mark, as some exporters write
         Skip();
         Keyword("ISO-10303-21", "the file does not begin with ISO-10303-21; (not a STEP file)");
         Expect(';');

@@ -68,6 +68,17 @@ TEST(StepFile, ReadsEveryKindOfValue) {
     EXPECT_EQ(complex.args[1].items.size(), 2u);
 }
 
+TEST(StepFile, ReadsAFileWithByteOrderMarkAndCarriageReturns) {
+    StepFile file;
+    std::string error;
+    ASSERT_TRUE(
+        ParseStep("\xEF\xBB\xBFISO-10303-21;\r\nHEADER;\r\nFILE_SCHEMA(('IFC2X3'));\r\nENDSEC;\r\nDATA;\r\n"
+                  "#1=IFCA();\r\nENDSEC;\r\nEND-ISO-10303-21;\r\n",
+                  "t.ifc", &file, &error))
+        << error;
+    EXPECT_EQ(file.Find(1)->line, 6);
+}
+
 TEST(StepFile, DecodesStringDirectives) {
     struct Case {
         const char* written;
