@@ -164,10 +164,9 @@ void ReadProperty(const StepFile& file, const StepEntity& p, const Units& units,
     bool read = false;
     if (p.type == "IFCPROPERTYSINGLEVALUE") {
         const StepValue* nominal = Attr(p, 2);
-        const StepValue* typed = nominal;
-        int power =
-            typed != nullptr && typed->kind == StepValue::Kind::Typed && typed->text == "IFCAREAMEASURE" ? 2
-                                                                                                         : 1;
+        bool area = nominal != nullptr && nominal->kind == StepValue::Kind::Typed &&
+                    nominal->text == "IFCAREAMEASURE";
+        int power = area ? 2 : 1; // of the unit the property may name
         read = nominal != nullptr && ValueOf(*nominal, units, OwnFactor(file, p, 3, power), &value);
     } else if (p.type == "IFCPROPERTYENUMERATEDVALUE") {
         const StepValue* values = Attr(p, 2);
