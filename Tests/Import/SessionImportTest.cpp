@@ -90,7 +90,8 @@ std::map<std::string, SpaceFigures> DuplexFigures() {
         R"(^IFCPROPERTYSET\('[^']*',#\d+,'PSet_Revit_Identity Data',\$,\(([#0-9,]*)\)\);)");
     std::smatch m;
     for (const auto& [id, rest] : lines) {
-        auto is = [&](const char* entity) { return rest.rfind(entity, 0) == 0; };
+        // clang 14 cannot capture a structured binding by [&]; an init-capture can.
+        auto is = [&text = rest](const char* entity) { return text.rfind(entity, 0) == 0; };
         if (is("IFCSPACE(") && std::regex_search(rest, m, space)) numberOf[id] = m[1];
         if (is("IFCELEMENTQUANTITY(") && std::regex_search(rest, m, quantitySet)) {
             std::smatch a;
