@@ -269,6 +269,25 @@ TEST(CommandLine, BadInputIsRefusedAndChangesNothing) {
         << "the script goes on";
 }
 
+// A TOP ID at the host's text capacity is taken whole and one past it refused at its line; malformed
+// UTF-8 reads as U+FFFD; a NaN area makes the room inconsistent.
+TEST(CommandLine, ScriptTextsAndAreasAtTheirLimits) {
+    const std::string full(255, 'A');
+    HostRun run =
+        Host("set Z1 top=\"" + full + "\"\nexpect Z1 /params/stApartmentId == \"" + full +
+             "\"\nset Z2 top=\"\xC0\x80\"\nexpect Z2 /params/stApartmentId == \"\xEF\xBF\xBD\xEF\xBF\xBD\"\n"
+             "set Z2 area0=nan\nmenu check-all\nexpect palette /lists/4 contains \"2\"\n"
+             "set Z1 top=\"" +
+             full + "B\"\n");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ok: expect palette /lists/4 contains \"2\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(
+                  "s.fcs:8: Z1: stApartmentId: is 256 UTF-16 code units long; a text parameter holds 255"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(CommandLine, SampleBuildingMainJob) {
     std::string command = std::string(FC_HOST_EXE) + " --project " + FC_SOURCE_DIR +
                           "/Examples/residential.json" + " --script " + FC_SOURCE_DIR +
