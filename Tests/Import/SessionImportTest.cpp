@@ -309,3 +309,22 @@ TEST(ImportCommandLine, ImportsFirstAndSaves) {
     EXPECT_EQ(project["zones"].size(), 4u);
     EXPECT_FALSE(project.contains("zoneCategories") && !project["zoneCategories"].empty());
 }
+
+// The README's example: the sample model imported and stamped by the example script, with its plans.
+TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
+    if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";
+    auto dir = TestDir();
+    std::string command = std::string(FC_HOST_EXE) + " --strict --import " + DuplexPath + " --script " +
+                          FC_SOURCE_DIR + "/Examples/duplex.fcs --out " + dir.string() + " --prefs " +
+                          (dir / "prefs.json").string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    for (const char* file : {"plans/plan-0.svg", "plans/plan-1.svg", "schedule.csv", "duplex-stamped.json"})
+        EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+}
