@@ -9,6 +9,8 @@ bash scripts/deps.sh
 seconds=${1:-45}
 build=${2:-build-fuzz}
 jobs=${FC_JOBS:-2}
+# A fixed seed makes a run repeatable (up to where the time runs out); FC_FUZZ_SEED=0 draws one.
+seed=${FC_FUZZ_SEED:-1}
 targets=(project-file session-script resources preferences)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_FUZZ=ON \
@@ -26,7 +28,7 @@ for t in "${targets[@]}"; do
   start=$(date +%s)
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/Fuzz/fuzz-$t" "$work/$t/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+    "$build/Fuzz/fuzz-$t" "$work/$t/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -seed="$seed" \
     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$work/$t/artifacts/" \
     >"$work/$t/log" 2>&1
   rc=$?
