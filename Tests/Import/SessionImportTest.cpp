@@ -35,6 +35,18 @@ std::filesystem::path TestDir() {
     return dir;
 }
 
+// Runs flatcard-host with these arguments; expects it to exit with 0 and answers what it printed.
+std::string RunHost(const std::string& arguments) {
+    FILE* pipe = popen((std::string(FC_HOST_EXE) + " " + arguments + " 2>&1").c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    return output;
+}
+
 std::vector<Headless::Action> Script(const std::string& text) {
     std::vector<Headless::Action> actions;
     std::vector<std::string> problems;
@@ -289,17 +301,10 @@ TEST_F(SessionImport, DuplexStampsFromOneStoreyAndPlans) {
 TEST(ImportCommandLine, ImportsFirstAndSaves) {
     auto dir = TestDir();
     std::ofstream(dir / "s.fcs") << "save imported.json\n";
-    std::string command = std::string(FC_HOST_EXE) + " --no-addon --import " + FixtureDir +
+    std::string command = "--no-addon --import " + FixtureDir +
                           "small-mm.ifc --map top=number --map category= --script " +
-                          (dir / "s.fcs").string() + " --out " + dir.string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+                          (dir / "s.fcs").string() + " --out " + dir.string();
+    const std::string output = RunHost(command);
     EXPECT_NE(
         output.find("imported " + FixtureDir + "small-mm.ifc: 3 stories, 4 zones, 4 TOPs, 0 categories"),
         std::string::npos)
@@ -314,17 +319,8 @@ TEST(ImportCommandLine, ImportsFirstAndSaves) {
 TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
     if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";
     auto dir = TestDir();
-    std::string command = std::string(FC_HOST_EXE) + " --strict --import " + DuplexPath + " --script " +
-                          FC_SOURCE_DIR + "/Examples/duplex.fcs --out " + dir.string() + " --prefs " +
-                          (dir / "prefs.json").string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    RunHost("--strict --import " + DuplexPath + " --script " + FC_SOURCE_DIR + "/Examples/duplex.fcs --out " +
+            dir.string() + " --prefs " + (dir / "prefs.json").string());
     for (const char* file : {"plans/plan-0.svg", "plans/plan-1.svg", "schedule.csv", "duplex-stamped.json"})
         EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }
