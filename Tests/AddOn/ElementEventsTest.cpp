@@ -68,6 +68,20 @@ protected:
         return codes;
     }
 
+    // The palette, listing these rooms as inconsistent and these stamps as wrong.
+    static CheckPalette& Listed(std::initializer_list<API_Guid> rooms,
+                                std::initializer_list<API_Guid> stamps) {
+        CheckPalette& palette = CheckPalette::GetInstance();
+        GS::HashSet<API_Guid> roomSet, stampSet;
+        for (const API_Guid& room : rooms)
+            roomSet.Add(room);
+        for (const API_Guid& stamp : stamps)
+            stampSet.Add(stamp);
+        palette.AddInconsistentRooms(roomSet);
+        palette.AddWrongStamps(stampSet);
+        return palette;
+    }
+
     static API_NotifyElementType Record(API_NotifyElementID id, const API_Guid& guid) {
         API_NotifyElementType record{};
         record.notifID = id;
@@ -128,13 +142,7 @@ TEST_F(ElementEventsTest, UndoOrRedoThatTakesAListedElementAwayTakesItOffThePale
         const API_Guid room = AddInconsistentRoom(u"A");
         const API_Guid stamp = AddStamp(u"A", {room});
         const API_Guid staying = AddStamp(u"B");
-        CheckPalette& palette = CheckPalette::GetInstance();
-        GS::HashSet<API_Guid> rooms, stamps;
-        rooms.Add(room);
-        stamps.Add(stamp);
-        stamps.Add(staying);
-        palette.AddInconsistentRooms(rooms);
-        palette.AddWrongStamps(stamps);
+        CheckPalette& palette = Listed({room}, {stamp, staying});
 
         TheModel().Delete(stamp);
         TheModel().Delete(room);
@@ -247,13 +255,7 @@ TEST_F(ElementEventsTest, DeletingARoomOrAStampTakesItOffThePalette) {
     const API_Guid other = Observed(AddRoom(u"B"));
     const API_Guid stamp = AddStamp(u"A", {room});
     const API_Guid otherStamp = AddStamp(u"B", {other});
-    CheckPalette& palette = CheckPalette::GetInstance();
-    GS::HashSet<API_Guid> rooms, stamps;
-    rooms.Add(room);
-    stamps.Add(stamp);
-    stamps.Add(otherStamp);
-    palette.AddInconsistentRooms(rooms);
-    palette.AddWrongStamps(stamps);
+    Listed({room}, {stamp, otherStamp});
 
     TheModel().Delete(room);
     ASSERT_EQ(Deliver({Note(APINotifyElement_Delete, room)}), 1);
