@@ -71,12 +71,6 @@ void EndBatch(BatchFindings& findings) {
     }
 }
 
-bool IsGone(const API_Guid& element) {
-    API_Elem_Head header = {};
-    header.guid = element;
-    return ACAPI_Element_GetHeader(&header, 0) == APIERR_DELETED;
-}
-
 // The stamp's rooms pass the area check: they leave the inconsistent list. Returns the check's result.
 GSErrCode CheckLinkedRooms(const API_Guid& stamp, BatchFindings& findings) {
     GS::Array<API_Guid> links;

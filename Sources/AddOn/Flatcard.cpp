@@ -59,6 +59,12 @@ bool IsStamp(const API_Element& element, Int32 stampLibInd) {
     return element.header.typeID == API_LabelID && element.label.u_symbol.libInd == stampLibInd;
 }
 
+bool IsGone(const API_Guid& element) {
+    API_Elem_Head header = {};
+    header.guid = element;
+    return ACAPI_Element_GetHeader(&header, 0) == APIERR_DELETED;
+}
+
 GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniString& paramName,
                                   GS::UniString& value) {
     const Int32 count = GetParamCount(memo);

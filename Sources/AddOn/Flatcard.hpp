@@ -39,6 +39,8 @@ Int32 GetParamCount(const API_ElementMemo& memo);
 bool IsParamNamed(const API_AddParType& param, const char* name); // CHCompareTexts, case type 0
 // A label whose symbol is the stamp part (libInd from FindLibPart).
 bool IsStamp(const API_Element& element, Int32 stampLibInd);
+// The host answers "deleted" (0x8106012E) for the element; any other failure does not make it gone.
+bool IsGone(const API_Guid& element);
 
 // ---- Rooms, TOPs and areas -----------------------------------------------------------------------------
 // TOP ID -> rooms, in the order TOP IDs were first added; rooms in the order met.

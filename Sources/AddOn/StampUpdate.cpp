@@ -34,13 +34,6 @@ GSErrCode ForEachStamp(const std::function<void(const API_Guid&)>& found,
     return NoError;
 }
 
-// Only the host's answer "deleted" counts as gone; any other failure is met, and reported, further on.
-bool Exists(const API_Guid& element) {
-    API_Elem_Head header{};
-    header.guid = element;
-    return ACAPI_Element_GetHeader(&header, 0) != APIERR_DELETED;
-}
-
 // True when the label no longer uses the stamp part (stampLibInd, 0 when unknown); it has then been
 // detached. Unreadable labels are taken for stamps: their failure is met, and reported, further on.
 bool DetachedAsNoStamp(const API_Guid& label, Int32 stampLibInd) {
@@ -108,7 +101,7 @@ GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_G
     GS::Array<API_Guid> stamps;
     GS::Array<API_Guid> gone;
     for (const API_Guid& stamp : wrongStamps) {
-        if (!Exists(stamp) || DetachedAsNoStamp(stamp, stampLibInd))
+        if (IsGone(stamp) || DetachedAsNoStamp(stamp, stampLibInd))
             gone.Push(stamp);
         else
             stamps.Push(stamp);
