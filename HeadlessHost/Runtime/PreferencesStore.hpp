@@ -1,0 +1,28 @@
+// PreferencesStore.hpp - the add-on's stored preferences record, kept in a file across runs.
+#pragma once
+
+#include "GSRoot.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct PreferencesStore {
+    bool present = false;
+    Int32 version = 0;
+    std::vector<unsigned char> bytes;
+    UInt16 platformSign = 0x6D6D;
+    std::string filePath = DefaultFilePath(); // empty: kept in memory only
+
+    // $FC_PREFS_DIR/preferences.json when FC_PREFS_DIR is set, else ~/.flatcard/preferences.json, else "".
+    static std::string DefaultFilePath();
+
+    // The file holds a JSON object {version, platformSign, bytes (hex)}. A missing file is no record.
+    bool LoadFile(std::string* error);
+    // The same on the file's text; on a problem the store holds no record.
+    bool LoadText(const std::string& content, std::string* error);
+    bool SaveFile(std::string* error) const;
+};
+
+} // namespace Headless
