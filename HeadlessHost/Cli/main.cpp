@@ -1,4 +1,5 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
+#include "ActionTable.hpp"
 #include "Host.hpp"
 #include "SessionRunner.hpp"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         "Opens a project file, plays a session script (or actions typed on standard input) and shows\n"
         "what the add-on did. Exit status: 0 all went well, 1 an expectation failed or (--strict) an\n"
         "alert or dialog went unanswered, 2 an error (bad file, bad script line, failed action)."};
+    app.footer("Actions of a session script (docs/script-language.md):\n" + Headless::ActionUsageText());
     Headless::RunnerOptions options;
     std::string script;
     bool json = false;

@@ -17,6 +17,14 @@ namespace Headless {
 struct PanelState;
 struct RenderOptions;
 
+// A host call armed to fail during the next action.
+struct PendingFault {
+    std::string function;
+    int nth = 1;
+    GSErrCode code = 0;
+    bool persistent = false; // and every call after it
+};
+
 // The add-on bundle and resource file this build made.
 std::string DefaultBundlePath();
 std::string DefaultResourcePath();
@@ -58,28 +66,27 @@ public:
     int FailedExpectations() const { return failedExpectations; }
     void OpenProjectFirst(); // opens --project if given and not yet opened
 
+    // ---- for the actions (ActionTable.hpp) ----
+    const RunnerOptions& Options() const { return options; }
+    std::string InPath(const std::string& path) const;  // a file to read: relative to the script
+    std::string OutPath(const std::string& path) const; // a file to write: relative to --out
+    void ProjectOpened() { projectOpened = true; }
+    void ExpectationFailed() { ++failedExpectations; }
+    Int64 HandleBaseline() const { return handleBaseline; }
+    void ArmForNextAction(const PendingFault& fault) { pendingFaults.push_back(fault); }
+    bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
+    bool WriteSchedule(const std::string& path, std::string* problem);
+
 private:
     RunnerOptions options;
     int errors = 0;
     int failedExpectations = 0;
     Int64 handleBaseline = 0;
     bool projectOpened = false;
-    struct PendingFault {
-        std::string function;
-        int nth = 1;
-        GSErrCode code = 0;
-        bool persistent = false;
-    };
     std::vector<PendingFault> pendingFaults;
 
-    bool Execute(const Action& action, std::string* problem);
-    bool Import(const Action& action, std::string* problem); // SessionImport.cpp
     bool Error(const Action& action, const std::string& problem);
-    std::string InPath(const std::string& path) const;
-    std::string OutPath(const std::string& path) const;
     const PanelState* AddOnPalette() const;
-    bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
-    bool WriteSchedule(const std::string& path, std::string* problem);
 };
 
 } // namespace Headless

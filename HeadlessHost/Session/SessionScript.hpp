@@ -4,10 +4,14 @@
 // numbers, key=value pairs); what a line names (elements, layers, files) is looked up when it runs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Headless {
+
+struct ActionSpec;
+struct ParsedArgs;
 
 struct Token {
     std::string text;                           // quotes and escapes taken out
@@ -22,7 +26,9 @@ struct Action {
     std::vector<Token> args;
     std::string file;
     int line = 0;
-    std::string source; // the line as written, without its comment
+    std::string source;                       // the line as written, without its comment
+    const ActionSpec* spec = nullptr;         // its row of the action table, once read
+    std::shared_ptr<const ParsedArgs> parsed; // its arguments in their typed form, once read
     // A JSON value written from this token to the end of the line ([...] or {...}), as written.
     std::string RawFrom(const Token& token) const { return source.substr(token.start); }
 

@@ -1,0 +1,68 @@
+// OutputActions.cpp - render, schedule and echo: the plans, the area schedule and a line of the session's
+// own.
+#include "Actions.hpp"
+
+#include "Host.hpp"
+#include "Render.hpp"
+#include "SessionRunner.hpp"
+
+namespace Headless {
+
+namespace {
+
+struct RenderArgs {
+    std::string dir = "plans";
+    RenderOptions options;
+};
+
+bool ParseRender(ArgReader& a, RenderArgs& args) {
+    if (!a.AtEnd() && !a.PeekWord("links")) args.dir = a.Next()->text;
+    args.options.showLinks = a.TakeWord("links");
+    return a.End();
+}
+
+bool RunRender(ActionContext& c, const RenderArgs& args) {
+    return c.session.RenderAll(c.session.OutPath(args.dir), args.options, &c.problem);
+}
+
+struct ScheduleArgs {
+    std::string file = "schedule.csv";
+};
+
+bool ParseSchedule(ArgReader& a, ScheduleArgs& args) {
+    if (!a.AtEnd()) args.file = a.Next()->text;
+    return a.End();
+}
+
+bool RunSchedule(ActionContext& c, const ScheduleArgs& args) {
+    return c.session.WriteSchedule(c.session.OutPath(args.file), &c.problem);
+}
+
+struct EchoArgs {
+    std::string text;
+};
+
+bool ParseEcho(ArgReader& a, EchoArgs& args) {
+    while (!a.AtEnd())
+        args.text += (args.text.empty() ? "" : " ") + a.Next()->text;
+    return true;
+}
+
+bool RunEcho(ActionContext& c, const EchoArgs& args) {
+    c.host.transcript.Emit("info", args.text);
+    return true;
+}
+
+} // namespace
+
+ActionHandlers RenderAction() {
+    return Handlers(ParseRender, RunRender);
+}
+ActionHandlers ScheduleAction() {
+    return Handlers(ParseSchedule, RunSchedule);
+}
+ActionHandlers EchoAction() {
+    return Handlers(ParseEcho, RunEcho);
+}
+
+} // namespace Headless

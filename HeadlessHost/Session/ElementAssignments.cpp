@@ -1,0 +1,278 @@
+// ElementAssignments.cpp - key=value words on an element: zone settings, label settings, parameters.
+#include "ElementAssignments.hpp"
+
+#include "ElementQueries.hpp"
+#include "NumberText.hpp"
+#include "ProjectFile.hpp"
+#include "TextFormat.hpp"
+
+#include <cmath>
+
+namespace Headless {
+
+namespace {
+
+bool Num(const std::string& text, double* value) {
+    return ParseNumber(text, value);
+}
+
+ParamValue* FindParamRecord(Element& e, const std::string& name) {
+    for (ParamValue& p : e.params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+} // namespace
+
+// "x,y"
+bool ParsePoint(const std::string& text, API_Coord* point) {
+    auto comma = text.find(',');
+    return comma != std::string::npos && Num(text.substr(0, comma), &point->x) &&
+           Num(text.substr(comma + 1), &point->y);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == separator) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// A script value as the project file would hold it: quoted text stays text, [..] and {..} are JSON.
+bool ValueJson(const std::string& value, bool quoted, Json* out, std::string* problem) {
+    if (!quoted && !value.empty() && (value[0] == '[' || value[0] == '{')) {
+        try {
+            *out = Json::parse(value);
+            return true;
+        } catch (const std::exception&) {
+            *problem = "\"" + value + "\" is not a JSON value";
+            return false;
+        }
+    }
+    double number = 0;
+    if (!quoted && Num(value, &number) && std::isfinite(number))
+        *out = number;
+    else
+        *out = value;
+    return true;
+}
+
+std::string TopParamName(const Model& model, const Element& e) {
+    return e.type == API_ZoneID                              ? "stApartmentId"
+           : IsStampLabel(model, e) || e.type == API_LabelID ? "fc_apartmentId"
+                                                             : "";
+}
+
+bool SetParam(const Model& model, Element& e, const std::string& name, const std::string& value, bool quoted,
+              std::string* problem) {
+    ParamValue* existing = FindParamRecord(e, name);
+    const ParamValue* declared = existing;
+    if (declared == nullptr && e.type == API_LabelID)
+        for (const LibraryPart& part : model.library)
+            if (part.index == e.libInd)
+                for (const ParamValue& d : part.params)
+                    if (d.name == name) declared = &d;
+    Json json;
+    if (!ValueJson(value, quoted, &json, problem)) return false;
+    // A TOP ID such as 12 is still a text when the parameter is one.
+    if (json.is_number() &&
+        (declared == nullptr ? name == "stApartmentId" || name == "fc_apartmentId"
+                             : declared->type == APIParT_CString && declared->typeMod != API_ParArray))
+        json = value;
+    ParamValue p;
+    if (!ParamFromJson(name, json, declared, &p, problem)) {
+        *problem = name + ": " + *problem;
+        return false;
+    }
+    if (existing != nullptr)
+        *existing = p;
+    else
+        e.params.push_back(p);
+    return true;
+}
+
+bool StoryExists(const Model& model, long long index) {
+    for (const Story& s : model.stories)
+        if (s.index == index) return true;
+    return false;
+}
+
+bool LayerIndex(const Model& model, const std::string& ref, API_AttributeIndex* index) {
+    long long number = 0;
+    if (ParseInt(ref, &number) && model.layers.count(static_cast<API_AttributeIndex>(number))) {
+        *index = static_cast<API_AttributeIndex>(number);
+        return true;
+    }
+    for (const auto& [i, layer] : model.layers)
+        if (layer.name == ref) {
+            *index = i;
+            return true;
+        }
+    return false;
+}
+
+// One key=value on an element (set, place, arrive); false and *problem when the key or value is wrong.
+bool Assign(Model& model, Element& e, const std::string& key, const std::string& value, bool quoted,
+            std::string* problem) {
+    double number = 0;
+    long long integer = 0;
+    if (key == "story") {
+        if (!ParseInt(value, &integer) || !StoryExists(model, integer)) {
+            *problem = "story " + value + " does not exist";
+            return false;
+        }
+        e.floor = static_cast<short>(integer);
+        return true;
+    }
+    if (key == "layer") {
+        if (!LayerIndex(model, value, &e.layer)) {
+            *problem = "layer \"" + value + "\" does not exist";
+            return false;
+        }
+        return true;
+    }
+    if (key == "top") {
+        std::string name = TopParamName(model, e);
+        if (name.empty()) {
+            *problem = "a " + std::string(e.type == API_WallID ? "wall" : "element") + " has no TOP ID";
+            return false;
+        }
+        return SetParam(model, e, name, value, true, problem);
+    }
+    if (e.type == API_ZoneID) {
+        if (key == "number" || key == "name") {
+            std::u16string text = FromUtf8(value);
+            if (text.size() >= (key == "number" ? API_UniNumberLen : API_UniLongNameLen)) {
+                *problem = key + " is too long";
+                return false;
+            }
+            (key == "number" ? e.number : e.name) = text;
+            return true;
+        }
+        if (key == "category") {
+            auto found = model.zoneCategories.end();
+            if (!ParseInt(value, &integer) ||
+                (integer != 0 && ((found = model.zoneCategories.find(static_cast<API_AttributeIndex>(
+                                       integer))) == model.zoneCategories.end() ||
+                                  found->second.deleted))) {
+                *problem = "zone category " + value + " does not exist";
+                return false;
+            }
+            e.category = static_cast<API_AttributeIndex>(integer);
+            return true;
+        }
+        if (key.size() == 5 && key.rfind("area", 0) == 0 && key[4] >= '0' && key[4] <= '4') {
+            // The other four keep their values, derived from the outline until now or given.
+            if (!Num(value, &number)) {
+                *problem = key + " must be a number";
+                return false;
+            }
+            e.areas[static_cast<std::size_t>(key[4] - '0')] = number;
+            e.areasGiven = true;
+            return true;
+        }
+        if (key == "areas") {
+            auto parts = Split(value, ',');
+            if (parts.size() != 5) {
+                *problem = "areas are five numbers: area0,area1,area2,area3,area4";
+                return false;
+            }
+            for (std::size_t i = 0; i < 5; ++i)
+                if (!Num(parts[i], &e.areas[i])) {
+                    *problem = "areas: \"" + parts[i] + "\" is not a number";
+                    return false;
+                }
+            e.areasGiven = true;
+            return true;
+        }
+        if (key == "position") {
+            if (!ParsePoint(value, &e.pos)) {
+                *problem = "position is x,y";
+                return false;
+            }
+            return true;
+        }
+        if (key == "polygon") {
+            e.polygon.clear();
+            e.pends.clear();
+            e.vertexIds.clear();
+            for (const std::string& point : Split(value, ';')) {
+                API_Coord c{};
+                if (!ParsePoint(point, &c)) {
+                    *problem = "polygon is x,y;x,y;... (\"" + point + "\" is not a point)";
+                    return false;
+                }
+                e.polygon.push_back(c);
+            }
+            if (e.polygon.front().x != e.polygon.back().x || e.polygon.front().y != e.polygon.back().y)
+                e.polygon.push_back(e.polygon.front());
+            if (e.polygon.size() < 4) {
+                *problem = "an outline needs at least three corners";
+                return false;
+            }
+            if (!e.areasGiven) e.areas = DeriveZoneAreas(e.polygon);
+            return true;
+        }
+    }
+    if (e.type == API_LabelID) {
+        if (key == "part") {
+            const LibraryPart* part = FindLibraryPart(model, value);
+            if (part == nullptr) {
+                *problem = "no library part \"" + value + "\"";
+                return false;
+            }
+            e.libInd = part->index;
+            e.labelClass = APILblClass_Symbol;
+            e.params = part->params; // a label takes the new part's parameters, as with the label tool
+            return true;
+        }
+        if (key == "class") {
+            if (value != "symbol" && value != "text") {
+                *problem = "class is symbol or text";
+                return false;
+            }
+            e.labelClass = value == "text" ? APILblClass_Text : APILblClass_Symbol;
+            return true;
+        }
+        if (key == "at") {
+            if (!ParsePoint(value, &e.begC)) {
+                *problem = "at is x,y";
+                return false;
+            }
+            e.midC = e.endC = e.begC;
+            return true;
+        }
+    }
+    return SetParam(model, e, key, value, quoted, problem);
+}
+
+bool ApplyAssignments(Model& model, Element& e, const std::vector<Assignment>& assignments,
+                      const std::vector<std::string>& skip, std::string* problem) {
+    for (const Assignment& a : assignments) {
+        bool skipped = false;
+        for (const std::string& s : skip)
+            skipped = skipped || a.key == s;
+        if (!skipped && !Assign(model, e, a.key, a.value, a.quoted, problem)) return false;
+    }
+    return true;
+}
+
+std::string Option(const std::vector<Assignment>& assignments, const std::string& wanted, bool* given) {
+    for (const Assignment& a : assignments)
+        if (a.key == wanted) {
+            if (given != nullptr) *given = true;
+            return a.value;
+        }
+    if (given != nullptr) *given = false;
+    return {};
+}
+
+} // namespace Headless
