@@ -100,6 +100,72 @@ std::string EncodeUtf8(const std::u16string& text) {
     return out;
 }
 
+// One printf conversion: its text from % to the conversion letter, and what it takes from the arguments.
+struct Conversion {
+    std::string text;
+    bool widthArg = false;     // *: the width comes from the arguments
+    bool precisionArg = false; // .*: the precision too
+    int longs = 0;             // l, ll
+    bool size = false;         // z
+    char letter = '\0';
+};
+
+// Reads the conversion that starts at the % under *p and moves *p past it; false for one we do not know
+// (*p then stands after what was read).
+bool ReadConversion(const char** p, Conversion* c) {
+    const char* start = (*p)++;
+    auto skip = [&](const char* set) {
+        while (**p != '\0' && std::strchr(set, **p) != nullptr)
+            ++*p;
+    };
+    skip("-+ 0#");
+    if (**p == '*') c->widthArg = true, ++*p;
+    skip("0123456789");
+    if (**p == '.') {
+        ++*p;
+        if (**p == '*') c->precisionArg = true, ++*p;
+        skip("0123456789");
+    }
+    for (; **p == 'l' || **p == 'h' || **p == 'z'; ++*p) {
+        if (**p == 'l') ++c->longs;
+        if (**p == 'z') c->size = true;
+    }
+    c->letter = **p;
+    if (c->letter == '\0' || std::strchr("diuxXscfgeFGEp", c->letter) == nullptr) return false;
+    ++*p;
+    c->text.assign(start, *p);
+    return true;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+// snprintf of one conversion with its width and precision where it takes them; n: the room in out.
+template <class T>
+int PrintOne(char* out, std::size_t n, const Conversion& c, int width, int precision, T value) {
+    const char* f = c.text.c_str();
+    if (c.widthArg && c.precisionArg) return std::snprintf(out, n, f, width, precision, value);
+    if (c.widthArg) return std::snprintf(out, n, f, width, value);
+    if (c.precisionArg) return std::snprintf(out, n, f, precision, value);
+    return std::snprintf(out, n, f, value);
+}
+#pragma GCC diagnostic pop
+
+template <class T>
+void AppendConverted(std::string* out, const Conversion& c, int width, int precision, T value) {
+    char small[128];
+    int n = PrintOne(small, sizeof small, c, width, precision, value);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out->append(small, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    PrintOne(big.data(), big.size(), c, width, precision, value);
+    big.resize(static_cast<std::size_t>(n));
+    *out += big;
+}
+
 // printf-style formatting of 8-bit text. Each conversion is handed to snprintf on its own, so flags and
 // widths behave as the C library's; a conversion we do not know is copied as it stands.
 std::string FormatText(const char* format, va_list args) {
@@ -111,81 +177,22 @@ std::string FormatText(const char* format, va_list args) {
             out.push_back(*p++);
             continue;
         }
-        const char* start = p++;
-        if (*p == '%') {
+        if (p[1] == '%') {
             out.push_back('%');
-            ++p;
+            p += 2;
             continue;
         }
-        while (*p != '\0' && std::strchr("-+ 0#", *p) != nullptr)
-            ++p;
-        bool widthArg = false;
-        if (*p == '*') {
-            widthArg = true;
-            ++p;
-        }
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        bool precisionArg = false;
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                precisionArg = true;
-                ++p;
-            }
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        int longs = 0;
-        bool size = false;
-        while (*p == 'l' || *p == 'h' || *p == 'z') {
-            if (*p == 'l')
-                ++longs;
-            else if (*p == 'z')
-                size = true;
-            ++p;
-        }
-        char conv = *p;
-        if (conv == '\0' || std::strchr("diuxXscfgeFGEp", conv) == nullptr) {
+        const char* start = p;
+        Conversion c;
+        if (!ReadConversion(&p, &c)) {
             out.append(start, p);
             continue;
         }
-        ++p;
-        std::string conversion(start, p);
-        int width = widthArg ? va_arg(args, int) : 0;
-        int precision = precisionArg ? va_arg(args, int) : 0;
-        auto emit = [&](auto value) {
-            char small[128];
-            int n;
-            if (widthArg && precisionArg)
-                n = std::snprintf(small, sizeof small, conversion.c_str(), width, precision, value);
-            else if (widthArg)
-                n = std::snprintf(small, sizeof small, conversion.c_str(), width, value);
-            else if (precisionArg)
-                n = std::snprintf(small, sizeof small, conversion.c_str(), precision, value);
-            else
-                n = std::snprintf(small, sizeof small, conversion.c_str(), value);
-            if (n < 0) return;
-            if (static_cast<std::size_t>(n) < sizeof small) {
-                out.append(small, static_cast<std::size_t>(n));
-                return;
-            }
-            std::string big(static_cast<std::size_t>(n) + 1, '\0');
-            if (widthArg && precisionArg)
-                std::snprintf(big.data(), big.size(), conversion.c_str(), width, precision, value);
-            else if (widthArg)
-                std::snprintf(big.data(), big.size(), conversion.c_str(), width, value);
-            else if (precisionArg)
-                std::snprintf(big.data(), big.size(), conversion.c_str(), precision, value);
-            else
-                std::snprintf(big.data(), big.size(), conversion.c_str(), value);
-            big.resize(static_cast<std::size_t>(n));
-            out += big;
-        };
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-        switch (conv) {
+        int width = c.widthArg ? va_arg(args, int) : 0;
+        int precision = c.precisionArg ? va_arg(args, int) : 0;
+        auto emit = [&](auto value) { AppendConverted(&out, c, width, precision, value); };
+        bool wide = c.longs == 1 || c.size;
+        switch (c.letter) {
         case 's': {
             const char* s = va_arg(args, const char*);
             emit(s != nullptr ? s : "");
@@ -207,23 +214,22 @@ std::string FormatText(const char* format, va_list args) {
             break;
         case 'd':
         case 'i':
-            if (longs >= 2)
+            if (c.longs >= 2)
                 emit(va_arg(args, long long));
-            else if (longs == 1 || size)
+            else if (wide)
                 emit(va_arg(args, long));
             else
                 emit(va_arg(args, int));
             break;
         default: // u, x, X
-            if (longs >= 2)
+            if (c.longs >= 2)
                 emit(va_arg(args, unsigned long long));
-            else if (longs == 1 || size)
+            else if (wide)
                 emit(va_arg(args, unsigned long));
             else
                 emit(va_arg(args, unsigned int));
             break;
         }
-#pragma GCC diagnostic pop
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 namespace Headless {
 
+// One row an action; a table, so longer than a function should be.
 const std::vector<ActionSpec>& ActionTable() {
     static const std::vector<ActionSpec> table = {
         {"open", "open [FILE]",

@@ -119,10 +119,130 @@ bool LayerIndex(const Model& model, const std::string& ref, API_AttributeIndex* 
     return false;
 }
 
+namespace {
+
+// What a setting of one kind of element came to: not one of its keys, taken, or refused.
+enum class Setting { NotMine = 1, Done, Refused };
+
+// A zone's own keys: number, name, category, area0 to area4, areas, position, polygon.
+Setting AssignZoneSetting(Model& model, Element& e, const std::string& key, const std::string& value,
+                          std::string* problem) {
+    double number = 0;
+    long long integer = 0;
+    if (key == "number" || key == "name") {
+        std::u16string text = FromUtf8(value);
+        if (text.size() >= (key == "number" ? API_UniNumberLen : API_UniLongNameLen)) {
+            *problem = key + " is too long";
+            return Setting::Refused;
+        }
+        (key == "number" ? e.number : e.name) = text;
+        return Setting::Done;
+    }
+    if (key == "category") {
+        auto found = model.zoneCategories.end();
+        if (!ParseInt(value, &integer) ||
+            (integer != 0 && ((found = model.zoneCategories.find(static_cast<API_AttributeIndex>(integer))) ==
+                                  model.zoneCategories.end() ||
+                              found->second.deleted))) {
+            *problem = "zone category " + value + " does not exist";
+            return Setting::Refused;
+        }
+        e.category = static_cast<API_AttributeIndex>(integer);
+        return Setting::Done;
+    }
+    if (key.size() == 5 && key.rfind("area", 0) == 0 && key[4] >= '0' && key[4] <= '4') {
+        // The other four keep their values, derived from the outline until now or given.
+        if (!Num(value, &number)) {
+            *problem = key + " must be a number";
+            return Setting::Refused;
+        }
+        e.areas[static_cast<std::size_t>(key[4] - '0')] = number;
+        e.areasGiven = true;
+        return Setting::Done;
+    }
+    if (key == "areas") {
+        auto parts = Split(value, ',');
+        if (parts.size() != 5) {
+            *problem = "areas are five numbers: area0,area1,area2,area3,area4";
+            return Setting::Refused;
+        }
+        for (std::size_t i = 0; i < 5; ++i)
+            if (!Num(parts[i], &e.areas[i])) {
+                *problem = "areas: \"" + parts[i] + "\" is not a number";
+                return Setting::Refused;
+            }
+        e.areasGiven = true;
+        return Setting::Done;
+    }
+    if (key == "position") {
+        if (!ParsePoint(value, &e.pos)) {
+            *problem = "position is x,y";
+            return Setting::Refused;
+        }
+        return Setting::Done;
+    }
+    if (key == "polygon") {
+        e.polygon.clear();
+        e.pends.clear();
+        e.vertexIds.clear();
+        for (const std::string& point : Split(value, ';')) {
+            API_Coord c{};
+            if (!ParsePoint(point, &c)) {
+                *problem = "polygon is x,y;x,y;... (\"" + point + "\" is not a point)";
+                return Setting::Refused;
+            }
+            e.polygon.push_back(c);
+        }
+        if (e.polygon.front().x != e.polygon.back().x || e.polygon.front().y != e.polygon.back().y)
+            e.polygon.push_back(e.polygon.front());
+        if (e.polygon.size() < 4) {
+            *problem = "an outline needs at least three corners";
+            return Setting::Refused;
+        }
+        if (!e.areasGiven) e.areas = DeriveZoneAreas(e.polygon);
+        return Setting::Done;
+    }
+    return Setting::NotMine;
+}
+
+// A label's own keys: part, class, at.
+Setting AssignLabelSetting(Model& model, Element& e, const std::string& key, const std::string& value,
+                           std::string* problem) {
+    if (key == "part") {
+        const LibraryPart* part = FindLibraryPart(model, value);
+        if (part == nullptr) {
+            *problem = "no library part \"" + value + "\"";
+            return Setting::Refused;
+        }
+        e.libInd = part->index;
+        e.labelClass = APILblClass_Symbol;
+        e.params = part->params; // a label takes the new part's parameters, as with the label tool
+        return Setting::Done;
+    }
+    if (key == "class") {
+        if (value != "symbol" && value != "text") {
+            *problem = "class is symbol or text";
+            return Setting::Refused;
+        }
+        e.labelClass = value == "text" ? APILblClass_Text : APILblClass_Symbol;
+        return Setting::Done;
+    }
+    if (key == "at") {
+        if (!ParsePoint(value, &e.begC)) {
+            *problem = "at is x,y";
+            return Setting::Refused;
+        }
+        e.midC = e.endC = e.begC;
+        return Setting::Done;
+    }
+    return Setting::NotMine;
+}
+
+} // namespace
+
 // One key=value on an element (set, place, arrive); false and *problem when the key or value is wrong.
 bool Assign(Model& model, Element& e, const std::string& key, const std::string& value, bool quoted,
             std::string* problem) {
-    double number = 0;
     long long integer = 0;
     if (key == "story") {
         if (!ParseInt(value, &integer) || !StoryExists(model, integer)) {
@@ -147,110 +267,10 @@ bool Assign(Model& model, Element& e, const std::string& key, const std::string&
         }
         return SetParam(model, e, name, value, true, problem);
     }
-    if (e.type == API_ZoneID) {
-        if (key == "number" || key == "name") {
-            std::u16string text = FromUtf8(value);
-            if (text.size() >= (key == "number" ? API_UniNumberLen : API_UniLongNameLen)) {
-                *problem = key + " is too long";
-                return false;
-            }
-            (key == "number" ? e.number : e.name) = text;
-            return true;
-        }
-        if (key == "category") {
-            auto found = model.zoneCategories.end();
-            if (!ParseInt(value, &integer) ||
-                (integer != 0 && ((found = model.zoneCategories.find(static_cast<API_AttributeIndex>(
-                                       integer))) == model.zoneCategories.end() ||
-                                  found->second.deleted))) {
-                *problem = "zone category " + value + " does not exist";
-                return false;
-            }
-            e.category = static_cast<API_AttributeIndex>(integer);
-            return true;
-        }
-        if (key.size() == 5 && key.rfind("area", 0) == 0 && key[4] >= '0' && key[4] <= '4') {
-            // The other four keep their values, derived from the outline until now or given.
-            if (!Num(value, &number)) {
-                *problem = key + " must be a number";
-                return false;
-            }
-            e.areas[static_cast<std::size_t>(key[4] - '0')] = number;
-            e.areasGiven = true;
-            return true;
-        }
-        if (key == "areas") {
-            auto parts = Split(value, ',');
-            if (parts.size() != 5) {
-                *problem = "areas are five numbers: area0,area1,area2,area3,area4";
-                return false;
-            }
-            for (std::size_t i = 0; i < 5; ++i)
-                if (!Num(parts[i], &e.areas[i])) {
-                    *problem = "areas: \"" + parts[i] + "\" is not a number";
-                    return false;
-                }
-            e.areasGiven = true;
-            return true;
-        }
-        if (key == "position") {
-            if (!ParsePoint(value, &e.pos)) {
-                *problem = "position is x,y";
-                return false;
-            }
-            return true;
-        }
-        if (key == "polygon") {
-            e.polygon.clear();
-            e.pends.clear();
-            e.vertexIds.clear();
-            for (const std::string& point : Split(value, ';')) {
-                API_Coord c{};
-                if (!ParsePoint(point, &c)) {
-                    *problem = "polygon is x,y;x,y;... (\"" + point + "\" is not a point)";
-                    return false;
-                }
-                e.polygon.push_back(c);
-            }
-            if (e.polygon.front().x != e.polygon.back().x || e.polygon.front().y != e.polygon.back().y)
-                e.polygon.push_back(e.polygon.front());
-            if (e.polygon.size() < 4) {
-                *problem = "an outline needs at least three corners";
-                return false;
-            }
-            if (!e.areasGiven) e.areas = DeriveZoneAreas(e.polygon);
-            return true;
-        }
-    }
-    if (e.type == API_LabelID) {
-        if (key == "part") {
-            const LibraryPart* part = FindLibraryPart(model, value);
-            if (part == nullptr) {
-                *problem = "no library part \"" + value + "\"";
-                return false;
-            }
-            e.libInd = part->index;
-            e.labelClass = APILblClass_Symbol;
-            e.params = part->params; // a label takes the new part's parameters, as with the label tool
-            return true;
-        }
-        if (key == "class") {
-            if (value != "symbol" && value != "text") {
-                *problem = "class is symbol or text";
-                return false;
-            }
-            e.labelClass = value == "text" ? APILblClass_Text : APILblClass_Symbol;
-            return true;
-        }
-        if (key == "at") {
-            if (!ParsePoint(value, &e.begC)) {
-                *problem = "at is x,y";
-                return false;
-            }
-            e.midC = e.endC = e.begC;
-            return true;
-        }
-    }
+    Setting setting = e.type == API_ZoneID    ? AssignZoneSetting(model, e, key, value, problem)
+                      : e.type == API_LabelID ? AssignLabelSetting(model, e, key, value, problem)
+                                              : Setting::NotMine;
+    if (setting != Setting::NotMine) return setting == Setting::Done;
     return SetParam(model, e, key, value, quoted, problem);
 }
 
