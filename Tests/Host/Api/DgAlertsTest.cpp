@@ -1,5 +1,5 @@
 // DgAlertsTest.cpp - alerts answered from the script's queue, by default, and in strict mode.
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

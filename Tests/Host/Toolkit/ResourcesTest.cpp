@@ -1,7 +1,7 @@
 // ResourcesTest.cpp - reading the resource file: the add-on's own file, and malformed ones refused by line.
 #include "Resources.hpp"
 #include "ACAPinc.hpp"
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 #include "RS.hpp"
 
 #include <gtest/gtest.h>

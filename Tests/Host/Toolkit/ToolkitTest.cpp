@@ -1,5 +1,5 @@
 // ToolkitTest.cpp - palettes built from resources: geometry, list boxes, user actions and palette events.
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

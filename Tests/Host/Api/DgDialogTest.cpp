@@ -1,5 +1,5 @@
 // DgDialogTest.cpp - modal dialogs played from the script's actions, and the dialog's transcript event.
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // LoaderTest.cpp - loading and unloading add-on bundles, registrations, menu commands and palette messages.
 #include "ACAPinc.hpp"
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 #include "HostServices.hpp"
 
 #include <dlfcn.h>

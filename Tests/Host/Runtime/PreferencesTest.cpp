@@ -1,6 +1,6 @@
 // PreferencesTest.cpp - the preferences record through the API, and its file surviving a restart.
 #include "ACAPinc.hpp"
-#include "DgTestSupport.hpp"
+#include "Host/DgTestSupport.hpp"
 #include "PreferencesStore.hpp"
 
 #include <gtest/gtest.h>
