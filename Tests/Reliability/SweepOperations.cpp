@@ -51,6 +51,7 @@ const std::vector<Operation>& Operations() {
         {"StampNewFree", "answer dialog select 1 ok", "place label part=stamp at=3,3", Live, LiveWords},
         {"StampOfOtherMember", "answer alert 31011 2", "arrive top=A by=eva links=a1", Live, LiveWords},
         {"StampCopy", "", "copy SA as SA2 by 0 3", Live, LiveWords},
+        {"LabelCopy", "", "copy T1 as T2 by 0 3", Live, LiveWords},
         {"StampChange", "", "set SA at=3,2", Live, LiveWords},
         {"StampTopIdChange", "", "set SA top=B", Live, LiveWords},
         {"StampLockedChange", "", "set SB at=12,3", Live, LiveWords},
