@@ -143,6 +143,12 @@ GSErrCode HandleNewStampByDifferentUser(const API_Element& stamp) {
 }
 
 GSErrCode HandleCopiedStamp(API_Guid copy, const API_Element& source) {
+    // A copy of an ordinary label (a text label, a label of another part) is no stamp: it is left alone,
+    // as a hand-placed one is. The copy is drawn by the same part as its source.
+    Int32 stampLibInd = 0;
+    if (GSErrCode err = FindLibPart(StampLibPart, stampLibInd); err != NoError) return err;
+    if (!IsStamp(source, stampLibInd)) return NoError;
+
     GS::Array<API_Guid> rooms;
     if (GSErrCode err = ACAPI_Element_GetLinks(source.header.guid, &rooms); err != NoError) return err;
     GS::UniString topId;

@@ -49,7 +49,11 @@ bool RestoreLayerFlags(API_AttributeIndex index, short flags) {
 TempUnlocker::TempUnlocker(const GS::Array<API_Guid>& elements)
     : suspendGroupsWasOn(false), savedLayerCombination(0) {
     ACAPI_Environment(APIEnv_GetCurrLayerCombID, &savedLayerCombination);
-    ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &suspendGroupsWasOn);
+    // A mode that could not be read is left as it is: the switch only flips it, so switching a mode of
+    // unknown state could turn the user's suspended groups off, and nothing would turn them on again.
+    // Taken as on, it is neither switched now nor at the end.
+    if (ACAPI_Environment(APIEnv_IsSuspendGroupOnID, &suspendGroupsWasOn) != NoError)
+        suspendGroupsWasOn = true;
 
     GS::HashSet<API_AttributeIndex> layers;
     for (const API_Guid& guid : elements) {

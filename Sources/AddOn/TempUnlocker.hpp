@@ -12,7 +12,7 @@ public:
     void* operator new(std::size_t) = delete;
 
 private:
-    bool suspendGroupsWasOn;
+    bool suspendGroupsWasOn; // also true when the host would not tell: the mode is then left alone
     GS::Array<API_Guid> lockedElements;
     GS::HashTable<int, short> savedLayerFlags;
     Int32 savedLayerCombination;

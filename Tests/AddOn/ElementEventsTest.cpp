@@ -250,6 +250,76 @@ TEST_F(ElementEventsTest, RefusedAndUnofficialStampsAreAnnouncedOncePerBatch) {
     EXPECT_TRUE(ErrorAlertCodes().empty());
 }
 
+// Within one batch a room or stamp may be found both ways; the drops are handed over before the additions,
+// so it ends the batch listed. A delete notification for a room that is still there puts it in both room
+// sets; a delete and a recalculation of a stamp whose rooms fail the check put it in both stamp sets.
+TEST_F(ElementEventsTest, AnElementFoundBothWaysInOneBatchEndsListed) {
+    const API_Guid room = AddInconsistentRoom(u"A");
+    const API_Guid stamp = AddStamp(u"A", {AddInconsistentRoom(u"A")});
+    CheckPalette& palette = Listed({room}, {});
+    ASSERT_EQ(Deliver({Note(APINotifyElement_Delete, room)}), 1);
+    EXPECT_TRUE(palette.InconsistentRooms().Contains(room));
+
+    ASSERT_EQ(Deliver({Note(APINotifyElement_Delete, stamp), Note(APINotifyElement_Recalculated, stamp)}), 2);
+    EXPECT_TRUE(palette.WrongStamps().Contains(stamp));
+    EXPECT_TRUE(ErrorAlertCodes().empty());
+}
+
+// Notification 13 on a stamp checks its rooms: failing rooms list it as wrong, passing ones do not.
+TEST_F(ElementEventsTest, RecalculatedStampWhoseRoomsFailTheCheckIsListed) {
+    const API_Guid failing = AddStamp(u"A", {AddInconsistentRoom(u"A")});
+    const API_Guid passing = AddStamp(u"B", {Observed(AddRoom(u"B"))});
+    ASSERT_EQ(
+        Deliver({Note(APINotifyElement_Recalculated, failing), Note(APINotifyElement_Recalculated, passing)}),
+        2);
+    CheckPalette& palette = CheckPalette::GetInstance();
+    EXPECT_TRUE(palette.WrongStamps().Contains(failing));
+    EXPECT_FALSE(palette.WrongStamps().Contains(passing));
+    EXPECT_TRUE(Palette()->visible);
+}
+
+// One batch with a refused stamp refresh, a label that left the stamp part and a room without TOP ID: each
+// announcement once, at the batch's end, in that order; wrong stamps alone (every room passes the check)
+// show the palette.
+TEST_F(ElementEventsTest, BatchEndAnnouncesRefusedUnofficialAndMissingTopIdInTurn) {
+    const API_Guid roomA = Observed(AddRoom(u"A"));
+    const API_Guid roomB = Observed(AddRoom(u"B"));
+    RoomPlan bare;
+    bare.topId.reset();
+    const API_Guid roomN = Observed(AddRoom(bare));
+    const API_Guid refused = AddStamp(u"A", {roomA});
+    const API_Guid unofficial = AddStamp(u"B", {roomB});
+    TheModel().Edit(unofficial).libInd = 0;
+    CheckPalette::GetInstance();
+    Palette()->visible = false;
+    auto rename = [](Headless::Element& room) { room.name = u"Store"; };
+
+    TheHost().faults.Arm("ACAPI_Element_Change", 1, APIERR_LOCKEDELEM);
+    ASSERT_EQ(Deliver({Edited(APINotifyElement_Change, roomA, rename),
+                       Edited(APINotifyElement_Change, roomB, rename),
+                       Edited(APINotifyElement_Change, roomN, rename)}),
+              3);
+    TheHost().faults.Disarm();
+
+    std::vector<int> announced;
+    std::size_t lastNotify = 0, firstAlert = 0;
+    const auto& events = TheHost().transcript.Events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind == "notify") lastNotify = i;
+        if (events[i].kind != "alert") continue;
+        if (announced.empty()) firstAlert = i;
+        announced.push_back(events[i].data["id"].get<int>());
+    }
+    EXPECT_EQ(announced, (std::vector<int>{FC_ALERT_UPDATE_REFUSED, FC_ALERT_UNOFFICIAL_STAMP,
+                                           FC_ALERT_ROOMS_WO_TOP_ID}));
+    EXPECT_GT(firstAlert, lastNotify);
+    CheckPalette& palette = CheckPalette::GetInstance();
+    for (const API_Guid& room : {roomA, roomB, roomN})
+        EXPECT_FALSE(palette.InconsistentRooms().Contains(room));
+    EXPECT_TRUE(palette.WrongStamps().Contains(refused));
+    EXPECT_TRUE(Palette()->visible);
+}
+
 TEST_F(ElementEventsTest, DeletingARoomOrAStampTakesItOffThePalette) {
     const API_Guid room = AddInconsistentRoom(u"A");
     const API_Guid other = Observed(AddRoom(u"B"));

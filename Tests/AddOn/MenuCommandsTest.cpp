@@ -129,6 +129,19 @@ TEST_F(MenuCommandsTest, SwitchingLiveUpdatingOffAndOnTwice) {
     }
 }
 
+// The item's other flag bits go with the check mark: switching off writes the whole flag word as 0, while
+// switching on only adds the check mark to what the item has.
+TEST_F(MenuCommandsTest, SwitchingLiveUpdatingOffClearsTheWholeFlagWord) {
+    constexpr GSFlags OtherBits = 0x1 | 0x4 | 0x100;
+    Flags(FC_MENU_LIVE_UPDATE) = API_MenuItemChecked | OtherBits;
+    EXPECT_EQ(Run(FC_MENU_LIVE_UPDATE), NoError);
+    EXPECT_EQ(Flags(FC_MENU_LIVE_UPDATE), 0u);
+
+    Flags(FC_MENU_LIVE_UPDATE) = OtherBits;
+    EXPECT_EQ(Run(FC_MENU_LIVE_UPDATE), NoError);
+    EXPECT_EQ(Flags(FC_MENU_LIVE_UPDATE), API_MenuItemChecked | OtherBits);
+}
+
 TEST_F(MenuCommandsTest, SwitchingLiveUpdatingStopsAtTheFirstFailingHostCall) {
     Headless::Host& host = TheHost();
     AddRoom(u"A");

@@ -111,6 +111,25 @@ TEST_F(RoomQueriesTest, TopListOfCurrentFloorSkipsOtherStoriesAndHiddenLayers) {
     EXPECT_EQ(tops.GetSize(), 2u);
 }
 
+// A zone whose memo cannot be read still counts, with the empty TOP ID; the result is the last zone's read.
+TEST_F(RoomQueriesTest, TopListCountsAZoneWhoseMemoCannotBeRead) {
+    AddRoom(u"A");
+    AddRoom(u"B");
+    const struct {
+        int failingRead;
+        GSErrCode result;
+    } cases[] = {{1, NoError}, {2, APIERR_GENERAL}};
+    for (const auto& c : cases) {
+        GS::HashSet<GS::UniString> tops;
+        TheHost().faults.Arm("ACAPI_Element_GetMemo", c.failingRead, APIERR_GENERAL);
+        EXPECT_EQ(GetTopListOfCurrentFloor(tops), c.result) << c.failingRead;
+        TheHost().faults.Disarm();
+        EXPECT_EQ(tops.GetSize(), 2u) << c.failingRead;
+        EXPECT_TRUE(tops.Contains(GS::UniString())) << c.failingRead;
+        EXPECT_TRUE(tops.Contains(c.failingRead == 1 ? u"B" : u"A")) << c.failingRead;
+    }
+}
+
 TEST_F(RoomQueriesTest, AreasComeFromTheFiveZoneQuantitiesAndDeletedRoomsAreLeftOut) {
     RoomPlan plan;
     plan.areas = {1.5, 2.5, 3.5, 4.5, 5.5};

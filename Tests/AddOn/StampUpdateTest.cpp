@@ -207,6 +207,29 @@ TEST_F(StampUpdateTest, LinkFailureMarksOnlyThatStamp) {
     EXPECT_TRUE(LinkedBothWays(second, a2));
 }
 
+// A stamp whose refresh the host failed or refused stays wrong; the others are updated and leave the list.
+TEST_F(StampUpdateTest, StampWhoseRefreshFailedStaysWrong) {
+    const struct {
+        GSErrCode code;
+        bool always;
+        std::size_t stillWrong;
+    } cases[] = {{APIERR_GENERAL, false, 1}, {APIERR_LOCKEDELEM, false, 1}, {APIERR_GENERAL, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << (c.always ? " always" : " once"));
+        TheHost().NewProject();
+        const API_Guid room = AddRoom(u"A");
+        GS::HashSet<API_Guid> wrong, inconsistent;
+        wrong.Add(AddStamp(u"A", {room}));
+        wrong.Add(AddStamp(u"A", {room}));
+        TheHost().faults.Arm("ACAPI_Element_Change", 1, c.code, c.always);
+        EXPECT_EQ(UpdateStamps(wrong, inconsistent), NoError);
+        TheHost().faults.Disarm();
+        EXPECT_EQ(wrong.GetSize(), c.stillWrong);
+        for (const API_Guid& stamp : wrong)
+            EXPECT_EQ(StampParam(stamp, "fc_roomCats")->reals, std::vector<double>{-1.0}) << "not refreshed";
+    }
+}
+
 TEST_F(StampUpdateTest, NoHostFailureLeaksAMemoOrHandle) {
     SweepHostFailures(
         [] {

@@ -96,6 +96,24 @@ TEST_F(TempUnlockerTest, SuspendGroupsIsSwitchedOnOnlyWhenItWasOff) {
     }
 }
 
+// A mode the host would not tell is not switched at all, whichever it was: switching flips it, and a flip of
+// the user's suspended groups would outlive the unlocker.
+TEST_F(TempUnlockerTest, SuspendGroupsThatCannotBeReadIsNotSwitched) {
+    const API_Guid stamp = AddLabelOn(1);
+    for (bool wasOn : {false, true}) {
+        TheModel().suspendGroups = wasOn;
+        TheHost().faults.ResetCounts();
+        {
+            TheHost().faults.Arm("ACAPI_Environment", 2, APIERR_GENERAL); // the second question: the mode
+            TempUnlocker unlocker(GS::Array<API_Guid>{stamp});
+            TheHost().faults.Disarm();
+            EXPECT_EQ(TheModel().suspendGroups, wasOn);
+        }
+        EXPECT_EQ(TheModel().suspendGroups, wasOn);
+        EXPECT_EQ(Calls("ACAPI_Element_Tool"), 0u);
+    }
+}
+
 TEST_F(TempUnlockerTest, ActiveLayerCombinationIsMadeCurrentAgain) {
     AddLayer(2, APILay_Locked);
     AddLayer(3, 0);

@@ -4,6 +4,7 @@
 // The fixture is a shared project: TOP A has three rooms on two stories and stamp SA (grouped with a
 // wall), TOP B two rooms (b2 free, so it must be reserved) and stamp SB (locked, on a locked layer of the
 // current layer combination), TOP C one room and no stamp, n1 no TOP ID, T1 an ordinary text label.
+// Suspend-groups starts off, except where an operation's setup switches it on.
 #include "SweepOperations.hpp"
 
 namespace Sweep {
@@ -22,6 +23,7 @@ const std::vector<Operation>& Operations() {
         {"CreateStamps", "", "menu create", CommandAlert | PaletteEntry, "alert 31016 with the code"},
         {"ShowPalette", "", "menu palette", 0, "nothing to fail: a row left out at most"},
         {"UpdateAllStamps", "", "menu update-all", Command, CommandWords},
+        {"UpdateAllStampsGroupsSuspended", "suspend-groups on", "menu update-all", Command, CommandWords},
         {"CheckAllRooms", "", "menu check-all", Command, CommandWords},
         {"LiveUpdateOff", "", "menu live-update", ReturnedCode, "the code returned to the host"},
         {"LiveUpdateOn", "menu live-update", "menu live-update", ReturnedCode,
@@ -38,6 +40,8 @@ const std::vector<Operation>& Operations() {
          LiveWords},
         {"RoomCopy", "", "copy a1 as a5 by 0 5", Live, LiveWords},
         {"RoomChange", "", "set a1 name=Kitchen", Live, LiveWords},
+        // With the user's groups suspended already: the unlockers must leave the mode as they found it.
+        {"RoomChangeGroupsSuspended", "suspend-groups on", "set a1 name=Kitchen", Live, LiveWords},
         {"RoomTopIdChange", "", "set a1 top=B", Live, LiveWords},
         {"RoomTopIdRemoved", "", "unset stApartmentId from a2", Live, LiveWords},
         {"RoomAreaChange", "", "set a1 areas=21,20,20,19,0", Live, LiveWords},
@@ -47,6 +51,7 @@ const std::vector<Operation>& Operations() {
         {"StampNewFree", "answer dialog select 1 ok", "place label part=stamp at=3,3", Live, LiveWords},
         {"StampOfOtherMember", "answer alert 31011 2", "arrive top=A by=eva links=a1", Live, LiveWords},
         {"StampCopy", "", "copy SA as SA2 by 0 3", Live, LiveWords},
+        {"LabelCopy", "", "copy T1 as T2 by 0 3", Live, LiveWords},
         {"StampChange", "", "set SA at=3,2", Live, LiveWords},
         {"StampTopIdChange", "", "set SA top=B", Live, LiveWords},
         {"StampLockedChange", "", "set SB at=12,3", Live, LiveWords},
