@@ -6,3 +6,4 @@
 #include "PlanSvg.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
+#include "UnitColours.hpp"

@@ -1,0 +1,39 @@
+// RoomLabels.hpp - where a room's number, name and TOP ID go: the pole of what the stamps leave of the room.
+#pragma once
+
+#include "PlanGeometry.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+// A room label as placed, in picture pixels (y down).
+struct RoomLabelPlace {
+    Rect block;          // the text's box; its centre is the label's anchor
+    double fontPx = 0;   // every line's size
+    bool leader = false; // the room is hidden under stamps: the label stands outside with a leader line
+    API_Coord leaderFrom{0, 0}, leaderTo{0, 0};
+    double Baseline(std::size_t line) const; // of the line'th line of text
+    API_Coord Anchor() const { return {(block.minX + block.maxX) / 2, (block.minY + block.maxY) / 2}; }
+};
+
+// Places the labels of one plan's rooms, one after the other, clear of the stamps' boxes and of each other.
+class RoomLabelPlacer {
+public:
+    // stampBoxes: the stamps as drawn; area: where a label moved outside its room may go.
+    RoomLabelPlacer(std::vector<Rect> stampBoxes, Rect area);
+
+    // rings: the room's outline in pixels; lines: the label's texts, the first one in bold.
+    RoomLabelPlace Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines);
+
+private:
+    std::vector<Rect> stamps_;
+    std::vector<Rect> placed_;
+    Rect area_;
+
+    RoomLabelPlace PlaceOutside(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
+                                const Region& whole);
+};
+
+} // namespace Headless
