@@ -69,13 +69,11 @@ double PxPerMetre(int denominator) {
 
 std::string SheetFor(double widthMm, double heightMm) {
     const double longSide = std::max(widthMm, heightMm), shortSide = std::min(widthMm, heightMm);
-    // A4 is 210 x 297; each size up doubles the area.
-    double a = 210, b = 297;
-    for (int n = 4; n >= 0; --n) {
-        if (longSide <= b && shortSide <= a) return "A" + std::to_string(n);
-        const double next = b;
-        b = 2 * a, a = next;
-    }
+    // ISO 216, millimetres: A4 first.
+    constexpr std::array<std::array<double, 2>, 5> sheets = {
+        {{210, 297}, {297, 420}, {420, 594}, {594, 841}, {841, 1189}}};
+    for (std::size_t k = 0; k < sheets.size(); ++k)
+        if (shortSide <= sheets[k][0] && longSide <= sheets[k][1]) return "A" + std::to_string(4 - k);
     return "larger than A0";
 }
 

@@ -189,7 +189,38 @@ std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
     return lines;
 }
 
+// The larger side of a story's drawing in metres, as RenderPlanSvg frames it.
+double StoryExtent(const Model& model, short story, Int32 stampLib) {
+    Box box;
+    for (const API_Guid& guid : model.AllElements()) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->floor != story) continue;
+        if (e->type == API_ZoneID) {
+            for (const API_Coord& c : e->polygon)
+                box.Add(c);
+            box.Add(e->pos);
+        } else if (e->type == API_WallID) {
+            box.Add(e->wallBeg);
+            box.Add(e->wallEnd);
+        } else if (IsStamp(*e, stampLib)) {
+            box.Add(e->begC);
+        }
+    }
+    return box.Empty() ? 1.0 : std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
+}
+
 } // namespace
+
+int PlanScaleOf(const Model& model, const RenderOptions& options) {
+    if (options.scaleDenominator >= LeastScaleDenominator &&
+        options.scaleDenominator <= GreatestScaleDenominator)
+        return options.scaleDenominator;
+    const Int32 stampLib = FindStampLibIndex(model);
+    double extent = 1.0;
+    for (const Story& story : model.stories)
+        extent = std::max(extent, StoryExtent(model, story.index, stampLib));
+    return FittedScale(extent);
+}
 
 std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
                           const RenderOptions& options) {
@@ -224,11 +255,11 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     Frame frame;
     if (box.Empty()) box.Add({0, 0}), box.Add({10, 10});
     frame.box = box;
-    const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
-    const int scale = options.scaleDenominator >= LeastScaleDenominator &&
-                              options.scaleDenominator <= GreatestScaleDenominator
-                          ? options.scaleDenominator
-                          : FittedScale(extent);
+    const int scale =
+        options.scaleDenominator >= LeastScaleDenominator &&
+                options.scaleDenominator <= GreatestScaleDenominator
+            ? options.scaleDenominator
+            : std::max(PlanScaleOf(model, options), FittedScale(StoryExtent(model, story, stampLib)));
     frame.scale = PxPerMetre(scale);
 
     std::vector<StampLayout> layouts;
@@ -503,10 +534,12 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
         return false;
     }
     const UnitColouring colours = ColourUnits(model);
+    RenderOptions atScale = options;
+    atScale.scaleDenominator = PlanScaleOf(model, options);
     for (const Story& story : model.stories) {
         const std::string path =
             (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string();
-        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, options, colours), error))
+        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, atScale, colours), error))
             return false;
         if (files != nullptr) files->push_back(path);
     }

@@ -12,9 +12,13 @@ namespace Headless {
 
 struct RenderOptions {
     bool showLinks = false; // dashed lines from each stamp to the rooms it is linked to
-    int scaleDenominator =
-        0; // drawn at 1:scaleDenominator; 0 (or out of range): the usual scale that fits A1
+    // Drawn at 1:scaleDenominator; 0 (or out of range): fitted, as PlanScaleOf says.
+    int scaleDenominator = 0;
 };
+
+// The N of the 1:N the plans are drawn at: the one the options state, or else the largest usual scale at
+// which the project's largest story fits an A1 sheet, the same for every story.
+int PlanScaleOf(const Model& model, const RenderOptions& options);
 
 // The plan of one story (every living zone, wall and stamp on it, whatever its layer). palette, when given,
 // marks the stamps its stamps list names.
