@@ -158,6 +158,8 @@ double Region::Clearance(API_Coord p) const {
     double clearance = InsideRings(rings, p) ? edge : -edge;
     for (const Rect& box : cutouts)
         clearance = std::min(clearance, OutsideBox(box, p));
+    for (const Band& band : bands)
+        clearance = std::min(clearance, PointSegmentDistance(p, band.a, band.b) - band.half);
     return clearance;
 }
 
@@ -168,6 +170,13 @@ bool Region::HoldsBox(const Rect& box) const {
             if (SegmentEntersBox(ring[i], ring[(i + 1) % ring.size()], box)) return false;
     for (const Rect& cut : cutouts)
         if (cut.Overlaps(box)) return false;
+    const Ring corners = {
+        {box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY}};
+    for (const Band& band : bands) {
+        if (SegmentEntersBox(band.a, band.b, box) || box.Holds(band.a)) return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (SegmentDistance(band.a, band.b, corners[i], corners[(i + 1) % 4]) < band.half) return false;
+    }
     return true;
 }
 
@@ -184,7 +193,14 @@ Pole FindPole(const Region& region, double precision) {
     if (bounds.minX > bounds.maxX) return {};
     const double width = bounds.maxX - bounds.minX, height = bounds.maxY - bounds.minY;
     const API_Coord middle{(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2};
+    // Where many points are as far from the edges (along a corridor), the one nearest the middle: the score
+    // leans on the distance from the middle, too little to move a pole that is one point.
+    constexpr double Lean = 0.02;
+    auto score = [&](API_Coord p, double clearance) {
+        return clearance - Lean * std::hypot(p.x - middle.x, p.y - middle.y);
+    };
     Pole best{middle, region.Clearance(middle)};
+    double bestScore = best.clearance;
     double cell = std::min(width, height);
     if (cell <= 0) return best;
     // A long thin outline would need very many first cells; coarser ones find the same pole.
@@ -193,11 +209,12 @@ Pole FindPole(const Region& region, double precision) {
 
     struct Cell {
         API_Coord at;
-        double half, clearance, bound; // bound: the most any point of the cell can have
+        double half, clearance, score, bound; // bound: the most score any point of the cell can have
     };
-    auto makeCell = [&region](double x, double y, double half) {
+    auto makeCell = [&](double x, double y, double half) {
         const double c = region.Clearance({x, y});
-        return Cell{{x, y}, half, c, c + half * std::sqrt(2.0)};
+        const double s = score({x, y}, c);
+        return Cell{{x, y}, half, c, s, s + half * std::sqrt(2.0) * (1 + Lean)};
     };
     auto lower = [](const Cell& a, const Cell& b) { return a.bound < b.bound; };
     std::priority_queue<Cell, std::vector<Cell>, decltype(lower)> queue(lower);
@@ -211,8 +228,8 @@ Pole FindPole(const Region& region, double precision) {
     for (int examined = 0; !queue.empty() && examined < MaxCells; ++examined) {
         const Cell c = queue.top();
         queue.pop();
-        if (c.clearance > best.clearance) best = {c.at, c.clearance};
-        if (c.bound - best.clearance <= precision) break; // no cell left can do noticeably better
+        if (c.score > bestScore) best = {c.at, c.clearance}, bestScore = c.score;
+        if (c.bound - bestScore <= precision) break; // no cell left can do noticeably better
         const double h = c.half / 2;
         queue.push(makeCell(c.at.x - h, c.at.y - h, h));
         queue.push(makeCell(c.at.x + h, c.at.y - h, h));

@@ -30,10 +30,17 @@ double OutlineDistance(const std::vector<Ring>& a, const std::vector<Ring>& b);
 // The area of an outline (rings by even-odd), in squared units.
 double OutlineArea(const std::vector<Ring>& rings);
 
-// What is left of an outline once boxes lying over it are taken away.
+// A straight band, as a wall is drawn: the points within half of its width of the segment from a to b.
+struct Band {
+    API_Coord a{0, 0}, b{0, 0};
+    double half = 0;
+};
+
+// What is left of an outline once boxes and bands lying over it are taken away.
 struct Region {
     std::vector<Ring> rings;
     std::vector<Rect> cutouts;
+    std::vector<Band> bands;
 
     // The distance from p to the region's edge: positive inside, negative outside.
     double Clearance(API_Coord p) const;

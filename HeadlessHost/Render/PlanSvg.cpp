@@ -275,7 +275,22 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     }
 
     // Room labels: each in what the stamps leave of its room, or beside it with a leader line.
-    RoomLabelPlacer placer(stampBoxes,
+    // Walls are drawn with square ends: as bands longer by half their thickness at each end.
+    std::vector<Band> wallBands;
+    for (const Element* w : walls) {
+        const double half = std::max(w->thickness * frame.scale, 1.0) / 2;
+        API_Coord a{frame.X(w->wallBeg.x), frame.Y(w->wallBeg.y)},
+            b{frame.X(w->wallEnd.x), frame.Y(w->wallEnd.y)};
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!std::isfinite(length) || !std::isfinite(half)) continue;
+        if (length > 0) {
+            const double ux = (b.x - a.x) / length * half, uy = (b.y - a.y) / length * half;
+            a = {a.x - ux, a.y - uy};
+            b = {b.x + ux, b.y + uy};
+        }
+        wallBands.push_back({a, b, half});
+    }
+    RoomLabelPlacer placer(stampBoxes, wallBands,
                            {Margin / 2, TitleBand + Margin / 2, std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::max()});
     std::vector<RoomLabelPlace> labels;
@@ -447,12 +462,11 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
                    "\" height=\"" + Num(at.block.maxY - at.block.minY + 2) +
                    "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"none\"/>\n";
         }
-        const double x = at.Anchor().x;
         const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(at.fontPx) + "\"";
         static const char* const classes[] = {"class=\"room-number\" font-weight=\"bold\" ",
                                               "class=\"room-name\" ", "class=\"room-top\" fill=\"#404040\" "};
         for (std::size_t k = 0; k < lines.size(); ++k)
-            svg += Text(x, at.Baseline(k), lines[k],
+            svg += Text(at.lineAt[k].x, at.lineAt[k].y, lines[k],
                         k < 3 ? classes[k] + font
                               : "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
         svg += "</g>\n";

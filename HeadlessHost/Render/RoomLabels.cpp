@@ -20,18 +20,43 @@ constexpr double StampClearancePx = 2.0; // kept free around a stamp's box
 constexpr double LeastClearancePx = 3.0; // less than this of a room in view counts as nothing left
 constexpr double LeaderGapPx = 8.0;
 
-double BlockWidth(const std::vector<std::string>& lines, double fontPx) {
+constexpr double WordGapEm = 0.6;
+
+double LineWidth(const std::vector<std::string>& lines, std::size_t k, double fontPx) {
+    return static_cast<double>(DisplayWidth(lines[k])) * fontPx * (k == 0 ? BoldWidthEm : PlainWidthEm);
+}
+
+// The lines one under the other, or (inline) side by side on one line, as a room too low for a stack
+// shows them.
+double BlockWidth(const std::vector<std::string>& lines, double fontPx, bool inLine) {
     double width = 0;
     for (std::size_t k = 0; k < lines.size(); ++k)
-        width = std::max(width, static_cast<double>(DisplayWidth(lines[k])) * fontPx *
-                                    (k == 0 ? BoldWidthEm : PlainWidthEm));
+        width = inLine ? width + LineWidth(lines, k, fontPx) + (k == 0 ? 0 : WordGapEm * fontPx)
+                       : std::max(width, LineWidth(lines, k, fontPx));
     return width;
 }
 
-Rect BlockAt(API_Coord centre, const std::vector<std::string>& lines, double fontPx) {
-    const double w = BlockWidth(lines, fontPx) / 2;
-    const double h = static_cast<double>(lines.size()) * LineHeightEm * fontPx / 2;
+Rect BlockAt(API_Coord centre, const std::vector<std::string>& lines, double fontPx, bool inLine = false) {
+    const double w = BlockWidth(lines, fontPx, inLine) / 2;
+    const double h = static_cast<double>(inLine ? 1 : lines.size()) * LineHeightEm * fontPx / 2;
     return {centre.x - w, centre.y - h, centre.x + w, centre.y + h};
+}
+
+std::vector<API_Coord> LinesIn(const Rect& block, const std::vector<std::string>& lines, double fontPx,
+                               bool inLine) {
+    std::vector<API_Coord> at;
+    double x = block.minX;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (inLine) {
+            const double w = LineWidth(lines, k, fontPx);
+            at.push_back({x + w / 2, block.minY + fontPx * 0.9});
+            x += w + WordGapEm * fontPx;
+        } else {
+            at.push_back({(block.minX + block.maxX) / 2,
+                          block.minY + fontPx * (LineHeightEm * static_cast<double>(k) + 0.9)});
+        }
+    }
+    return at;
 }
 
 Rect Grown(const Rect& r, double by) {
@@ -51,15 +76,11 @@ API_Coord EdgeTowards(const Rect& box, API_Coord p) {
 
 } // namespace
 
-double RoomLabelPlace::Baseline(std::size_t line) const {
-    return block.minY + fontPx * (LineHeightEm * static_cast<double>(line) + 0.9);
-}
-
-RoomLabelPlacer::RoomLabelPlacer(std::vector<Rect> stampBoxes, Rect area)
-    : stamps_(std::move(stampBoxes)), area_(area) {}
+RoomLabelPlacer::RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area)
+    : stamps_(std::move(stampBoxes)), walls_(std::move(walls)), area_(area) {}
 
 RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines) {
-    Region visible{rings, {}};
+    Region visible{rings, {}, {}};
     Rect bounds{area_.maxX, area_.maxY, area_.minX, area_.minY};
     for (const Ring& ring : rings)
         for (const API_Coord& p : ring) {
@@ -72,24 +93,39 @@ RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std:
             bounds.minY < kept.maxY)
             visible.cutouts.push_back(kept);
     }
+    for (const Band& wall : walls_) {
+        const double reach = wall.half + 1;
+        if (std::max(wall.a.x, wall.b.x) + reach > bounds.minX &&
+            std::min(wall.a.x, wall.b.x) - reach < bounds.maxX &&
+            std::max(wall.a.y, wall.b.y) + reach > bounds.minY &&
+            std::min(wall.a.y, wall.b.y) - reach < bounds.maxY)
+            visible.bands.push_back(wall);
+    }
     const Pole pole = FindPole(visible, 0.5);
     RoomLabelPlace out;
     if (pole.clearance >= LeastClearancePx) {
-        // The largest size up to the nominal one whose text box fits in what is visible of the room.
-        auto fits = [&](double fontPx) { return visible.HoldsBox(BlockAt(pole.at, lines, fontPx)); };
-        double font = NominalFontPx;
-        if (!fits(font)) {
+        // The largest size up to the nominal one whose text box fits in what is visible of the room, stacked
+        // or, where that is much smaller, on one line; 0 where even the smallest does not fit.
+        auto largest = [&](bool inLine) {
+            auto fits = [&](double fontPx) {
+                return visible.HoldsBox(BlockAt(pole.at, lines, fontPx, inLine));
+            };
+            if (fits(NominalFontPx)) return NominalFontPx;
+            if (!fits(SmallestFontPx)) return 0.0;
             double lo = SmallestFontPx, hi = NominalFontPx;
-            if (fits(lo)) {
-                for (int step = 0; step < 12; ++step) {
-                    const double mid = (lo + hi) / 2;
-                    (fits(mid) ? lo : hi) = mid;
-                }
+            for (int step = 0; step < 12; ++step) {
+                const double mid = (lo + hi) / 2;
+                (fits(mid) ? lo : hi) = mid;
             }
-            font = lo;
-        }
-        out.block = BlockAt(pole.at, lines, font);
+            return lo;
+        };
+        const double stacked = largest(false);
+        const double inLine = stacked < NominalFontPx ? largest(true) : 0.0;
+        const bool useLine = inLine > std::max(stacked * 1.25, SmallestFontPx);
+        const double font = useLine ? inLine : std::max(stacked, SmallestFontPx);
+        out.block = BlockAt(pole.at, lines, font, useLine);
         out.fontPx = font;
+        out.lineAt = LinesIn(out.block, lines, font, useLine);
         // A room too small for its label keeps it, overflowing its edges, unless that puts text under a
         // stamp.
         bool clear = true;
@@ -100,7 +136,7 @@ RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std:
             return out;
         }
     }
-    return PlaceOutside(rings, lines, Region{rings, {}});
+    return PlaceOutside(rings, lines, Region{rings, {}, {}});
 }
 
 RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,
@@ -156,6 +192,7 @@ RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,
     }
     if (!found) out.block = BlockAt({around.maxX + LeaderGapPx + hw, cy}, lines, out.fontPx);
     out.leaderFrom = EdgeTowards(out.block, out.leaderTo);
+    out.lineAt = LinesIn(out.block, lines, out.fontPx, false);
     placed_.push_back(out.block);
     return out;
 }

@@ -14,21 +14,23 @@ struct RoomLabelPlace {
     double fontPx = 0;   // every line's size
     bool leader = false; // the room is hidden under stamps: the label stands outside with a leader line
     API_Coord leaderFrom{0, 0}, leaderTo{0, 0};
-    double Baseline(std::size_t line) const; // of the line'th line of text
+    std::vector<API_Coord> lineAt; // each line's middle at its baseline: stacked, or side by side when tight
     API_Coord Anchor() const { return {(block.minX + block.maxX) / 2, (block.minY + block.maxY) / 2}; }
 };
 
 // Places the labels of one plan's rooms, one after the other, clear of the stamps' boxes and of each other.
 class RoomLabelPlacer {
 public:
-    // stampBoxes: the stamps as drawn; area: where a label moved outside its room may go.
-    RoomLabelPlacer(std::vector<Rect> stampBoxes, Rect area);
+    // stampBoxes: the stamps as drawn; walls: the walls as drawn; area: where a label moved outside its room
+    // may go.
+    RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area);
 
     // rings: the room's outline in pixels; lines: the label's texts, the first one in bold.
     RoomLabelPlace Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines);
 
 private:
     std::vector<Rect> stamps_;
+    std::vector<Band> walls_;
     std::vector<Rect> placed_;
     Rect area_;
 

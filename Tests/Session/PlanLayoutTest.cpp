@@ -163,18 +163,18 @@ TEST(PlanGeometry, ThePoleIsThePointFarthestFromTheEdgesOfWhatIsLeft) {
     };
     const Headless::Ring square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const Case cases[] = {
-        {"a square", {{square}, {}}, {5, 5}, 5},
+        {"a square", {{square}, {}, {}}, {5, 5}, 5},
         {"a strip less its left half",
-         {{{{0, 0}, {10, 0}, {10, 5}, {0, 5}}}, {{-1, -1, 5, 6}}},
+         {{{{0, 0}, {10, 0}, {10, 5}, {0, 5}}}, {{-1, -1, 5, 6}}, {}},
          {7.5, 2.5},
          2.5},
         // In the corner, as far from the outer edges as from the inner corner at (2, 2).
-        {"an L", {{{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}}, {}}, {1.1716, 1.1716}, 1.1716},
+        {"an L", {{{{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}}, {}, {}}, {1.1716, 1.1716}, 1.1716},
         {"a square with a hole in the middle",
-         {{square, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, {}},
+         {{square, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, {}, {}},
          {1.7574, 1.7574},
          1.7574},
-        {"nothing left", {{square}, {{-1, -1, 11, 11}}}, {5, 5}, -1},
+        {"nothing left", {{square}, {{-1, -1, 11, 11}}, {}}, {5, 5}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
