@@ -306,8 +306,7 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
             for (const API_Coord& c : ring)
                 px.back().push_back({frame.X(c.x), frame.Y(c.y)});
         }
-        if (px.empty()) px.push_back({{frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)}});
-        labels.push_back(placer.Place(px, lines));
+        labels.push_back(placer.Place(px, lines, {frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)}));
         labelTexts.push_back(std::move(lines));
         right = std::max(right, labels.back().block.maxX + Margin);
         bottom = std::max(bottom, labels.back().block.maxY + Margin);

@@ -79,7 +79,21 @@ API_Coord EdgeTowards(const Rect& box, API_Coord p) {
 RoomLabelPlacer::RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area)
     : stamps_(std::move(stampBoxes)), walls_(std::move(walls)), area_(area) {}
 
-RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines) {
+RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
+                                      API_Coord position) {
+    if (!(OutlineArea(rings) > 0)) {
+        // Nothing to fit the label into: it stands at the room's position, or beside it where a stamp is.
+        RoomLabelPlace out;
+        out.fontPx = NominalFontPx;
+        out.block = BlockAt(position, lines, NominalFontPx);
+        bool clear = true;
+        for (const Rect& stamp : stamps_)
+            clear &= !stamp.Overlaps(out.block);
+        if (!clear) return PlaceOutside(rings, lines, position);
+        out.lineAt = LinesIn(out.block, lines, out.fontPx, false);
+        placed_.push_back(out.block);
+        return out;
+    }
     Region visible{rings, {}, {}};
     Rect bounds{area_.maxX, area_.maxY, area_.minX, area_.minY};
     for (const Ring& ring : rings)
@@ -136,15 +150,15 @@ RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std:
             return out;
         }
     }
-    return PlaceOutside(rings, lines, Region{rings, {}, {}});
+    return PlaceOutside(rings, lines, FindPole(Region{rings, {}, {}}, 0.5).at);
 }
 
 RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,
-                                             const std::vector<std::string>& lines, const Region& whole) {
+                                             const std::vector<std::string>& lines, API_Coord target) {
     RoomLabelPlace out;
     out.leader = true;
     out.fontPx = OutsideFontPx;
-    out.leaderTo = FindPole(whole, 0.5).at;
+    out.leaderTo = target;
     // Beside the room and the stamps over it, nearest sides first, then farther out.
     Rect around{out.leaderTo.x, out.leaderTo.y, out.leaderTo.x, out.leaderTo.y};
     for (const Ring& ring : rings)

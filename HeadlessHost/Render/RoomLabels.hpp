@@ -25,8 +25,10 @@ public:
     // may go.
     RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area);
 
-    // rings: the room's outline in pixels; lines: the label's texts, the first one in bold.
-    RoomLabelPlace Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines);
+    // rings: the room's outline in pixels; lines: the label's texts, the first one in bold; position: where
+    // the label of a room without an outline (or of no area) goes.
+    RoomLabelPlace Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
+                         API_Coord position);
 
 private:
     std::vector<Rect> stamps_;
@@ -35,7 +37,7 @@ private:
     Rect area_;
 
     RoomLabelPlace PlaceOutside(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
-                                const Region& whole);
+                                API_Coord target);
 };
 
 } // namespace Headless

@@ -225,3 +225,29 @@ TEST(PlanColours, UnitsWithinAWallOfEachOtherAreNeighboursAndDiffer) {
     // The same project, the same colours.
     EXPECT_EQ(Headless::ColourUnits(m).fill, colours.fill);
 }
+
+TEST(PlanLabels, ARoomWithoutAnOutlineIsLabelledAtItsPosition) {
+    // As imported spaces without a footprint are: a position and nothing to fill.
+    for (const bool stampOver : {false, true}) {
+        SCOPED_TRACE(stampOver ? "a stamp over the position" : "nothing over it");
+        Headless::Model m;
+        RoomUnderStamp(m, Rectangle(0, 0, 4, 4), stampOver ? API_Coord{5.5, 3.2} : API_Coord{0.2, 3.8}, 0.25);
+        Element hall = Zone("hall", 0, u"2.01", u"Hallway", &TopB, Rectangle(0, 0, 1, 1));
+        hall.polygon.clear();
+        hall.pos = {6, 3};
+        m.Add(hall);
+        Headless::RenderOptions options;
+        options.scaleDenominator = 50;
+        const std::string svg = Headless::RenderPlanSvg(m, 0, nullptr, options);
+        const PlanReading::Plan plan = PlanReading::Read(svg);
+        EXPECT_EQ(PlanReading::Inspect(plan).underStamp, 0u);
+        EXPECT_EQ(svg.find("room-leader") != std::string::npos, stampOver);
+        const std::regex number("<text x=\"([-0-9.]+)\" [^>]*class=\"room-number\"[^>]*>2.01<");
+        std::smatch at;
+        ASSERT_TRUE(std::regex_search(svg, at, number));
+        // 40 + 6 m at 1:50 from the left edge of the drawing.
+        if (!stampOver) {
+            EXPECT_NEAR(std::stod(at[1]), 40 + 6 * Headless::PxPerMetre(50), 0.01);
+        }
+    }
+}

@@ -22,19 +22,25 @@ int RunHost(const std::string& arguments, std::string* output) {
 }
 
 // Every plan written into dir, read back and inspected.
-void ExpectReadablePlans(const std::filesystem::path& dir, std::size_t plans, std::size_t* labels) {
+void ExpectReadablePlans(const std::filesystem::path& dir, std::size_t plans, std::size_t* rooms) {
     std::size_t found = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".svg" || entry.path().filename().string().rfind("plan-", 0) != 0)
             continue;
         ++found;
         SCOPED_TRACE(entry.path().string());
-        const PlanReading::Plan plan = PlanReading::Read(ReadFile(entry.path()));
+        const std::string svg = ReadFile(entry.path());
+        const PlanReading::Plan plan = PlanReading::Read(svg);
+        std::size_t failing = 0; // rooms that fail the area check say so on a fourth line
+        for (std::size_t at = svg.find("class=\"room-check\""); at != std::string::npos;
+             at = svg.find("class=\"room-check\"", at + 1))
+            ++failing;
         const PlanReading::Findings f = PlanReading::Inspect(plan);
         EXPECT_EQ(f.underStamp, 0u) << testing::PrintToString(f.faults);
         EXPECT_EQ(f.closeColours, 0u) << testing::PrintToString(f.faults);
         PlanReading::ExpectDrawnToScale(plan);
-        *labels += f.labels;
+        EXPECT_EQ(f.labels, 3 * plan.rooms.size() + failing) << "number, name and TOP ID of every room";
+        *rooms += plan.rooms.size();
     }
     EXPECT_EQ(found, plans);
 }
@@ -54,9 +60,9 @@ TEST(PlanReading, TheSampleBuildingAfterTheMainJob) {
                       &output),
               0)
         << output;
-    std::size_t labels = 0;
-    ExpectReadablePlans(scratch.path / "plans", 4, &labels);
-    EXPECT_GE(labels, 232u); // number, name and TOP ID of every room
+    std::size_t rooms = 0;
+    ExpectReadablePlans(scratch.path / "plans", 4, &rooms);
+    EXPECT_EQ(rooms, 118u);
 }
 
 TEST(PlanReading, TheImportedDuplex) {
@@ -69,9 +75,9 @@ TEST(PlanReading, TheImportedDuplex) {
                       &output),
               0)
         << output;
-    std::size_t labels = 0;
-    ExpectReadablePlans(scratch.path / "plans", 4, &labels);
-    EXPECT_GT(labels, 0u);
+    std::size_t rooms = 0;
+    ExpectReadablePlans(scratch.path / "plans", 4, &rooms);
+    EXPECT_EQ(rooms, 21u);
 }
 
 // Sixteen units in two rows of eight along a corridor, six rooms each; the add-on places each stamp over
@@ -89,7 +95,7 @@ TEST(PlanReading, ADenseStoreyOfSixteenUnits) {
               0)
         << output;
     EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
-    std::size_t labels = 0;
-    ExpectReadablePlans(scratch.path / "plans", 1, &labels);
-    EXPECT_EQ(labels, 97u * 3);
+    std::size_t rooms = 0;
+    ExpectReadablePlans(scratch.path / "plans", 1, &rooms);
+    EXPECT_EQ(rooms, 97u);
 }
