@@ -295,6 +295,8 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
                             std::numeric_limits<double>::max()});
     std::vector<RoomLabelPlace> labels;
     std::vector<std::vector<std::string>> labelTexts;
+    std::vector<std::optional<RoomLabelPlace>> inside;
+    std::vector<std::vector<Ring>> pixelRings;
     for (const RoomInfo& r : rooms) {
         std::vector<std::string> lines = {Utf8(r.zone->number), Utf8(r.zone->name),
                                           r.topId ? TopLabel(*r.topId) : "no TOP ID"};
@@ -306,8 +308,14 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
             for (const API_Coord& c : ring)
                 px.back().push_back({frame.X(c.x), frame.Y(c.y)});
         }
-        labels.push_back(placer.Place(px, lines, {frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)}));
+        const API_Coord position{frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)};
+        inside.push_back(placer.PlaceInside(px, lines, position));
         labelTexts.push_back(std::move(lines));
+        pixelRings.push_back(std::move(px));
+    }
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        const API_Coord position{frame.X(rooms[i].zone->pos.x), frame.Y(rooms[i].zone->pos.y)};
+        labels.push_back(inside[i] ? *inside[i] : placer.PlaceBeside(pixelRings[i], labelTexts[i], position));
         right = std::max(right, labels.back().block.maxX + Margin);
         bottom = std::max(bottom, labels.back().block.maxY + Margin);
     }

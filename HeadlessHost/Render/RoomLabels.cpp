@@ -79,8 +79,9 @@ API_Coord EdgeTowards(const Rect& box, API_Coord p) {
 RoomLabelPlacer::RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area)
     : stamps_(std::move(stampBoxes)), walls_(std::move(walls)), area_(area) {}
 
-RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
-                                      API_Coord position) {
+std::optional<RoomLabelPlace> RoomLabelPlacer::PlaceInside(const std::vector<Ring>& rings,
+                                                           const std::vector<std::string>& lines,
+                                                           API_Coord position) {
     if (!(OutlineArea(rings) > 0)) {
         // Nothing to fit the label into: it stands at the room's position, or beside it where a stamp is.
         RoomLabelPlace out;
@@ -89,7 +90,7 @@ RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std:
         bool clear = true;
         for (const Rect& stamp : stamps_)
             clear &= !stamp.Overlaps(out.block);
-        if (!clear) return PlaceOutside(rings, lines, position);
+        if (!clear) return std::nullopt;
         out.lineAt = LinesIn(out.block, lines, out.fontPx, false);
         placed_.push_back(out.block);
         return out;
@@ -150,7 +151,13 @@ RoomLabelPlace RoomLabelPlacer::Place(const std::vector<Ring>& rings, const std:
             return out;
         }
     }
-    return PlaceOutside(rings, lines, FindPole(Region{rings, {}, {}}, 0.5).at);
+    return std::nullopt;
+}
+
+RoomLabelPlace RoomLabelPlacer::PlaceBeside(const std::vector<Ring>& rings,
+                                            const std::vector<std::string>& lines, API_Coord position) {
+    return PlaceOutside(rings, lines,
+                        OutlineArea(rings) > 0 ? FindPole(Region{rings, {}, {}}, 0.5).at : position);
 }
 
 RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,

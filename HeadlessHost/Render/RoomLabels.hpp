@@ -3,6 +3,7 @@
 
 #include "PlanGeometry.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ public:
     RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area);
 
     // rings: the room's outline in pixels; lines: the label's texts, the first one in bold; position: where
-    // the label of a room without an outline (or of no area) goes.
-    RoomLabelPlace Place(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
-                         API_Coord position);
+    // the label of a room without an outline (or of no area) goes. None where the label cannot stand in
+    // the room: it is then placed beside it, once every room that can hold its label has it, so that a
+    // label beside its room keeps clear of them all.
+    std::optional<RoomLabelPlace> PlaceInside(const std::vector<Ring>& rings,
+                                              const std::vector<std::string>& lines, API_Coord position);
+    RoomLabelPlace PlaceBeside(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
+                               API_Coord position);
 
 private:
     std::vector<Rect> stamps_;
