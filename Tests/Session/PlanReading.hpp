@@ -106,8 +106,8 @@ struct Findings {
     std::vector<std::string> faults; // the first few, for the message
 };
 
-// What makes a plan hard to read: room label texts whose anchor lies in a stamp's box, and neighbouring rooms of
-// different TOPs (within the thickest wall of each other) filled in colours closer than 20 in Delta E.
+// What makes a plan hard to read: room label texts whose anchor lies in a stamp's box, and neighbouring rooms
+// of different TOPs (within the thickest wall of each other) filled in colours closer than 20 in Delta E.
 inline Findings Inspect(const Plan& plan) {
     Findings f;
     for (const Room& room : plan.rooms)
