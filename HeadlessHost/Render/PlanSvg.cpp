@@ -2,8 +2,11 @@
 #include "PlanSvg.hpp"
 
 #include "AreaSchedule.hpp"
+#include "PlanGeometry.hpp"
+#include "PlanScale.hpp"
 #include "RenderText.hpp"
 #include "RoomFacts.hpp"
+#include "RoomLabels.hpp"
 #include "StampDrawing.hpp"
 
 #include <algorithm>
@@ -20,14 +23,14 @@ namespace Headless {
 
 namespace {
 
-// Pixels. The plan is drawn at a scale that keeps its larger side near PlanTargetPx.
+// Pixels; the plan itself is drawn at its scale (PlanScale.hpp).
 constexpr double Margin = 40.0;
 constexpr double TitleBand = 36.0;
-constexpr double PlanTargetPx = 1000.0;
-constexpr double MaxPxPerMetre = 60.0;
-constexpr double MinPxPerMetre = 30.0; // room numbers and names stay legible in long buildings
-constexpr double RoomFontPx = 11.0;
+constexpr double ScaleBand = 48.0; // the scale's statement and the scale bar, below the plan
 constexpr double LegendFontPx = 12.0;
+constexpr std::size_t TopsPerLegendRow = 6;
+constexpr double DefaultTextHeight = 0.25; // metres, the stamp part's default
+constexpr double TallestText = 5.0;        // metres: taller text is a typing error, drawn at this height
 constexpr double LegendRowPx = 20.0;
 constexpr double CharWidthEm = 0.6; // a generous average glyph width for sans-serif, to size boxes
 constexpr const char* WrongColour = "#d00000";
@@ -62,47 +65,8 @@ struct Frame {
     double Y(double y) const { return TitleBand + Margin + (box.maxY - y) * scale; }
 };
 
-// One ring without its closing repeat.
-std::vector<API_Coord> OpenRing(std::vector<API_Coord> points) {
-    if (points.size() > 1 && points.front().x == points.back().x && points.front().y == points.back().y)
-        points.pop_back();
-    return points;
-}
-
-// The outline first, then its holes; pends index the coordinates as the memo does (entry 0 is 0).
 std::vector<std::vector<API_Coord>> Rings(const Element& zone) {
-    std::vector<std::vector<API_Coord>> rings;
-    if (zone.pends.size() < 2) {
-        rings.push_back(OpenRing(zone.polygon));
-        return rings;
-    }
-    for (std::size_t k = 1; k < zone.pends.size(); ++k) {
-        const std::size_t begin = static_cast<std::size_t>(std::max(zone.pends[k - 1], 0));
-        const std::size_t end =
-            std::min(static_cast<std::size_t>(std::max(zone.pends[k], 0)), zone.polygon.size());
-        if (end > begin)
-            rings.push_back(OpenRing({zone.polygon.begin() + static_cast<std::ptrdiff_t>(begin),
-                                      zone.polygon.begin() + static_cast<std::ptrdiff_t>(end)}));
-    }
-    return rings;
-}
-
-// Where a room's number and name go: the outline's centroid, or its position when it has no area.
-API_Coord LabelPoint(const Element& zone) {
-    const std::vector<std::vector<API_Coord>> rings = Rings(zone);
-    if (rings.empty() || rings.front().size() < 3) return zone.pos;
-    const std::vector<API_Coord>& pts = rings.front();
-    double a = 0, cx = 0, cy = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const API_Coord& p = pts[i];
-        const API_Coord& q = pts[(i + 1) % pts.size()];
-        const double cross = p.x * q.y - q.x * p.y;
-        a += cross;
-        cx += (p.x + q.x) * cross;
-        cy += (p.y + q.y) * cross;
-    }
-    if (std::fabs(a) < 1e-12) return zone.pos;
-    return {cx / (3 * a), cy / (3 * a)};
+    return ZoneRings(zone);
 }
 
 double TextWidth(const std::string& utf8, double fontPx) {
@@ -137,10 +101,12 @@ StampLayout LayOutStamp(const Element& label, const Frame& frame, const PanelSta
     s.label = &label;
     s.drawing = DrawStamp(label.params);
     s.wrong = IsListedAsWrong(palette, label.floor, s.drawing.topId);
-    // The part's text height in metres, kept legible at small scales and modest at large ones.
+    // The part's text height in metres of the model, drawn at the plan's scale.
     const ParamValue* height = FindParam(label.params, "fc_textHeight");
-    const double metres = height != nullptr && height->real > 0 ? height->real : 0.25;
-    s.fontPx = std::clamp(metres * frame.scale, 9.0, 16.0);
+    const double metres = height != nullptr && std::isfinite(height->real) && height->real > 0
+                              ? std::min(height->real, TallestText)
+                              : DefaultTextHeight;
+    s.fontPx = metres * frame.scale;
     const double pad = s.fontPx * 0.5;
     double width = TextWidth(Utf8(s.drawing.topId), s.fontPx);
     std::size_t rows = 1 + s.drawing.lines.size();
@@ -223,46 +189,46 @@ std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
     return lines;
 }
 
+// The larger side of a story's drawing in metres, as RenderPlanSvg frames it.
+double StoryExtent(const Model& model, short story, Int32 stampLib) {
+    Box box;
+    for (const API_Guid& guid : model.AllElements()) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->floor != story) continue;
+        if (e->type == API_ZoneID) {
+            for (const API_Coord& c : e->polygon)
+                box.Add(c);
+            box.Add(e->pos);
+        } else if (e->type == API_WallID) {
+            box.Add(e->wallBeg);
+            box.Add(e->wallEnd);
+        } else if (IsStamp(*e, stampLib)) {
+            box.Add(e->begC);
+        }
+    }
+    return box.Empty() ? 1.0 : std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
+}
+
 } // namespace
 
-std::string TopColour(const std::u16string& topId) {
-    UInt32 hash = 2166136261u; // FNV-1a over the UTF-16 code units
-    for (char16_t unit : topId) {
-        hash ^= static_cast<UInt32>(unit & 0xFF);
-        hash *= 16777619u;
-        hash ^= static_cast<UInt32>(unit >> 8);
-        hash *= 16777619u;
-    }
-    const double hue = static_cast<double>(hash % 360);
-    // Three lightness steps tell apart TOPs whose hues happen to lie close.
-    const double light = 0.66 + 0.07 * static_cast<double>((hash >> 16) % 3);
-    const double sat = 0.55;
-    const double c = (1 - std::fabs(2 * light - 1)) * sat;
-    const double hp = hue / 60.0;
-    const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
-    double r = 0, g = 0, b = 0;
-    if (hp < 1) {
-        r = c, g = x;
-    } else if (hp < 2) {
-        r = x, g = c;
-    } else if (hp < 3) {
-        g = c, b = x;
-    } else if (hp < 4) {
-        g = x, b = c;
-    } else if (hp < 5) {
-        r = x, b = c;
-    } else {
-        r = c, b = x;
-    }
-    const double m = light - c / 2;
-    char buffer[8];
-    auto channel = [m](double v) { return static_cast<int>(std::lround((v + m) * 255)); };
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", channel(r), channel(g), channel(b));
-    return buffer;
+int PlanScaleOf(const Model& model, const RenderOptions& options) {
+    if (options.scaleDenominator >= LeastScaleDenominator &&
+        options.scaleDenominator <= GreatestScaleDenominator)
+        return options.scaleDenominator;
+    const Int32 stampLib = FindStampLibIndex(model);
+    double extent = 1.0;
+    for (const Story& story : model.stories)
+        extent = std::max(extent, StoryExtent(model, story.index, stampLib));
+    return FittedScale(extent);
 }
 
 std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
                           const RenderOptions& options) {
+    return RenderPlanSvg(model, story, palette, options, ColourUnits(model));
+}
+
+std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
+                          const RenderOptions& options, const UnitColouring& colours) {
     const Int32 stampLib = FindStampLibIndex(model);
     std::vector<RoomInfo> rooms;
     std::vector<const Element*> walls;
@@ -289,28 +255,91 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     Frame frame;
     if (box.Empty()) box.Add({0, 0}), box.Add({10, 10});
     frame.box = box;
-    const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
-    frame.scale = std::clamp(PlanTargetPx / extent, MinPxPerMetre, MaxPxPerMetre);
+    const int scale =
+        options.scaleDenominator >= LeastScaleDenominator &&
+                options.scaleDenominator <= GreatestScaleDenominator
+            ? options.scaleDenominator
+            : std::max(PlanScaleOf(model, options), FittedScale(StoryExtent(model, story, stampLib)));
+    frame.scale = PxPerMetre(scale);
 
     std::vector<StampLayout> layouts;
     double right = frame.X(box.maxX) + Margin;
     double bottom = frame.Y(box.minY) + Margin;
+    std::vector<Rect> stampBoxes;
     for (const Element* s : stamps) {
         layouts.push_back(LayOutStamp(*s, frame, palette));
-        right = std::max(right, layouts.back().x + layouts.back().width + Margin);
-        bottom = std::max(bottom, layouts.back().y + layouts.back().height + Margin);
+        const StampLayout& l = layouts.back();
+        right = std::max(right, l.x + l.width + Margin);
+        bottom = std::max(bottom, l.y + l.height + Margin);
+        stampBoxes.push_back({l.x, l.y, l.x + l.width, l.y + l.height});
     }
 
-    // The TOPs of this story in the order their first room appears, for the legend.
+    // Room labels: each in what the stamps leave of its room, or beside it with a leader line.
+    // Walls are drawn with square ends: as bands longer by half their thickness at each end.
+    std::vector<Band> wallBands;
+    for (const Element* w : walls) {
+        const double half = std::max(w->thickness * frame.scale, 1.0) / 2;
+        API_Coord a{frame.X(w->wallBeg.x), frame.Y(w->wallBeg.y)},
+            b{frame.X(w->wallEnd.x), frame.Y(w->wallEnd.y)};
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!std::isfinite(length) || !std::isfinite(half)) continue;
+        if (length > 0) {
+            const double ux = (b.x - a.x) / length * half, uy = (b.y - a.y) / length * half;
+            a = {a.x - ux, a.y - uy};
+            b = {b.x + ux, b.y + uy};
+        }
+        wallBands.push_back({a, b, half});
+    }
+    RoomLabelPlacer placer(stampBoxes, wallBands,
+                           {Margin / 2, TitleBand + Margin / 2, std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::max()});
+    std::vector<RoomLabelPlace> labels;
+    std::vector<std::vector<std::string>> labelTexts;
+    std::vector<std::optional<RoomLabelPlace>> inside;
+    std::vector<std::vector<Ring>> pixelRings;
+    for (const RoomInfo& r : rooms) {
+        std::vector<std::string> lines = {Utf8(r.zone->number), Utf8(r.zone->name),
+                                          r.topId ? TopLabel(*r.topId) : "no TOP ID"};
+        if (!r.consistent) lines.push_back("fails the area check");
+        std::vector<Ring> px;
+        for (const Ring& ring : Rings(*r.zone)) {
+            if (ring.size() < 3) continue;
+            px.emplace_back();
+            for (const API_Coord& c : ring)
+                px.back().push_back({frame.X(c.x), frame.Y(c.y)});
+        }
+        const API_Coord position{frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)};
+        inside.push_back(placer.PlaceInside(px, lines, position));
+        labelTexts.push_back(std::move(lines));
+        pixelRings.push_back(std::move(px));
+    }
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        const API_Coord position{frame.X(rooms[i].zone->pos.x), frame.Y(rooms[i].zone->pos.y)};
+        labels.push_back(inside[i] ? *inside[i] : placer.PlaceBeside(pixelRings[i], labelTexts[i], position));
+        right = std::max(right, labels.back().block.maxX + Margin);
+        bottom = std::max(bottom, labels.back().block.maxY + Margin);
+    }
+
+    // The TOPs of this story in the order their first room appears, for the legend, gathered by colour.
     std::vector<std::u16string> tops;
-    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false;
+    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false, anyLeader = false;
     for (const RoomInfo& r : rooms) {
         if (r.topId && std::find(tops.begin(), tops.end(), *r.topId) == tops.end()) tops.push_back(*r.topId);
         anyWithoutTop |= !r.topId;
         anyInconsistent |= !r.consistent;
     }
+    for (const RoomLabelPlace& l : labels)
+        anyLeader |= l.leader;
     for (const StampLayout& s : layouts)
         anyWrong |= s.wrong;
+    std::vector<std::pair<std::string, std::vector<std::u16string>>> byColour;
+    for (const std::u16string& top : tops) {
+        const std::string& fill = colours.Of(top);
+        auto it =
+            std::find_if(byColour.begin(), byColour.end(), [&](const auto& c) { return c.first == fill; });
+        if (it == byColour.end()) it = byColour.insert(byColour.end(), {fill, {}});
+        it->second.push_back(top);
+    }
 
     // Legend entries: a swatch drawn at a row's top, the text, and whether this story shows the mark at all
     // (an entry for a mark that does not occur is greyed, so every plan explains the same marks).
@@ -326,9 +355,23 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         };
     };
     std::vector<LegendEntry> legend;
-    for (const std::u16string& top : tops)
-        legend.push_back(
-            {square("fill=\"" + TopColour(top) + "\" stroke=\"#404040\""), "room of " + TopLabel(top), true});
+    bool anyShared = false;
+    for (const auto& [fill, units] : byColour) {
+        anyShared |= units.size() > 1;
+        // A colour several TOPs share is one entry naming them all; long lists go on over several rows.
+        for (std::size_t first = 0; first < units.size(); first += TopsPerLegendRow) {
+            std::string text = first == 0 ? (units.size() > 1 ? "rooms of " : "room of ") : "… and ";
+            for (std::size_t k = first; k < std::min(units.size(), first + TopsPerLegendRow); ++k)
+                text += (k == first ? "" : k + 1 == units.size() ? " and " : ", ") + TopLabel(units[k]);
+            legend.push_back({first == 0 ? std::function<std::string(double)>(
+                                               square("fill=\"" + fill + "\" stroke=\"#404040\""))
+                                         : [](double) { return std::string(); },
+                              text, true});
+        }
+    }
+    if (anyShared)
+        legend.push_back({[](double) { return std::string(); },
+                          "a colour several TOPs share: the TOP ID in each room tells them apart", true});
     legend.push_back({[square](double y) {
                           return square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"")(y) +
                                  square("fill=\"url(#no-top-hatch)\" stroke=\"none\"")(y);
@@ -342,6 +385,12 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         {square("fill=\"#ffffff\" stroke=\"#202020\""),
          "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
          !layouts.empty()});
+    legend.push_back({[](double y) {
+                          return "<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" +
+                                 Num(Margin + 26) + "\" y2=\"" + Num(y + 10) +
+                                 "\" stroke=\"#404040\" stroke-width=\"0.75\"/>\n";
+                      },
+                      "thin line: a room's label beside it, where stamps cover the whole room", anyLeader});
     if (palette != nullptr)
         legend.push_back({square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
                                  "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""),
@@ -359,7 +408,8 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         width = std::max(width, Margin + 34 + TextWidth(e.text, LegendFontPx) + Margin);
     const std::vector<std::string> note =
         Wrap(AreaRoundingNote, static_cast<std::size_t>((width - 2 * Margin) / (LegendFontPx * CharWidthEm)));
-    const double legendTop = bottom;
+    const double scaleTop = bottom;
+    const double legendTop = scaleTop + ScaleBand;
     const double height = legendTop + static_cast<double>(1 + legend.size()) * LegendRowPx +
                           static_cast<double>(note.size()) * (LegendFontPx * 1.3) + Margin;
 
@@ -367,9 +417,10 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     for (const Story& s : model.stories)
         if (s.index == story) storyName = s.name;
 
+    // Width and height in millimetres: printed at its own size, the plan is at its scale.
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-           "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width / PxPerMm) + "mm\" height=\"" +
+           Num(height / PxPerMm) + "mm\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
            "\" font-family=\"DejaVu Sans, sans-serif\">\n";
     const std::string title =
         "Story " + std::to_string(story) + (storyName.empty() ? "" : ": " + Utf8(storyName));
@@ -382,7 +433,8 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     svg += Text(Margin, 26, title, "font-size=\"18\" font-weight=\"bold\"");
 
     svg += "<g id=\"rooms\">\n";
-    for (const RoomInfo& r : rooms) {
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        const RoomInfo& r = rooms[i];
         const Element& z = *r.zone;
         std::string cls = "room";
         if (!r.topId) cls += " no-top";
@@ -393,30 +445,37 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         std::string path;
         for (const std::vector<API_Coord>& ring : Rings(z)) {
             if (ring.size() < 3) continue;
-            for (std::size_t i = 0; i < ring.size(); ++i)
-                path += (i == 0 ? "M" : " L") + Num(frame.X(ring[i].x)) + "," + Num(frame.Y(ring[i].y));
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                path += (k == 0 ? "M" : " L") + Num(frame.X(ring[k].x)) + "," + Num(frame.Y(ring[k].y));
             path += " Z ";
         }
         if (!path.empty()) {
             const std::string d = "d=\"" + path + "\" fill-rule=\"evenodd\"";
-            svg += "<path " + d + " fill=\"" + (r.topId ? TopColour(*r.topId) : NoTopFill) +
+            svg += "<path " + d + " fill=\"" + (r.topId ? colours.Of(*r.topId) : std::string(NoTopFill)) +
                    "\" stroke=\"#404040\" stroke-width=\"1\"/>\n";
             if (!r.topId) svg += "<path " + d + " fill=\"url(#no-top-hatch)\" stroke=\"none\"/>\n";
             if (!r.consistent)
                 svg += "<path class=\"check-failed\" " + d + " fill=\"none\" stroke=\"" + WrongColour +
                        "\" stroke-width=\"3\"/>\n";
         }
-        const API_Coord at = LabelPoint(z);
-        const double x = frame.X(at.x), y = frame.Y(at.y);
-        const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(RoomFontPx) + "\"";
-        svg += Text(x, y - RoomFontPx * 0.3, Utf8(z.number),
-                    "class=\"room-number\" font-weight=\"bold\" " + font);
-        svg += Text(x, y + RoomFontPx * 1.0, Utf8(z.name), "class=\"room-name\" " + font);
-        svg += Text(x, y + RoomFontPx * 2.2, r.topId ? TopLabel(*r.topId) : "no TOP ID",
-                    "class=\"room-top\" fill=\"#404040\" " + font);
-        if (!r.consistent)
-            svg += Text(x, y + RoomFontPx * 3.4, "fails the area check",
-                        "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
+        const RoomLabelPlace& at = labels[i];
+        const std::vector<std::string>& lines = labelTexts[i];
+        if (at.leader) {
+            svg += "<line class=\"room-leader\" x1=\"" + Num(at.leaderFrom.x) + "\" y1=\"" +
+                   Num(at.leaderFrom.y) + "\" x2=\"" + Num(at.leaderTo.x) + "\" y2=\"" + Num(at.leaderTo.y) +
+                   "\" stroke=\"#404040\" stroke-width=\"0.75\"/>\n";
+            svg += "<rect class=\"room-label-back\" x=\"" + Num(at.block.minX - 2) + "\" y=\"" +
+                   Num(at.block.minY - 1) + "\" width=\"" + Num(at.block.maxX - at.block.minX + 4) +
+                   "\" height=\"" + Num(at.block.maxY - at.block.minY + 2) +
+                   "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"none\"/>\n";
+        }
+        const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(at.fontPx) + "\"";
+        static const char* const classes[] = {"class=\"room-number\" font-weight=\"bold\" ",
+                                              "class=\"room-name\" ", "class=\"room-top\" fill=\"#404040\" "};
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            svg += Text(at.lineAt[k].x, at.lineAt[k].y, lines[k],
+                        k < 3 ? classes[k] + font
+                              : "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
         svg += "</g>\n";
     }
     svg += "</g>\n<g id=\"walls\">\n";
@@ -434,9 +493,12 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
             for (const Link& link : s.label->links) {
                 const Element* to = model.FindAlive(link.to);
                 if (to == nullptr || to->type != API_ZoneID || to->floor != story) continue;
-                const API_Coord at = LabelPoint(*to);
+                // To the room's label, where the reader looks for the room.
+                API_Coord at{frame.X(to->pos.x), frame.Y(to->pos.y)};
+                for (std::size_t i = 0; i < rooms.size(); ++i)
+                    if (rooms[i].zone == to) at = labels[i].leader ? labels[i].leaderTo : labels[i].Anchor();
                 svg += "<line class=\"link\" x1=\"" + Num(s.x) + "\" y1=\"" + Num(s.y) + "\" x2=\"" +
-                       Num(frame.X(at.x)) + "\" y2=\"" + Num(frame.Y(at.y)) +
+                       Num(at.x) + "\" y2=\"" + Num(at.y) +
                        "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
             }
         svg += "</g>\n";
@@ -445,6 +507,15 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     for (const StampLayout& s : layouts)
         svg += DrawStampSvg(s);
     svg += "</g>\n";
+
+    // The scale, stated and as a bar, and north (the model's y axis) at the top right.
+    const std::string scaleText = "1:" + std::to_string(scale);
+    svg += Text(Margin, scaleTop + 14,
+                "Scale " + scaleText + " at " + SheetFor(width / PxPerMm, height / PxPerMm) +
+                    " (the picture at its own size)",
+                "class=\"plan-scale\" font-size=\"12\"");
+    svg += ScaleBarSvg(Margin, scaleTop + 22, scale);
+    svg += NorthArrowSvg(width - Margin, TitleBand + 4);
 
     // Legend: what each mark means, then the rounding note.
     svg += "<g id=\"legend\" font-size=\"" + Num(LegendFontPx) + "\">\n";
@@ -483,10 +554,14 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
         if (error != nullptr) *error = "cannot write " + outDir + ": " + ec.message();
         return false;
     }
+    const UnitColouring colours = ColourUnits(model);
+    RenderOptions atScale = options;
+    atScale.scaleDenominator = PlanScaleOf(model, options);
     for (const Story& story : model.stories) {
         const std::string path =
             (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string();
-        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, options), error)) return false;
+        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, atScale, colours), error))
+            return false;
         if (files != nullptr) files->push_back(path);
     }
     return true;

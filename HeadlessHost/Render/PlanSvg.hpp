@@ -3,6 +3,7 @@
 
 #include "Model.hpp"
 #include "Toolkit.hpp"
+#include "UnitColours.hpp"
 
 #include <string>
 #include <vector>
@@ -11,15 +12,21 @@ namespace Headless {
 
 struct RenderOptions {
     bool showLinks = false; // dashed lines from each stamp to the rooms it is linked to
+    // Drawn at 1:scaleDenominator; 0 (or out of range): fitted, as PlanScaleOf says.
+    int scaleDenominator = 0;
 };
 
-// The fill of a TOP's rooms, "#rrggbb": the same TOP ID gets the same colour in every plan and every run.
-std::string TopColour(const std::u16string& topId);
+// The N of the 1:N the plans are drawn at: the one the options state, or else the largest usual scale at
+// which the project's largest story fits an A1 sheet, the same for every story.
+int PlanScaleOf(const Model& model, const RenderOptions& options);
 
 // The plan of one story (every living zone, wall and stamp on it, whatever its layer). palette, when given,
 // marks the stamps its stamps list names.
 std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
                           const RenderOptions& options);
+// The same with the units' colours already chosen (ColourUnits), for drawing several stories.
+std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
+                          const RenderOptions& options, const UnitColouring& colours);
 
 // One SVG per story of the project into outDir (created if missing), named plan-<story index>.svg. Appends
 // the paths written to *files; false with *error ("cannot write <path>: <reason>") on the first failure.

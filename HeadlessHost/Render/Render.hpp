@@ -3,6 +3,9 @@
 
 #include "AreaSchedule.hpp"
 #include "PaletteSvg.hpp"
+#include "PlanGeometry.hpp"
+#include "PlanScale.hpp"
 #include "PlanSvg.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
+#include "UnitColours.hpp"

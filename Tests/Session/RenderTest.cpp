@@ -188,8 +188,9 @@ TEST(RenderPlan, MarksRoomsWithoutTopIdAndRoomsFailingTheAreaCheck) {
     EXPECT_NE(svg.find("url(#no-top-hatch)"), std::string::npos);
     EXPECT_NE(svg.find("Kitchen &lt;&amp;&gt;"), std::string::npos);
     // One TOP, one colour: both rooms of A share the fill, B's differs.
-    EXPECT_NE(Headless::TopColour(u"A"), Headless::TopColour(u"B"));
-    const std::string fillA = "fill=\"" + Headless::TopColour(u"A") + "\"";
+    const Headless::UnitColouring colours = Headless::ColourUnits(p.model);
+    EXPECT_NE(colours.Of(u"A"), colours.Of(u"B"));
+    const std::string fillA = "fill=\"" + colours.Of(u"A") + "\"";
     std::size_t uses = 0;
     for (std::size_t at = svg.find(fillA); at != std::string::npos; at = svg.find(fillA, at + 1))
         ++uses;

@@ -1,0 +1,34 @@
+// UnitColours.hpp - fills for units (TOPs): the units' adjacency graph coloured so that neighbours differ.
+#pragma once
+
+#include "Model.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+// The fills, "#rrggbb": a qualitative palette for filled areas under dark text, safe for colour-blind
+// readers, whose colours are all at least 20 apart in CIE76 Delta E.
+const std::vector<std::string>& UnitPalette();
+
+// The CIE76 colour difference of two "#rrggbb" colours (sRGB, D65 white).
+double DeltaE76(const std::string& a, const std::string& b);
+
+// Two rooms count as neighbours when they lie within this distance of each other on a story: the
+// thickness of the story's thickest wall, or of a usual wall on a story without walls.
+double NeighbourDistance(const Model& model, short story);
+
+struct UnitColouring {
+    std::map<std::u16string, std::string> fill;                 // by TOP ID
+    std::map<std::u16string, std::vector<std::u16string>> near; // the neighbours of each TOP
+    // The fill of a TOP; the palette's first colour for a TOP the project does not have.
+    const std::string& Of(const std::u16string& topId) const;
+};
+
+// Colours every TOP of the project once, for all its stories, so that no two units with rooms side by side
+// on any story share a colour while the palette has one left. The same project gets the same colours.
+UnitColouring ColourUnits(const Model& model);
+
+} // namespace Headless
