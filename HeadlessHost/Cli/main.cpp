@@ -1,6 +1,7 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
 #include "ActionTable.hpp"
 #include "Host.hpp"
+#include "PlanScale.hpp"
 #include "SessionRunner.hpp"
 
 #include <CLI/CLI.hpp>
@@ -77,13 +78,25 @@ int main(int argc, char** argv) {
     app.add_option("--addon", options.bundlePath, "the add-on bundle")->capture_default_str();
     app.add_option("--resources", options.resourcePath, "the add-on's resource file")->capture_default_str();
     std::string renderDir;
+    std::string renderScale;
     app.add_option("--render", renderDir,
                    "after the session, write every story's plan (SVG), the palette and the area schedule "
                    "into this directory (relative to --out)");
+    app.add_option("--render-scale", renderScale,
+                   "the plans' scale, 1:N (default: the largest usual scale at which the largest story fits)")
+        ->check([](const std::string& text) {
+            int n = 0;
+            std::string error;
+            return Headless::ParseScale(text, &n, &error) ? std::string() : error;
+        });
     app.add_flag("--no-addon", noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
     CLI11_PARSE(app, argc, argv);
     options.loadAddOn = !noAddOn;
+    if (!renderScale.empty()) {
+        std::string error;
+        Headless::ParseScale(renderScale, &options.renderScale, &error);
+    }
 
     Headless::Host& host = Headless::Host::Get();
     host.transcript.sink = [json](const Headless::Event& event) {

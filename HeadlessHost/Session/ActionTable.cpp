@@ -80,10 +80,12 @@ const std::vector<ActionSpec>& ActionTable() {
         {"show", "show SUBJECT [/POINTER] [count]", "the subject as readable text", ShowAction()},
         {"dump", "dump SUBJECT [/POINTER] [count] [to FILE]",
          "the subject as JSON, or into a file under `--out`", DumpAction()},
-        {"render", "render [DIR] [links]",
+        {"render", "render [DIR] [links] [scale=1:N]",
          "one SVG plan per story (`plan-<story>.svg`) and the palette (`palette.svg`) into DIR (default "
          "`plans`, "
-         "under `--out`); `links` draws each stamp's links to its rooms",
+         "under `--out`); `links` draws each stamp's links to its rooms; `scale=1:N` draws at 1:N (default: "
+         "the "
+         "largest usual scale at which the largest story fits, docs/rendering.md)",
          RenderAction()},
         {"schedule", "schedule [FILE]",
          "the area schedule of every stamp as CSV (default `schedule.csv`, under `--out`), printed as a "

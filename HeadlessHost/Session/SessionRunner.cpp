@@ -100,7 +100,9 @@ bool SessionRunner::Start() {
 bool SessionRunner::RenderTo(const std::string& dir) {
     std::string problem;
     std::string target = OutPath(dir);
-    if (RenderAll(target, RenderOptions{}, &problem) &&
+    RenderOptions renderOptions;
+    renderOptions.scaleDenominator = options.renderScale;
+    if (RenderAll(target, renderOptions, &problem) &&
         WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
         return true;
     ++errors;

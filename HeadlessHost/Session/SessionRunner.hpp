@@ -43,6 +43,7 @@ struct RunnerOptions {
     std::string importPath;
     std::string mappingPath;
     std::vector<std::string> mapSettings;
+    int renderScale = 0; // --render-scale 1:N; 0: each plan fitted at a stated scale
 };
 
 class SessionRunner {

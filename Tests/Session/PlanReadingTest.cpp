@@ -99,3 +99,29 @@ TEST(PlanReading, ADenseStoreyOfSixteenUnits) {
     ExpectReadablePlans(scratch.path / "plans", 1, &rooms);
     EXPECT_EQ(rooms, 97u);
 }
+
+// The scale as a script's render line and the command line state it, and refused where it is no scale.
+TEST(PlanReading, TheScaleFromTheScriptAndTheCommandLine) {
+    const ScratchDir scratch("scale");
+    WriteText(scratch.path / "s.fcs", "render at50 scale=1:50\nrender at500 links scale=1:500\n");
+    std::string output;
+    ASSERT_EQ(RunHost(std::string("--project ") + FC_SOURCE_DIR +
+                          "/Tests/Session/fixtures/small.json --script " + (scratch.path / "s.fcs").string() +
+                          " --out " + scratch.path.string() + " --render at20 --render-scale 1:20 --prefs " +
+                          (scratch.path / "prefs.json").string(),
+                      &output),
+              0)
+        << output;
+    for (const auto& [dir, scale] : {std::pair{"at50", 50}, {"at500", 500}, {"at20", 20}}) {
+        const PlanReading::Plan plan = PlanReading::Read(ReadFile(scratch.path / dir / "plan-0.svg"));
+        EXPECT_EQ(plan.scale, scale) << dir;
+        PlanReading::ExpectDrawnToScale(plan);
+    }
+    WriteText(scratch.path / "bad.fcs", "render plans scale=1:0\n");
+    output.clear();
+    EXPECT_NE(RunHost("--no-addon --script " + (scratch.path / "bad.fcs").string(), &output), 0);
+    EXPECT_NE(output.find("bad.fcs:1: render: scale \"1:0\""), std::string::npos) << output;
+    output.clear();
+    EXPECT_NE(RunHost("--no-addon --render-scale 100", &output), 0);
+    EXPECT_NE(output.find("--render-scale"), std::string::npos) << output;
+}

@@ -3,6 +3,7 @@
 #include "Actions.hpp"
 
 #include "Host.hpp"
+#include "PlanScale.hpp"
 #include "Render.hpp"
 #include "SessionRunner.hpp"
 
@@ -15,9 +16,20 @@ struct RenderArgs {
     RenderOptions options;
 };
 
+bool IsScaleWord(const Token& t) {
+    return !t.Quoted() && t.text.rfind("scale=", 0) == 0;
+}
+
+// render [DIR] [links] [scale=1:N]
 bool ParseRender(ArgReader& a, RenderArgs& args) {
-    if (!a.AtEnd() && !a.PeekWord("links")) args.dir = a.Next()->text;
+    if (!a.AtEnd() && !a.PeekWord("links") && !IsScaleWord(a.Peek())) args.dir = a.Next()->text;
     args.options.showLinks = a.TakeWord("links");
+    if (!a.AtEnd() && IsScaleWord(a.Peek())) {
+        std::string error;
+        if (!ParseScale(a.Next()->text.substr(6), &args.options.scaleDenominator, &error))
+            return a.Fail(error);
+    }
+    if (!args.options.showLinks) args.options.showLinks = a.TakeWord("links");
     return a.End();
 }
 
