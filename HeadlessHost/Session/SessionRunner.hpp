@@ -25,6 +25,10 @@ struct PendingFault {
     bool persistent = false; // and every call after it
 };
 
+// Reads a fault of the command line, "FUNCTION[:NTH]:CODE" (NTH and CODE decimal or 0x hexadecimal); false
+// and *problem when the text is not one.
+bool ParseFaultOption(const std::string& text, PendingFault* fault, std::string* problem);
+
 // The add-on bundle and resource file this build made.
 std::string DefaultBundlePath();
 std::string DefaultResourcePath();
@@ -43,6 +47,9 @@ struct RunnerOptions {
     std::string importPath;
     std::string mappingPath;
     std::vector<std::string> mapSettings;
+    // --fault: armed before the add-on loads, for its entry points and the first project event. An add-on
+    // that these faults keep from starting leaves the session running without it (`reload` starts it).
+    std::vector<PendingFault> startFaults;
 };
 
 class SessionRunner {
@@ -74,6 +81,10 @@ public:
     void ExpectationFailed() { ++failedExpectations; }
     Int64 HandleBaseline() const { return handleBaseline; }
     void ArmForNextAction(const PendingFault& fault) { pendingFaults.push_back(fault); }
+    // Unloads the add-on (when loaded) and loads it again into the open project, whose project event 4 it
+    // then hears; the stored preferences stay as they are. A load that an armed fault stopped leaves the
+    // add-on unloaded and is no failure of the action; any other failed load is (false, *problem).
+    bool ReloadAddOn(std::string* problem);
     bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
     bool WriteSchedule(const std::string& path, std::string* problem);
 
@@ -86,6 +97,9 @@ private:
     std::vector<PendingFault> pendingFaults;
 
     bool Error(const Action& action, const std::string& problem);
+    // Arms the faults; ReportFaults says what became of each and disarms them all.
+    static void ArmFaults(const std::vector<PendingFault>& faults);
+    static void ReportFaults();
     const PanelState* AddOnPalette() const;
 };
 
