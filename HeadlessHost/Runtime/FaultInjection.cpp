@@ -32,6 +32,7 @@ void FaultInjection::Arm(const std::string& function, int nth, GSErrCode code, b
 
 void FaultInjection::Disarm() {
     armed.clear();
+    fired = false;
 }
 
 GSErrCode FaultInjection::Enter(const char* function) {

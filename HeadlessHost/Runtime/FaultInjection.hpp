@@ -30,7 +30,7 @@ public:
     void Disarm();
     // Called first by every host function; returns the injected code or NoError. Also counts the call.
     GSErrCode Enter(const char* function);
-    // Some armed fault answered a call since the last Arm.
+    // Some armed fault answered a call since the last Arm or Disarm.
     bool Fired() const { return fired; }
     // Every fault armed since the last Disarm, in the order armed, with its calls and answers so far.
     const std::vector<ArmedFault>& Armed() const { return armed; }

@@ -52,9 +52,8 @@ const std::vector<ActionSpec>& ActionTable() {
         {"lock", "lock REF...", "locks elements (not notified)", LockAction()},
         {"unlock", "unlock REF...", "unlocks elements (not notified)", UnlockAction()},
         {"layer", "layer L hide|show|lock|unlock|flags N",
-         "a layer's flags; `flags N` sets the whole 16-bit word (0 to 0xFFFF), bits the host gives no "
-         "meaning "
-         "too",
+         "a layer's flags; `flags N` sets the whole 16-bit word (0 to 0xFFFF), also bits without a "
+         "meaning to the host",
          LayerAction()},
         {"combination", "combination C", "makes a layer combination current", CombinationAction()},
         {"suspend-groups", "suspend-groups on|off", "the suspend-groups mode", SuspendGroupsAction()},
