@@ -108,6 +108,10 @@ bool SessionRunner::Start() {
     host.answers.strict = options.strict;
     if (!options.prefsPath.empty()) host.preferences.filePath = options.prefsPath;
     host.NewProject();
+    if (!options.loadAddOn && !options.startFaults.empty()) {
+        ArmFaults(options.startFaults); // nothing starts: each is said to be never reached
+        ReportFaults();
+    }
     if (options.loadAddOn) {
         ArmFaults(options.startFaults);
         std::string problem;
@@ -178,6 +182,13 @@ bool SessionRunner::RenderTo(const std::string& dir) {
 }
 
 void SessionRunner::Finish() {
+    if (!pendingFaults.empty()) { // armed by the last lines, for an action that never came
+        H().transcript.Emit("info", "no action came after the last fault lines",
+                            {{"faults", pendingFaults.size()}});
+        ArmFaults(pendingFaults);
+        ReportFaults();
+        pendingFaults.clear();
+    }
     if (H().loader.IsLoaded()) H().loader.Unload();
 }
 

@@ -64,7 +64,7 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
-    // Unloads the add-on.
+    // Says of faults armed for an action that never came that they did not fire; unloads the add-on.
     void Finish();
 
     // 0 all went well; 1 an expectation failed or (strict) an alert or dialog went unanswered; 2 an error.

@@ -147,6 +147,16 @@ menu check-all
 expect alert:31016 count == 2
 )fcs");
     EXPECT_RUNS(run);
+
+    // Faults that no action follows, or that nothing starts for, are said not to have fired all the same.
+    HostRun last = Host("fault ACAPI_Element_Change 2 0x81060001\n");
+    EXPECT_RUNS(last);
+    EXPECT_SHOWS(
+        last, "injected fault did not fire: call 2 of ACAPI_Element_Change (0x81060001) was never reached");
+    HostRun noAddOn = Host("echo without\n", "--no-addon --fault ACAPI_Register_Menu:0x81060001");
+    EXPECT_RUNS(noAddOn);
+    EXPECT_SHOWS(noAddOn,
+                 "injected fault did not fire: call 1 of ACAPI_Register_Menu (0x81060001) was never reached");
 }
 
 TEST(Staging, OpenNewAndImportReportTheProjectEventHandlersAnswer) {
@@ -241,6 +251,10 @@ answer alert 31011 2
 arrive id=S3 by=anna top="TOP 1"
 expect S3 /holder == "anna"
 expect alert:31011 count == 2
+save team.json
+open out/team.json
+expect S1 /holder missing
+expect S3 /holder == "anna"
 )fcs");
     EXPECT_RUNS(run);
 
