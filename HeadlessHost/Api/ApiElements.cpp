@@ -148,7 +148,10 @@ GSErrCode ACAPI_Element_GetDefaults(API_Element* element, API_ElementMemo* memo)
     Element tool = *defaults;
     tool.guid = APINULLGuid;
     tool.floor = model.currentStory;
-    tool.params = DefaultParamsOf(model, *defaults);
+    // A label tool that uses a library part hands out its own parameter values, as the label it places gets
+    // them; only a tool without values of its own falls back to the part's declarations.
+    if (defaults->type != API_LabelID || defaults->libInd <= 0 || defaults->params.empty())
+        tool.params = DefaultParamsOf(model, *defaults);
     Headless::FillRecord(tool, element);
     if (memo != nullptr) Headless::FillMemo(tool, memo, APIMemoMask_All);
     return NoError;

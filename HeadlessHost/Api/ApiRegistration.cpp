@@ -6,10 +6,9 @@
 
 namespace {
 
-// The check marks the add-on's resources give its menu items at start: live updating (32506) and the
-// catching of new rooms and stamps (32507) are on from the start.
+// The check mark a menu item starts with is the add-on's resources' to give: a string list marked `checked`.
 GSFlags InitialMenuItemFlags(short menuResId) {
-    return menuResId == 32506 || menuResId == 32507 ? API_MenuItemChecked : 0;
+    return Headless::Host::Get().resources.checkedMenus.count(menuResId) != 0 ? API_MenuItemChecked : 0;
 }
 
 GSFlags& MenuItemFlags(Headless::AddOnRegistry& registry, short menuResId) {

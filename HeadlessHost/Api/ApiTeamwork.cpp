@@ -12,14 +12,17 @@ GSErrCode ACAPI_TeamworkControl_ReserveElements(const GS::Array<API_Guid>& elemG
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_TeamworkControl_ReserveElements")) return err;
     Host& host = Host::Get();
     Headless::Model& model = host.model();
-    const Headless::Team& team = model.team;
+    Headless::Team& team = model.team;
     if (!team.shared) return NoError; // everything is mine already
     int granted = 0, left = 0;
     for (const API_Guid& guid : elemGuids) {
+        auto once = std::find(team.refuseNextReservation.begin(), team.refuseNextReservation.end(), guid);
+        bool refusedOnce = once != team.refuseNextReservation.end();
+        if (refusedOnce) team.refuseNextReservation.erase(once); // this request uses it up
         Headless::Element* element = model.FindAlive(guid);
         if (element == nullptr || element->holder == team.me) continue;
-        bool refused = std::find(team.refuseReservation.begin(), team.refuseReservation.end(), guid) !=
-                       team.refuseReservation.end();
+        bool refused = refusedOnce || std::find(team.refuseReservation.begin(), team.refuseReservation.end(),
+                                                guid) != team.refuseReservation.end();
         if (element->holder.empty() && !refused) {
             // A reservation is no model change: it is not recorded in the open undo step.
             element->holder = team.me;

@@ -91,11 +91,26 @@ int main(int argc, char** argv) {
         });
     app.add_flag("--no-addon", noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
+    // Faults at start: armed before the add-on's entry points and the first project event run.
+    std::vector<std::string> startFaults;
+    app.add_option(
+        "--fault", startFaults,
+        "FUNCTION[:NTH]:CODE: call NTH (default 1) of the host function answers CODE while the add-on "
+        "loads and starts (repeatable)");
     CLI11_PARSE(app, argc, argv);
     options.loadAddOn = !noAddOn;
     if (!renderScale.empty()) {
         std::string error;
         Headless::ParseScale(renderScale, &options.renderScale, &error);
+    }
+    for (const std::string& text : startFaults) {
+        Headless::PendingFault fault;
+        std::string problem;
+        if (!Headless::ParseFaultOption(text, &fault, &problem)) {
+            std::cerr << problem << "\n";
+            return 2;
+        }
+        options.startFaults.push_back(fault);
     }
 
     Headless::Host& host = Headless::Host::Get();

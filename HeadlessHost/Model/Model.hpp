@@ -125,6 +125,8 @@ struct Team {
     std::vector<std::string> members;
     // Elements a reservation request leaves with their holder although they are free (script-set).
     std::vector<API_Guid> refuseReservation;
+    // The same for the next request that asks for them only; that request uses the refusal up.
+    std::vector<API_Guid> refuseNextReservation;
 };
 
 // The area rule for zones whose areas are not given: the polygon's area A (shoelace, absolute) for places

@@ -38,7 +38,8 @@ void Forget(Host& host) {
 
 } // namespace
 
-bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error) {
+bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error,
+                       bool readStoredPreferences) {
     Host& host = Host::Get();
     auto fail = [&](const std::string& problem) {
         if (error != nullptr) *error = problem;
@@ -78,7 +79,7 @@ bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourc
 
     host.resources = std::move(resources);
     host.registry.Clear();
-    if (std::string prefsError; !host.preferences.LoadFile(&prefsError))
+    if (std::string prefsError; readStoredPreferences && !host.preferences.LoadFile(&prefsError))
         host.transcript.Emit("error", "stored preferences ignored: " + prefsError, {{"problem", prefsError}});
 
     library = handle;

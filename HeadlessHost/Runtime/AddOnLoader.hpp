@@ -12,7 +12,10 @@ public:
     // Opens the bundle, reads the resource file, calls CheckEnvironment, RegisterInterface, Initialize.
     // A bundle that won't open, lacks an entry point, or whose entry point fails is reported in *error
     // (each case with its own message) and left unloaded. The library is never left open after a failure.
-    bool Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error);
+    // The stored preferences are read from their file first, unless readStoredPreferences is false (a reload
+    // keeps the record in memory as it is).
+    bool Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error,
+              bool readStoredPreferences = true);
     // Calls FreeData and closes the library; what the add-on registered is gone.
     GSErrCode Unload();
     bool IsLoaded() const { return library != nullptr; }

@@ -10,14 +10,30 @@
 
 namespace Headless {
 
+// One armed fault and what became of it.
+struct ArmedFault {
+    std::string function;
+    int nth = 1; // counted from the arming: 1 = the next call
+    GSErrCode code = NoError;
+    bool persistent = false; // and every call after the nth
+    UInt64 calls = 0;        // calls of the function since the arming
+    UInt64 answered = 0;     // calls this fault answered with its code
+};
+
 class FaultInjection {
 public:
     // From now on, the nth call (1 = the next) of function answers code; persistent: every call from then on.
+    // Faults add up: several calls of one function may be armed, each with its own code. Arming the same
+    // call of a function again replaces the earlier fault. Where two faults meet one call, the one armed
+    // first answers it.
     void Arm(const std::string& function, int nth, GSErrCode code, bool persistent = false);
     void Disarm();
     // Called first by every host function; returns the injected code or NoError. Also counts the call.
     GSErrCode Enter(const char* function);
+    // Some armed fault answered a call since the last Arm or Disarm.
     bool Fired() const { return fired; }
+    // Every fault armed since the last Disarm, in the order armed, with its calls and answers so far.
+    const std::vector<ArmedFault>& Armed() const { return armed; }
     // Calls counted since the last ResetCounts, per function and in all.
     const std::map<std::string, UInt64>& Counts() const { return counts; }
     UInt64 TotalCalls() const { return total; }
@@ -28,13 +44,7 @@ public:
     std::vector<const char*> StopRecording();
 
 private:
-    struct Fault {
-        int remaining = 0;
-        GSErrCode code = NoError;
-        bool persistent = false;
-        bool active = false;
-    };
-    std::map<std::string, Fault> faults;
+    std::vector<ArmedFault> armed;
     std::map<std::string, UInt64> counts;
     // Callers pass their name as a literal: counting by its address spares a string per call.
     std::unordered_map<const char*, UInt64*> countByName;
@@ -43,5 +53,11 @@ private:
     bool recording = false;
     std::vector<const char*> recorded; // the callers' name literals
 };
+
+// "call 2 of ACAPI_Element_Change answers 0x81060001" (", and every call after it" when persistent).
+std::string DescribeFault(const ArmedFault& fault);
+// What became of an armed fault, as the transcript says it at the end of an action: "fired: ..." or "did not
+// fire: ..." with the reason.
+std::string FaultOutcome(const ArmedFault& fault);
 
 } // namespace Headless

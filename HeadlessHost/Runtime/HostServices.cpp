@@ -81,19 +81,27 @@ GSErrCode RunMenuCommand(short menuResId, short itemIndex) {
     return result;
 }
 
-GSErrCode SendPaletteMessage(API_PaletteMessageID message, GS::IntPtr param) {
+GSErrCode SendPaletteMessage(API_PaletteMessageID message, GS::IntPtr param, const Int32* refId) {
     Host& host = Host::Get();
     // A copy: the callback may register or unregister palettes.
     std::vector<PaletteRegistration> palettes = host.registry.palettes;
     if (palettes.empty()) return APIERR_NOTREGISTERED;
     GSErrCode first = NoError;
     for (const PaletteRegistration& palette : palettes) {
-        if (message != APIPalMsg_IsPaletteVisible)
+        const Int32 to = refId != nullptr ? *refId : palette.refId;
+        const bool own = to == palette.refId;
+        if (message != APIPalMsg_IsPaletteVisible || !own)
             host.transcript.Emit("action",
                                  std::string("palette message ") + std::to_string(message) + " (" +
-                                     MessageName(message) + ") to palette " + std::to_string(palette.refId),
-                                 {{"message", message}, {"refId", palette.refId}});
-        GSErrCode result = palette.callback(palette.refId, message, param);
+                                     MessageName(message) + ") to palette " + std::to_string(palette.refId) +
+                                     (own ? "" : " with the reference id " + std::to_string(to)),
+                                 {{"message", message}, {"refId", to}, {"palette", palette.refId}});
+        GSErrCode result = palette.callback(to, message, param);
+        if (result != NoError)
+            host.transcript.Emit("action",
+                                 "palette " + std::to_string(palette.refId) + " answered " +
+                                     std::to_string(result) + " (" + Hex(result) + ")",
+                                 {{"message", message}, {"palette", palette.refId}, {"result", result}});
         if (first == NoError) first = result;
     }
     host.toolkit.Flush();

@@ -12,9 +12,12 @@ namespace Headless {
 // APIERR_NOTREGISTERED when the add-on installed no handler at all.
 GSErrCode RunMenuCommand(short menuResId, short itemIndex = 1);
 
-// Sends every registered palette the message with its own reference id, in the order of registration.
-// Answers the first nonzero code, or APIERR_NOTREGISTERED when no palette is registered.
-GSErrCode SendPaletteMessage(API_PaletteMessageID message, GS::IntPtr param = 0);
+// Sends every registered palette the message with its own reference id, in the order of registration; with
+// refId, every palette's callback gets that reference id instead (a message meant for another palette).
+// Any message number is sent, those the host never sends too. Answers the first nonzero code, or
+// APIERR_NOTREGISTERED when no palette is registered.
+GSErrCode SendPaletteMessage(API_PaletteMessageID message, GS::IntPtr param = 0,
+                             const Int32* refId = nullptr);
 
 // Asks the palette registered under guid (message 7); false when none is registered.
 bool IsPaletteVisible(const API_Guid& guid);

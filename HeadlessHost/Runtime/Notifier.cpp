@@ -4,6 +4,7 @@
 #include "Host.hpp"
 #include "MemoCodec.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace Headless {
@@ -38,6 +39,19 @@ const char* NotificationName(API_NotifyElementID id) {
         return "undo/redo links";
     case APINotifyElement_Recalculated:
         return "recalculated";
+    default:
+        return "other";
+    }
+}
+
+const char* ProjectEventName(API_NotifyEventID id) {
+    switch (id) {
+    case APINotify_New:
+        return "new";
+    case APINotify_NewAndReset:
+        return "new and reset";
+    case APINotify_Open:
+        return "open";
     default:
         return "other";
     }
@@ -107,8 +121,25 @@ int Notifier::DeliverBatch(const std::vector<Notification>& notes) {
 }
 
 GSErrCode Notifier::SendProjectEvent(API_NotifyEventID eventId) {
-    if (projectHandler == nullptr || (projectEventMask & static_cast<GSFlags>(eventId)) == 0) return NoError;
-    return projectHandler(eventId, 0);
+    Host& host = Host::Get();
+    const int id = static_cast<int>(eventId);
+    std::string what = "project event " + std::to_string(id) + " (" + ProjectEventName(eventId) + ")";
+    if (projectHandler == nullptr || (projectEventMask & static_cast<GSFlags>(eventId)) == 0) {
+        // Said only where an add-on could have heard it: without one there is nobody to tell.
+        if (host.loader.IsLoaded())
+            host.transcript.Emit(
+                "project",
+                what + " not sent: the add-on " +
+                    (projectHandler == nullptr ? "catches no project events" : "does not catch this event"),
+                {{"event", id}, {"delivered", false}});
+        return NoError;
+    }
+    GSErrCode result = projectHandler(eventId, 0);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(result));
+    host.transcript.Emit("project", what + " answered " + std::to_string(result) + " (" + hex + ")",
+                         {{"event", id}, {"delivered", true}, {"result", result}});
+    return result;
 }
 
 void Notifier::Reset() {

@@ -29,6 +29,7 @@ public:
     // deleted elements are purged. Returns the number of element notifications delivered.
     int DeliverBatch(const std::vector<Notification>& notes);
     // Sends the project event to the project handler when its mask holds it; returns the handler's result.
+    // A "project" transcript event says what the handler answered, or why the event was not sent.
     GSErrCode SendProjectEvent(API_NotifyEventID eventId);
 
     // The notification being delivered, or nullptr outside a delivery.

@@ -10,7 +10,7 @@
 namespace Headless {
 
 // kind: "action", "alert", "dialog", "report", "debug", "notify", "palette", "menu", "error", "expect",
-// "show", "info", "undo".
+// "show", "info", "undo", "project" (what the add-on's project event handler answered).
 struct Event {
     std::string kind;
     std::string text;    // one readable line (may hold line feeds for multi-line texts)

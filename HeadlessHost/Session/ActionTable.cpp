@@ -9,11 +9,13 @@ namespace Headless {
 const std::vector<ActionSpec>& ActionTable() {
     static const std::vector<ActionSpec> table = {
         {"open", "open [FILE]",
-         "opens a project file (project event 4); without FILE the `--project` file. Relative to the script",
+         "opens a project file (project event 4; the transcript says what the add-on answered); without FILE "
+         "the `--project` file. Relative to the script",
          OpenAction()},
-        {"new", "new", "a new, empty project (project event 1)", NewAction()},
+        {"new", "new", "a new, empty project (project event 1, answer in the transcript)", NewAction()},
         {"import", "import FILE [MAPPING] [KEY=SOURCE...]",
-         "imports an IFC file as a new project (project event 4), with a mapping file and settings "
+         "imports an IFC file as a new project (project event 4, answer in the transcript), with a mapping "
+         "file and settings "
          "(docs/ifc-import.md); relative to the script. In quotes a backslash of a pattern is written `\\\\`",
          ImportAction()},
         {"save", "save FILE", "writes the whole project; relative to `--out`", SaveAction()},
@@ -41,28 +43,37 @@ const std::vector<ActionSpec>& ActionTable() {
          "parameters",
          PlaceAction()},
         {"arrive", "arrive key=value...",
-         "another member's new stamp (1): already observed, held by `by=MEMBER` (default the first other "
-         "member), `top=`, `at=`, `links=Z1,Z2` (linked both ways already)",
+         "another member's new stamp (1): already observed, held by `by=MEMBER`, `by=me` or `by=nobody` "
+         "(default the first other member; anyone outside the team is refused), `top=`, `at=`, `links=Z1,Z2` "
+         "(linked both ways already)",
          ArriveAction()},
         {"copy", "copy REF... [as ID] [by DX DY]",
          "copies (2), offset (1, 1) by default; mine, unobserved, unlinked", CopyAction()},
         {"delete", "delete REF...", "deletes (5)", DeleteAction()},
         {"lock", "lock REF...", "locks elements (not notified)", LockAction()},
         {"unlock", "unlock REF...", "unlocks elements (not notified)", UnlockAction()},
-        {"layer", "layer L hide|show|lock|unlock", "a layer's flags", LayerAction()},
+        {"layer", "layer L hide|show|lock|unlock|flags N",
+         "a layer's flags; `flags N` sets the whole 16-bit word (0 to 0xFFFF), also bits without a "
+         "meaning to the host",
+         LayerAction()},
         {"combination", "combination C", "makes a layer combination current", CombinationAction()},
         {"suspend-groups", "suspend-groups on|off", "the suspend-groups mode", SuspendGroupsAction()},
         {"hold", "hold REF... by MEMBER", "teamwork holders (`by me` for mine)", HoldAction()},
         {"free", "free REF...", "frees elements: nobody holds them", FreeAction()},
-        {"refuse-reservation", "refuse-reservation REF...|none",
-         "reservation requests leave these with their holder", RefuseReservationAction()},
+        {"refuse-reservation", "refuse-reservation REF... [once]|none",
+         "reservation requests leave these with their holder; with `once` only the next request that asks "
+         "for "
+         "them",
+         RefuseReservationAction()},
         {"answer", "answer alert ID BUTTON | answer dialog ACTIONS...",
          "the answer to the next alert ID (0: the toolkit's own alerts); the next dialog: `select [ITEM] "
          "ROW`, "
          "`resize DH DV`, `click ITEM`, `ok`, `cancel`",
          AnswerAction()},
-        {"palette", "palette click ITEM | select ITEM ROW | resize DH DV | close | message N",
-         "the user on the palette; `message N` is a host control message 1 to 7 (7 prints the answer)",
+        {"palette", "palette click ITEM | select ITEM ROW | resize DH DV | close | message N [to REFID]",
+         "the user on the palette; `message N` is a host control message, any number (1 to 7 are the host's; "
+         "7 "
+         "prints the answer), with the palette's own reference id or REFID",
          PaletteAction()},
         {"undo", "undo", "takes the last step back; notifications 6, 7, 8, and 12 for links only",
          UndoAction()},
@@ -73,8 +84,22 @@ const std::vector<ActionSpec>& ActionTable() {
          NotifyAction()},
         {"fault", "fault FUNCTION [NTH] CODE [always]",
          "the next action makes call NTH (default 1) of the host function answer CODE (and every call after, "
-         "with `always`)",
+         "with `always`); several add up. After the action a line says of each whether it fired",
          FaultAction()},
+        {"reload", "reload",
+         "unloads the add-on and loads it again (its entry points, then project event 4); the project and "
+         "the "
+         "stored preferences stay. Faults armed before it reach the start; a start they stop leaves the "
+         "add-on "
+         "out",
+         ReloadAction()},
+        {"default", "default zone|label key=value...",
+         "the tool's defaults, with the keys of `place` (`part=stamp` first); `layer=N` may name a missing "
+         "layer",
+         DefaultAction()},
+        {"zone-categories", "zone-categories none",
+         "removes every zone category (the count goes to 0); zones keep their category index",
+         ZoneCategoriesAction()},
         {"expect", "expect SUBJECT [/POINTER] [count] OP [VALUE]",
          "a check; OP is `== != < <= > >= contains exists missing`", ExpectAction()},
         {"show", "show SUBJECT [/POINTER] [count]", "the subject as readable text", ShowAction()},

@@ -5,8 +5,10 @@
 #include "Host.hpp"
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
+#include "NumberText.hpp"
 #include "Render.hpp"
 
+#include <cstdint>
 #include <filesystem>
 
 namespace Headless {
@@ -25,6 +27,29 @@ std::string DefaultBundlePath() {
 
 std::string DefaultResourcePath() {
     return FC_DEFAULT_RESOURCES;
+}
+
+bool ParseFaultOption(const std::string& text, PendingFault* fault, std::string* problem) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', from = at + 1))
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    long long nth = 1, code = 0;
+    bool ok = (parts.size() == 2 || parts.size() == 3) && !parts[0].empty() &&
+              ParseInt(parts.back(), &code) &&
+              (parts.size() == 2 || (ParseInt(parts[1], &nth) && nth >= 1 && nth <= INT32_MAX)) &&
+              code >= INT32_MIN && code <= UINT32_MAX;
+    if (!ok) {
+        *problem =
+            "--fault " + text + ": expected FUNCTION[:NTH]:CODE, e.g. ACAPI_Register_Menu:2:0x81060001";
+        return false;
+    }
+    fault->function = parts[0];
+    fault->nth = static_cast<int>(nth);
+    fault->code = static_cast<GSErrCode>(code);
+    fault->persistent = false;
+    return true;
 }
 
 SessionRunner::SessionRunner(RunnerOptions options) : options(std::move(options)) {}
@@ -83,17 +108,65 @@ bool SessionRunner::Start() {
     host.answers.strict = options.strict;
     if (!options.prefsPath.empty()) host.preferences.filePath = options.prefsPath;
     host.NewProject();
+    if (!options.loadAddOn && !options.startFaults.empty()) {
+        ArmFaults(options.startFaults); // nothing starts: each is said to be never reached
+        ReportFaults();
+    }
     if (options.loadAddOn) {
+        ArmFaults(options.startFaults);
         std::string problem;
-        if (!host.loader.Load(options.bundlePath, options.resourcePath, &problem)) {
+        bool loaded = host.loader.Load(options.bundlePath, options.resourcePath, &problem);
+        if (loaded) {
+            host.NewProject(); // the built-in parts the add-on registered go into the project
+            host.notifier.SendProjectEvent(APINotify_New);
+            FlushUi();
+        }
+        bool staged = !loaded && !options.startFaults.empty() && host.faults.Fired();
+        if (!options.startFaults.empty()) ReportFaults();
+        if (!loaded && !staged) {
             ++errors;
             return false;
         }
-        host.NewProject(); // the built-in parts the add-on registered go into the project
-        host.notifier.SendProjectEvent(APINotify_New);
-        FlushUi();
+        if (staged)
+            host.transcript.Emit("info", "the add-on did not start: the session goes on without it",
+                                 {{"loaded", false}});
     }
     handleBaseline = LiveHandleCount();
+    return true;
+}
+
+void SessionRunner::ArmFaults(const std::vector<PendingFault>& faults) {
+    for (const PendingFault& f : faults)
+        H().faults.Arm(f.function, f.nth, f.code, f.persistent);
+}
+
+void SessionRunner::ReportFaults() {
+    Host& host = H();
+    for (const ArmedFault& f : host.faults.Armed())
+        host.transcript.Emit("info", "injected fault " + FaultOutcome(f),
+                             {{"fired", f.answered > 0},
+                              {"function", f.function},
+                              {"nth", f.nth},
+                              {"code", f.code},
+                              {"calls", f.calls},
+                              {"answered", f.answered}});
+    host.faults.Disarm();
+}
+
+bool SessionRunner::ReloadAddOn(std::string* problem) {
+    Host& host = H();
+    if (host.loader.IsLoaded()) host.loader.Unload();
+    if (!host.loader.Load(options.bundlePath, options.resourcePath, problem, false)) {
+        if (host.faults.Fired()) {
+            problem->clear();
+            host.transcript.Emit("info", "the add-on did not start: the session goes on without it",
+                                 {{"loaded", false}});
+            return true;
+        }
+        return false;
+    }
+    host.notifier.SendProjectEvent(APINotify_Open);
+    FlushUi();
     return true;
 }
 
@@ -111,6 +184,13 @@ bool SessionRunner::RenderTo(const std::string& dir) {
 }
 
 void SessionRunner::Finish() {
+    if (!pendingFaults.empty()) { // armed by the last lines, for an action that never came
+        H().transcript.Emit("info", "no action came after the last fault lines",
+                            {{"faults", pendingFaults.size()}});
+        ArmFaults(pendingFaults);
+        ReportFaults();
+        pendingFaults.clear();
+    }
     if (H().loader.IsLoaded()) H().loader.Unload();
 }
 
@@ -180,9 +260,7 @@ bool SessionRunner::RunAction(const Action& action) {
     host.transcript.Emit("action", action.source,
                          {{"file", action.file}, {"line", action.line}, {"verb", action.verb}});
     bool armed = !pendingFaults.empty() && action.verb != "fault";
-    if (armed)
-        for (const PendingFault& f : pendingFaults)
-            host.faults.Arm(f.function, f.nth, f.code, f.persistent);
+    if (armed) ArmFaults(pendingFaults);
     std::string problem;
     bool ok = true;
     const Action* toRun = &action;
@@ -198,10 +276,7 @@ bool SessionRunner::RunAction(const Action& action) {
     }
     FlushUi();
     if (armed) {
-        bool fired = host.faults.Fired();
-        host.faults.Disarm();
-        host.transcript.Emit("info", std::string("injected fault ") + (fired ? "fired" : "did not fire"),
-                             {{"fired", fired}});
+        ReportFaults();
         pendingFaults.clear();
     }
     if (!ok) return Error(action, problem);

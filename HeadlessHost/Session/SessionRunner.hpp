@@ -25,6 +25,10 @@ struct PendingFault {
     bool persistent = false; // and every call after it
 };
 
+// Reads a fault of the command line, "FUNCTION[:NTH]:CODE" (NTH and CODE decimal or 0x hexadecimal); false
+// and *problem when the text is not one.
+bool ParseFaultOption(const std::string& text, PendingFault* fault, std::string* problem);
+
 // The add-on bundle and resource file this build made.
 std::string DefaultBundlePath();
 std::string DefaultResourcePath();
@@ -44,6 +48,9 @@ struct RunnerOptions {
     std::string mappingPath;
     std::vector<std::string> mapSettings;
     int renderScale = 0; // --render-scale 1:N; 0: each plan fitted at a stated scale
+    // --fault: armed before the add-on loads, for its entry points and the first project event. An add-on
+    // that these faults keep from starting leaves the session running without it (`reload` starts it).
+    std::vector<PendingFault> startFaults;
 };
 
 class SessionRunner {
@@ -58,7 +65,7 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
-    // Unloads the add-on.
+    // Says of faults armed for an action that never came that they did not fire; unloads the add-on.
     void Finish();
 
     // 0 all went well; 1 an expectation failed or (strict) an alert or dialog went unanswered; 2 an error.
@@ -75,6 +82,10 @@ public:
     void ExpectationFailed() { ++failedExpectations; }
     Int64 HandleBaseline() const { return handleBaseline; }
     void ArmForNextAction(const PendingFault& fault) { pendingFaults.push_back(fault); }
+    // Unloads the add-on (when loaded) and loads it again into the open project, whose project event 4 it
+    // then hears; the stored preferences stay as they are. A load that an armed fault stopped leaves the
+    // add-on unloaded and is no failure of the action; any other failed load is (false, *problem).
+    bool ReloadAddOn(std::string* problem);
     bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
     bool WriteSchedule(const std::string& path, std::string* problem);
 
@@ -87,6 +98,9 @@ private:
     std::vector<PendingFault> pendingFaults;
 
     bool Error(const Action& action, const std::string& problem);
+    // Arms the faults; ReportFaults says what became of each and disarms them all.
+    static void ArmFaults(const std::vector<PendingFault>& faults);
+    static void ReportFaults();
     const PanelState* AddOnPalette() const;
 };
 

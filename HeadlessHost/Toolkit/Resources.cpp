@@ -162,10 +162,17 @@ private:
         const std::string& keyword = tokens[0].text;
         blockLine = lineNo;
         if (keyword == "strings") {
-            Count(2, 2, "strings <id>");
+            Count(2, 3, "strings <id> [checked]");
             blockId = static_cast<Int32>(Integer(1, "a string list id", INT32_MIN, INT32_MAX));
             if (out.stringLists.count(blockId) != 0)
                 Fail("string list " + std::to_string(blockId) + " is defined twice");
+            if (tokens.size() == 3) {
+                if (Word(2, "the menu item's start") != "checked")
+                    Fail("expected strings <id> [checked], not " + Quote(tokens[2].text));
+                checked = true;
+            } else {
+                checked = false;
+            }
             strings.clear();
         } else if (keyword == "alert") {
             Count(2, 2, "alert <id>");
@@ -337,6 +344,7 @@ private:
                 list.push_back(text);
             }
             out.stringLists[blockId] = std::move(list);
+            if (checked) out.checkedMenus.insert(blockId);
         } else if (block == "alert") {
             if (!hasLarge) Fail("alert " + std::to_string(alert.id) + " has no large text");
             if (alert.buttons.empty()) Fail("alert " + std::to_string(alert.id) + " has no button");
@@ -356,6 +364,7 @@ private:
     int blockLine = 0;
     Int32 blockId = 0;
     std::map<Int32, std::u16string> strings;
+    bool checked = false; // the open string list's menu item starts checked
     AlertResource alert;
     bool hasLarge = false, hasSmall = false;
     DialogResource dialog;

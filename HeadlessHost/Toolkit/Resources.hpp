@@ -4,6 +4,7 @@
 #include "Model.hpp"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct ResourceFile {
     std::map<short, AlertResource> alerts;
     std::map<short, DialogResource> dialogs;
     std::map<GSResID, LibPartResource> libParts;
+    // Menu items whose string list says `checked`: they start with their check mark.
+    std::set<GSResID> checkedMenus;
 
     // Reads the plain text format (docs/resources.md). On failure: false and "file:line: problem", and
     // this file is left as it was.

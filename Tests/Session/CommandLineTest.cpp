@@ -199,11 +199,10 @@ palette message 6
 expect palette /visible == true
 palette message 7
 palette message 1
-palette message 9
+palette select 4 1
 )",
                        "--strict");
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find("palette messages are 1 to 7"), std::string::npos);
     EXPECT_NE(run.output.find("the palette answers: visible"), std::string::npos);
 
     HostRun unanswered = Host("menu create\n", "--strict");

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"set area1=3", "set: expected an element before \"area1=3\""},
         BadLine{"move Z1 1 2", "move: expected \"by\" or \"to\" at the end of the line"},
         BadLine{"place wall", "place: expected \"zone\" or \"label\", not \"wall\""},
-        BadLine{"layer Zones fold", "layer: expected hide, show, lock or unlock, not \"fold\""},
+        BadLine{"layer Zones fold", "layer: expected hide, show, lock, unlock or flags, not \"fold\""},
         BadLine{"answer alert 31019", "answer: expected a button number at the end of the line"},
         BadLine{"answer dialog pick 2",
                 "answer: unknown dialog action \"pick\" (select, resize, click, ok, cancel)"},

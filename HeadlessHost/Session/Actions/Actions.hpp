@@ -42,6 +42,10 @@ ActionHandlers RedoAction();
 // StagingActions.cpp
 ActionHandlers NotifyAction();
 ActionHandlers FaultAction();
+ActionHandlers DefaultAction();
+ActionHandlers ZoneCategoriesAction();
+// AddOnActions.cpp
+ActionHandlers ReloadAction();
 // CheckActions.cpp
 ActionHandlers ExpectAction();
 ActionHandlers ShowAction();

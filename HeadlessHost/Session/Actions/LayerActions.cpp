@@ -37,12 +37,21 @@ bool RunLock(ActionContext& c, const LockArgs& args) {
 
 struct LayerArgs {
     std::string layer;
-    std::string op; // hide, show, lock, unlock
+    std::string op;  // hide, show, lock, unlock, flags
+    Int16 flags = 0; // flags: the whole flag word
 };
 
 bool ParseLayer(ArgReader& a, LayerArgs& args) {
-    return a.Any("a layer (index or name)", &args.layer) &&
-           a.OneOf("hide, show, lock or unlock", {"hide", "show", "lock", "unlock"}, &args.op) && a.End();
+    if (!a.Any("a layer (index or name)", &args.layer) ||
+        !a.OneOf("hide, show, lock, unlock or flags", {"hide", "show", "lock", "unlock", "flags"}, &args.op))
+        return false;
+    if (args.op == "flags") {
+        long long flags = 0;
+        if (!a.Int("the layer's flags (0 to 0xFFFF)", &flags)) return false;
+        if (flags < 0 || flags > 0xFFFF) return a.Fail("layer flags are 16 bits: 0 to 0xFFFF");
+        args.flags = static_cast<Int16>(static_cast<UInt16>(flags));
+    }
+    return a.End();
 }
 
 bool RunLayer(ActionContext& c, const LayerArgs& args) {
@@ -52,7 +61,10 @@ bool RunLayer(ActionContext& c, const LayerArgs& args) {
     Int16 flags = model.layers[index].flags;
     const std::string& op = args.op;
     Int16 bit = op == "hide" || op == "show" ? APILay_Hidden : APILay_Locked;
-    flags = static_cast<Int16>(op == "hide" || op == "lock" ? (flags | bit) : (flags & ~bit));
+    if (op == "flags")
+        flags = args.flags; // every bit as given, those the host has no meaning for too
+    else
+        flags = static_cast<Int16>(op == "hide" || op == "lock" ? (flags | bit) : (flags & ~bit));
     ChangeQuietly("Layer Settings", [&](Model& m) { m.SetLayerFlags(index, flags); });
     return true;
 }

@@ -6,6 +6,8 @@
 #include "Host.hpp"
 #include "UserActions.hpp"
 
+#include <algorithm>
+
 namespace Headless {
 
 namespace {
@@ -47,14 +49,24 @@ bool NewElement(ActionContext& c, const PlaceArgs& args, Element* out) {
     if (partGiven && !Assign(model, e, "part", part, false, &c.problem)) // first: it brings the parameters
         return false;
     if (args.arrive) {
-        // Another member's stamp: already observed (by their add-on) and held by them.
+        // Another member's stamp: already observed (by their add-on), held by them, by nobody or by me.
         e.observed = true;
         bool byGiven = false;
         std::string by = Option(given, "by", &byGiven);
-        if (!byGiven)
-            for (const std::string& m : model.team.members)
+        const std::vector<std::string>& members = model.team.members;
+        if (!byGiven) {
+            for (const std::string& m : members)
                 if (m != model.team.me && by.empty()) by = m;
-        if (by.empty()) return c.Fail("arrive: the project has no other team member (give by=NAME)");
+            if (by.empty()) return c.Fail("arrive: the project has no other team member (give by=NAME)");
+        } else if (by == "nobody") {
+            by.clear();
+        } else if (by == "me") {
+            by = model.team.me;
+        } else if (by != model.team.me && std::find(members.begin(), members.end(), by) == members.end()) {
+            // A holder outside the team would be a project that no longer reads back.
+            return c.Fail("arrive: by=" + by + ": \"" + by +
+                          "\" is not a team member (give a member, me or nobody)");
+        }
         e.holder = by;
     }
     bool onGiven = false;

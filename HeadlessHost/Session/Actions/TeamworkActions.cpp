@@ -39,6 +39,7 @@ bool RunHold(ActionContext& c, const HoldArgs& args) {
 
 struct RefuseArgs {
     bool none = false; // refuse nothing any more
+    bool once = false; // only the next request that asks for them
     std::vector<std::string> refs;
 };
 
@@ -47,18 +48,22 @@ bool ParseRefuse(ArgReader& a, RefuseArgs& args) {
         args.none = true;
         return a.End();
     }
-    return a.Refs(&args.refs) && a.End();
+    if (!a.Refs(&args.refs, {"once"})) return false;
+    args.once = a.TakeWord("once");
+    return a.End();
 }
 
 bool RunRefuse(ActionContext& c, const RefuseArgs& args) {
     Model& model = c.host.model();
     if (args.none) {
         model.team.refuseReservation.clear();
+        model.team.refuseNextReservation.clear();
         return true;
     }
     std::vector<API_Guid> guids;
     if (!ResolveElementList(model, args.refs, false, &guids, &c.problem)) return false;
-    model.team.refuseReservation.insert(model.team.refuseReservation.end(), guids.begin(), guids.end());
+    std::vector<API_Guid>& list = args.once ? model.team.refuseNextReservation : model.team.refuseReservation;
+    list.insert(list.end(), guids.begin(), guids.end());
     return true;
 }
 

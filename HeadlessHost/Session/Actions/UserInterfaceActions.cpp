@@ -5,6 +5,8 @@
 #include "Host.hpp"
 #include "HostServices.hpp"
 
+#include <cstdint>
+
 namespace Headless {
 
 namespace {
@@ -95,6 +97,7 @@ bool RunAnswer(ActionContext& c, const AnswerArgs& args) {
 struct PaletteArgs {
     std::string what; // click, select, resize, close, message
     long long first = 0, second = 0;
+    bool to = false; // message: to another reference id (second) than the palette's own
 };
 
 bool ParsePalette(ArgReader& a, PaletteArgs& args) {
@@ -107,7 +110,18 @@ bool ParsePalette(ArgReader& a, PaletteArgs& args) {
         return a.Int("a list item id", &args.first) && a.Int("a row number", &args.second) && a.End();
     if (args.what == "resize") return a.Int("dh", &args.first) && a.Int("dv", &args.second) && a.End();
     if (args.what == "close") return a.End();
-    if (args.what == "message") return a.Int("a palette message number (1 to 7)", &args.first) && a.End();
+    if (args.what == "message") {
+        if (!a.Int("a palette message number", &args.first)) return false;
+        if (args.first < INT32_MIN || args.first > INT32_MAX)
+            return a.Fail("a palette message is a 32-bit number");
+        if (a.TakeWord("to")) {
+            args.to = true;
+            if (!a.Int("a reference id", &args.second)) return false;
+            if (args.second < INT32_MIN || args.second > INT32_MAX)
+                return a.Fail("a reference id is a 32-bit number");
+        }
+        return a.End();
+    }
     return a.Fail(std::string(expected) + ", not \"" + t.text + "\"");
 }
 
@@ -121,12 +135,12 @@ const PanelState* ThePalette(Host& host, std::string* problem) {
 bool RunPalette(ActionContext& c, const PaletteArgs& args) {
     Host& host = c.host;
     if (args.what == "message") {
-        if (args.first < 1 || args.first > 7) return c.Fail("palette messages are 1 to 7");
+        if (host.registry.palettes.empty()) return c.Fail("no palette is registered");
         bool visible = false;
         GS::IntPtr param =
             args.first == APIPalMsg_IsPaletteVisible ? reinterpret_cast<GS::IntPtr>(&visible) : 0;
-        GSErrCode result = SendPaletteMessage(static_cast<API_PaletteMessageID>(args.first), param);
-        if (result == APIERR_NOTREGISTERED) return c.Fail("no palette is registered");
+        const auto refId = static_cast<Int32>(args.second);
+        SendPaletteMessage(static_cast<API_PaletteMessageID>(args.first), param, args.to ? &refId : nullptr);
         if (args.first == APIPalMsg_IsPaletteVisible)
             host.transcript.Emit("info",
                                  std::string("the palette answers: ") + (visible ? "visible" : "hidden"),

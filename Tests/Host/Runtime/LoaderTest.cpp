@@ -153,7 +153,13 @@ TEST_F(Loader, TheFlatcardAddOnLoadsRegistersAndUnloads) {
 }
 
 TEST_F(Loader, MenuItemFlagsStartWithTheAddOnsCheckMarksAndKeepWhatIsSet) {
-    ASSERT_TRUE(TheHost().resources.Load(resources, nullptr));
+    // The check marks at start are the resource file's: its string lists marked checked.
+    std::string error;
+    ASSERT_TRUE(TheHost().resources.Parse("strings 1\n  1 \"Test Command\"\nend\n"
+                                          "strings 32506 checked\n  1 \"Live\"\nend\n"
+                                          "strings 32507 checked # comment\n  1 \"Catch\"\nend\n",
+                                          "marks.rsrc", &error))
+        << error;
     auto get = [](short menu) {
         API_MenuItemRef ref{menu, 1};
         GSFlags flags = 0xFF;
