@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
+packages+=(pkg-config libre2-dev libpolyclipping-dev nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -53,13 +53,44 @@ bool HexDigits(const std::string& s, std::size_t at, std::size_t count, std::uin
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at raw[i] (no overlong forms, no surrogates), or 0.
+std::size_t Utf8Length(const std::string& raw, std::size_t i) {
+    auto byte = [&](std::size_t k) { return k < raw.size() ? static_cast<unsigned char>(raw[k]) : 0u; };
+    unsigned c = byte(i);
+    auto follows = [&](std::size_t k) { return (byte(k) & 0xC0u) == 0x80u; };
+    if (c >= 0xC2 && c <= 0xDF) return follows(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned c1 = byte(i + 1);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return 0;
+        return follows(i + 1) && follows(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned c1 = byte(i + 1);
+        if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) return 0;
+        return follows(i + 1) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
 // The string's control directives (\S\, \X\, \X2\, \X4\, \P?\, \\) decoded to UTF-8. A directive that is
-// not well formed is kept as written: a name with a stray backslash is still that name.
-std::string DecodeString(const std::string& raw) {
+// not well formed is kept as written: a name with a stray backslash is still that name. Bytes above 127 are
+// not allowed in a STEP string but common: kept where they are UTF-8, else read as Latin-1 (*latin1 set).
+std::string DecodeString(const std::string& raw, bool* latin1) {
     std::string out;
     std::size_t i = 0;
     while (i < raw.size()) {
         char c = raw[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (std::size_t n = Utf8Length(raw, i)) {
+                out.append(raw, i, n);
+                i += n;
+            } else {
+                AppendUtf8(&out, static_cast<unsigned char>(c));
+                *latin1 = true;
+                ++i;
+            }
+            continue;
+        }
         if (c != '\\') {
             out.push_back(c);
             ++i;
@@ -406,7 +437,10 @@ private:
             }
             raw.push_back(c);
         }
-        return DecodeString(raw);
+        bool latin1 = false;
+        std::string decoded = DecodeString(raw, &latin1);
+        if (latin1 && file->latin1Strings++ == 0) file->firstLatin1Line = at;
+        return decoded;
     }
 
     void ReadSchemas(const std::vector<StepValue>& args, int at) {

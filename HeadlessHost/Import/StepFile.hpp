@@ -52,6 +52,9 @@ struct StepFile {
     std::vector<std::string> schemas; // FILE_SCHEMA, upper case
     std::unordered_map<StepId, StepEntity> entities;
     std::vector<StepId> order; // file order
+    // Strings holding bytes that are not UTF-8, read as Latin-1 (how many, and the line of the first).
+    std::size_t latin1Strings = 0;
+    int firstLatin1Line = 0;
 
     const StepEntity* Find(StepId id) const;
     // "file:line (#id)" for messages about one instance.
