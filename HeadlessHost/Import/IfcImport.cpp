@@ -16,6 +16,11 @@ bool ImportIfcText(const std::string& text, const std::string& fileName, const I
     IfcBuilding building;
     if (!ReadIfcBuilding(file, &building, error)) return false;
     *project = BuildProject(building, mapping, fileName, report);
+    if (file.latin1Strings > 0)
+        report->notes.push_back(fileName + ":" + std::to_string(file.firstLatin1Line) + ": " +
+                                std::to_string(file.latin1Strings) +
+                                (file.latin1Strings == 1 ? " string holds" : " strings hold") +
+                                " bytes that are not UTF-8 (from here on); they are read as Latin-1");
     return true;
 }
 

@@ -66,8 +66,9 @@ bool FindPattern(const ValueSource& source, const std::string& text, std::string
 
 ImportMapping DefaultMapping() {
     ImportMapping m;
-    m.top = Parsed(
-        {"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)", "PSet_Revit_Other.OccupancyZoneName"});
+    m.top = Parsed({"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)",
+                    "PSet_Revit_Other.OccupancyZoneName", "Pset_SpaceCommon.Reference~^Unit (\\S+)",
+                    "Pset_SpaceCommon.Reference"});
     m.category = Parsed(
         {"Pset_SpaceCommon.Category", "PSet_Revit_Identity Data.OmniClass Table 13 Category", "objectType"});
     Sources gross = Parsed({"Qto_SpaceBaseQuantities.GrossFloorArea", "BaseQuantities.GrossFloorArea",
