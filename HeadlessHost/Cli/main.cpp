@@ -80,7 +80,17 @@ int main(int argc, char** argv) {
                    "into this directory (relative to --out)");
     app.add_flag("--no-addon", noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
+    std::string exportIfc;
+    app.add_option(
+        "--export-ifc", exportIfc,
+        "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
+    std::vector<std::string> skips;
+    app.add_option("--skip", skips,
+                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
+        ->needs(import);
     CLI11_PARSE(app, argc, argv);
+    for (const std::string& skip : skips)
+        options.mapSettings.push_back("skip=" + skip);
     options.loadAddOn = !noAddOn;
 
     Headless::Host& host = Headless::Host::Get();
@@ -129,6 +139,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!renderDir.empty()) runner.RenderTo(renderDir);
+        if (!exportIfc.empty()) runner.ExportIfcTo(exportIfc);
         runner.Finish();
     }
     int status = runner.ExitStatus();

@@ -4,6 +4,7 @@
 // nothing leaves this file as an exception.
 #include "StepFile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +175,7 @@ public:
                 if (AtEnd()) Fail("the file ends inside the DATA section (truncated?)");
                 Instance();
             }
+            file->dataEnd = pos;
             Keyword("ENDSEC", "");
             Expect(';');
         }
@@ -306,6 +308,7 @@ private:
             FailAt(at, "instance #" + std::to_string(id) + " is defined twice (first on line " +
                            std::to_string(it->second.line) + ")");
         file->order.push_back(id);
+        file->largestId = std::max(file->largestId, id);
     }
 
     // The values up to and including the closing parenthesis.

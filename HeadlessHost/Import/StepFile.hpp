@@ -52,6 +52,8 @@ struct StepFile {
     std::vector<std::string> schemas; // FILE_SCHEMA, upper case
     std::unordered_map<StepId, StepEntity> entities;
     std::vector<StepId> order; // file order
+    StepId largestId = 0;
+    std::size_t dataEnd = 0; // where the last DATA section's ENDSEC stands in the text
     // Strings holding bytes that are not UTF-8, read as Latin-1 (how many, and the line of the first).
     std::size_t latin1Strings = 0;
     int firstLatin1Line = 0;

@@ -4,6 +4,10 @@
 #include "ProjectFile.hpp"
 #include "SessionRunner.hpp"
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 namespace Headless {
 
 bool SessionRunner::Import(const Action& action, std::string* problem) {
@@ -26,7 +30,15 @@ bool SessionRunner::Import(const Action& action, std::string* problem) {
 
     Json project;
     Ifc::ImportReport report;
-    if (!Ifc::ImportIfcFile(path, mapping, &project, &report, problem)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) {
+        *problem = path + ": cannot read the file";
+        return false;
+    }
+    std::string text = buffer.str();
+    if (!Ifc::ImportIfcText(text, path, mapping, &project, &report, problem)) return false;
     std::vector<LibraryPart> builtIns;
     for (const LibraryPart& part : host.model().library)
         if (part.builtInResId != 0) builtIns.push_back(part);
@@ -36,6 +48,8 @@ bool SessionRunner::Import(const Action& action, std::string* problem) {
         *problem = "import: the project made of " + path + " does not read back: " + error;
         return false;
     }
+    loaded.model->importedIfcPath = path;
+    loaded.model->importedIfcDigest = std::hash<std::string>{}(text);
     host.ReplaceModel(std::move(loaded.model));
     projectOpened = true;
     for (const std::string& note : report.notes)

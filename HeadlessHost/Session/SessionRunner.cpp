@@ -632,6 +632,7 @@ bool SessionRunner::Execute(const Action& action, std::string* problem) {
         return true;
     }
     if (verb == "import") return Import(action, problem);
+    if (verb == "export-ifc") return ExportIfc(action, problem);
     if (verb == "new") {
         host.NewProject();
         projectOpened = true;

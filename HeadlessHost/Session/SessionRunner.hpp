@@ -49,6 +49,8 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
+    // Writes the imported IFC file back with its units (export-ifc); a failure counts as an error.
+    bool ExportIfcTo(const std::string& path);
     // Unloads the add-on.
     void Finish();
 
@@ -73,7 +75,9 @@ private:
     std::vector<PendingFault> pendingFaults;
 
     bool Execute(const Action& action, std::string* problem);
-    bool Import(const Action& action, std::string* problem); // SessionImport.cpp
+    bool Import(const Action& action, std::string* problem);    // SessionImport.cpp
+    bool ExportIfc(const Action& action, std::string* problem); // SessionExport.cpp
+    bool WriteIfc(const std::string& path, std::string* problem);
     bool Error(const Action& action, const std::string& problem);
     std::string InPath(const std::string& path) const;
     std::string OutPath(const std::string& path) const;

@@ -144,6 +144,10 @@ const std::map<std::string, std::function<std::string(Args&)>>& Checks() {
                                return a.Assignments(false);
                            }});
          }},
+        {"export-ifc",
+         [](Args& a) {
+             return First({[&] { return a.Any("a file name"); }, [&] { return a.End(); }});
+         }},
         {"save",
          [](Args& a) {
              return First({[&] { return a.Any("a file name"); }, [&] { return a.End(); }});

@@ -16,16 +16,20 @@ std::string Model(const std::string& body, const std::string& extra,
                   const std::string& lengthUnit = "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)",
                   const std::string& spaceName = "A1", const std::string& longName = "Room") {
     return "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n"
-           "#1=" + lengthUnit + ";\n#3=IFCUNITASSIGNMENT((#1));\n"
+           "#1=" +
+           lengthUnit +
+           ";\n#3=IFCUNITASSIGNMENT((#1));\n"
            "#4=IFCPROJECT('0000000000000000000P01',$,'P',$,$,$,$,$,#3);\n"
-           "#10=IFCCARTESIANPOINT((0.,0.,0.));\n#11=IFCAXIS2PLACEMENT3D(#10,$,$);\n#12=IFCLOCALPLACEMENT($,#11);\n"
+           "#10=IFCCARTESIANPOINT((0.,0.,0.));\n#11=IFCAXIS2PLACEMENT3D(#10,$,$);\n#12=IFCLOCALPLACEMENT($,#"
+           "11);\n"
            "#13=IFCDIRECTION((0.,0.,1.));\n"
            "#30=IFCBUILDINGSTOREY('0000000000000000000L01',$,'L',$,$,#12,$,$,.ELEMENT.,0.);\n"
            "#31=IFCRELAGGREGATES('0000000000000000000A01',$,$,$,#30,(#40));\n"
-           "#40=IFCSPACE('0000000000000000000S01',$,'" + spaceName + "',$,$,#12,#42,'" + longName +
+           "#40=IFCSPACE('0000000000000000000S01',$,'" +
+           spaceName + "',$,$,#12,#42,'" + longName +
            "',.ELEMENT.,.INTERNAL.,$);\n"
-           "#41=IFCSHAPEREPRESENTATION($,'Body','X',(" + body + "));\n#42=IFCPRODUCTDEFINITIONSHAPE($,$,(#41));\n" +
-           extra + "ENDSEC;\nEND-ISO-10303-21;\n";
+           "#41=IFCSHAPEREPRESENTATION($,'Body','X',(" +
+           body + "));\n#42=IFCPRODUCTDEFINITIONSHAPE($,$,(#41));\n" + extra + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 
 // A rectangle profile extruded upright: a body that needs nothing else.
@@ -46,7 +50,8 @@ std::string Profile(const std::vector<std::pair<double, double>>& corners) {
     for (std::size_t i = 0; i <= corners.size(); ++i)
         refs += (i ? ",#" : "#") + std::to_string(60 + static_cast<int>(i % corners.size()));
     return "#50=IFCEXTRUDEDAREASOLID(#51,$,#13,3.);\n#51=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#52);\n"
-           "#52=IFCPOLYLINE((" + refs + "));\n" + Points(corners, 60);
+           "#52=IFCPOLYLINE((" +
+           refs + "));\n" + Points(corners, 60);
 }
 
 struct Imported {
@@ -72,12 +77,17 @@ Imported Import(const std::string& text, const ImportMapping& mapping = DefaultM
 } // namespace
 
 TEST(HostileInput, BytesThatAreNotUtf8AreReadAsLatin1WithANote) {
-    Imported imported = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)", "K\xFC" "che\xFF",
-                                     "Gr\xC3\xBC\xC3\x9F" "e"));
+    Imported imported = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)",
+                                     "K\xFC"
+                                     "che\xFF",
+                                     "Gr\xC3\xBC\xC3\x9F"
+                                     "e"));
     ASSERT_TRUE(imported.ok) << imported.error;
     const Json& zone = imported.project["zones"][0];
-    EXPECT_EQ(zone["number"], "K\xC3\xBC" "che\xC3\xBF");    // Latin-1 bytes decoded
-    EXPECT_EQ(zone["name"], "Gr\xC3\xBC\xC3\x9F" "e");       // UTF-8 kept as it is
+    EXPECT_EQ(zone["number"], "K\xC3\xBC"
+                              "che\xC3\xBF"); // Latin-1 bytes decoded
+    EXPECT_EQ(zone["name"], "Gr\xC3\xBC\xC3\x9F"
+                            "e"); // UTF-8 kept as it is
     EXPECT_TRUE(imported.Noted("h.ifc:15: 1 string holds bytes that are not UTF-8 (from here on); they are "
                                "read as Latin-1"));
     // A cut sequence, an overlong form and an encoded surrogate are no UTF-8 either.
@@ -96,8 +106,9 @@ TEST(HostileInput, AFaceOrShellNamingItselfIsWalkedOnce) {
         bounds += ",#53,#52";
         faces += ",#51,#52";
     }
-    std::string extra = "#50=IFCFACETEDBREP(#51);\n#51=IFCCLOSEDSHELL((#51" + faces + "));\n#52=IFCFACE((#52" +
-                        bounds + "));\n#53=IFCFACEOUTERBOUND(#54,.T.);\n#54=IFCPOLYLOOP((#60,#61,#62,#63));\n" +
+    std::string extra = "#50=IFCFACETEDBREP(#51);\n#51=IFCCLOSEDSHELL((#51" + faces +
+                        "));\n#52=IFCFACE((#52" + bounds +
+                        "));\n#53=IFCFACEOUTERBOUND(#54,.T.);\n#54=IFCPOLYLOOP((#60,#61,#62,#63));\n" +
                         Points({{0, 0}, {2, 0}, {2, 3}, {0, 3}}, 60);
     Imported imported = Import(Model("#50", extra));
     ASSERT_TRUE(imported.ok) << imported.error;
@@ -119,9 +130,10 @@ TEST(HostileInput, SharedChildrenAreReadOnceAndTheWorkIsBounded) {
 
     // Composite curves whose two segments name the same child, 60 levels deep: 2^60 points if each were
     // read out. The file is refused with the place and the reason.
-    std::string curves = "#50=IFCEXTRUDEDAREASOLID(#51,$,#13,3.);\n#51=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#100);\n"
-                         "#99=IFCPOLYLINE((#60,#61,#62,#60));\n" +
-                         Points({{0, 0}, {2, 0}, {2, 3}}, 60);
+    std::string curves =
+        "#50=IFCEXTRUDEDAREASOLID(#51,$,#13,3.);\n#51=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#100);\n"
+        "#99=IFCPOLYLINE((#60,#61,#62,#60));\n" +
+        Points({{0, 0}, {2, 0}, {2, 3}}, 60);
     for (int level = 0; level < 60; ++level) {
         int curve = 100 + 2 * level, segment = curve + 1;
         int child = level == 59 ? 99 : curve + 2;
@@ -145,7 +157,8 @@ TEST(HostileInput, AbsurdUnitsAreRefused) {
     const Case cases[] = {
         {"IFCSIUNIT(*,.LENGTHUNIT.,.EXA.,.METRE.)",
          "h.ifc:6 (#1): a length unit of 1e+18 m is not plausible (from 1e-06 to 10000 are read)"},
-        {"IFCCONVERSIONBASEDUNIT(#2,.LENGTHUNIT.,'TINY',#5);\n#5=IFCMEASUREWITHUNIT(IFCLENGTHMEASURE(1.E-310),#6);\n"
+        {"IFCCONVERSIONBASEDUNIT(#2,.LENGTHUNIT.,'TINY',#5);\n#5=IFCMEASUREWITHUNIT(IFCLENGTHMEASURE(1.E-310)"
+         ",#6);\n"
          "#6=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);\n#2=IFCDIMENSIONALEXPONENTS(1,0,0,0,0,0,0)",
          "h.ifc:6 (#1): a length unit of 1e-310 m is not plausible (from 1e-06 to 10000 are read)"},
     };
@@ -185,13 +198,13 @@ TEST(HostileInput, PatternsAreMatchedInLinearTime) {
     std::vector<std::string> seen;
     std::string problem;
     ASSERT_TRUE(ApplySetting("top=number~(a*)*b", &mapping, &seen, &problem)) << problem;
-    Imported none = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)", std::string(20000, 'a')),
-                           mapping);
+    Imported none = Import(
+        Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)", std::string(20000, 'a')), mapping);
     ASSERT_TRUE(none.ok) << none.error;
     EXPECT_TRUE(none.Noted("no TOP ID (tried number~(a*)*b)"));
-    Imported found = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)",
-                                  std::string(20000, 'a') + "b"),
-                            mapping);
+    Imported found =
+        Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)", std::string(20000, 'a') + "b"),
+               mapping);
     ASSERT_TRUE(found.ok) << found.error;
     EXPECT_EQ(found.project["zones"][0]["params"]["stApartmentId"], std::string(255, 'a'));
     // What the linear matcher does not do is refused when the mapping is read, not when it is used.

@@ -135,7 +135,8 @@ TEST(IfcImport, WhatASpaceLacksIsNotedWithItsPlace) {
     std::vector<std::string> expected = {
         "small-mm.ifc:76 (#400) space -1.01: no footprint: no body (the space has no representation)",
         "small-mm.ifc:76 (#400) space -1.01: no TOP ID (tried zone, PSet_Revit_Other.OccupancyZoneName~^Unit "
-        "(\\S+), PSet_Revit_Other.OccupancyZoneName)",
+        "(\\S+), PSet_Revit_Other.OccupancyZoneName, Pset_SpaceCommon.Reference~^Unit (\\S+), "
+        "Pset_SpaceCommon.Reference)",
         "small-mm.ifc:69 (#300) space 1.01: no category (tried Pset_SpaceCommon.Category, "
         "PSet_Revit_Identity "
         "Data.OmniClass Table 13 Category, objectType)",
