@@ -18,11 +18,11 @@ namespace Bench {
 namespace {
 
 // Storeys of flats: each space an extruded rectangle with its placement, a property set naming its unit and
-// category, base quantities; beside each space a wall whose faceted brep (as exporters write walls) the
-// import never needs. About 6 KB a space.
+// category, base quantities; beside each space two walls whose faceted breps (as exporters write walls) the
+// import never needs. About 4 KB a space, 50 000 spaces.
 struct ModelPlan {
-    int storeys = 40;
-    int spacesPerStorey = 900;
+    int storeys = 50;
+    int spacesPerStorey = 1000;
 };
 
 void WriteModel(const ModelPlan& plan, const std::string& path) {
@@ -49,7 +49,7 @@ void WriteModel(const ModelPlan& plan, const std::string& path) {
         std::string spaces;
         for (int k = 0; k < plan.spacesPerStorey; ++k) {
             long b = next;
-            next += 60;
+            next += 100;
             double x = (k % 30) * 6000.0, y = (k / 30) * 5000.0;
             int unit = k / 6;
             spaces += (spaces.empty() ? "" : ",") + id(b);
@@ -72,8 +72,8 @@ void WriteModel(const ModelPlan& plan, const std::string& path) {
                           "#%ld=IFCPROPERTYSINGLEVALUE('Category',$,IFCLABEL('R%d: Room type %d'),$);\n"
                           "#%ld=IFCPROPERTYSET('%022ld',$,'Pset_SpaceCommon',$,(#%ld,#%ld));\n"
                           "#%ld=IFCRELDEFINESBYPROPERTIES('%022ld',$,$,$,(#%ld),#%ld);\n",
-                          b + 10, s, unit, b + 11, k % 6, k % 6, b + 12, b + 12, b + 10, b + 11, b + 13, b + 13,
-                          b, b + 12);
+                          b + 10, s, unit, b + 11, k % 6, k % 6, b + 12, b + 12, b + 10, b + 11, b + 13,
+                          b + 13, b, b + 12);
             out << line;
             std::snprintf(line, sizeof line,
                           "#%ld=IFCQUANTITYAREA('NetFloorArea',$,$,19.5,$);\n"
@@ -82,47 +82,53 @@ void WriteModel(const ModelPlan& plan, const std::string& path) {
                           "#%ld=IFCRELDEFINESBYPROPERTIES('%022ld',$,$,$,(#%ld),#%ld);\n",
                           b + 14, b + 15, b + 16, b + 16, b + 14, b + 15, b + 17, b + 17, b, b + 16);
             out << line;
-            // The wall: eight corners, six faces of a box, as a faceted brep nobody reads here.
-            long w = b + 20;
-            std::snprintf(line, sizeof line,
-                          "#%ld=IFCWALL('%022ld',$,'Wall',$,$,#%ld,#%ld,$,.STANDARD.);\n"
-                          "#%ld=IFCPRODUCTDEFINITIONSHAPE($,$,(#%ld));\n"
-                          "#%ld=IFCSHAPEREPRESENTATION($,'Body','Brep',(#%ld));\n#%ld=IFCFACETEDBREP(#%ld);\n",
-                          w, w, b + 1, w + 1, w + 1, w + 2, w + 2, w + 3, w + 3, w + 4);
-            out << line;
-            long p = w + 5;
-            for (int c = 0; c < 8; ++c) {
-                std::snprintf(line, sizeof line, "#%ld=IFCCARTESIANPOINT((%.3f,%.3f,%.3f));\n", p + c,
-                              c & 1 ? 5000.125 : -0.125, c & 2 ? 200.0625 : 0.0625, c & 4 ? 2600.03125 : 0.03125);
+            // Two walls: eight corners, six faces of a box each, as faceted breps nobody reads here.
+            for (long w : {b + 20, b + 55}) {
+                std::snprintf(
+                    line, sizeof line,
+                    "#%ld=IFCWALL('%022ld',$,'Wall',$,$,#%ld,#%ld,$,.STANDARD.);\n"
+                    "#%ld=IFCPRODUCTDEFINITIONSHAPE($,$,(#%ld));\n"
+                    "#%ld=IFCSHAPEREPRESENTATION($,'Body','Brep',(#%ld));\n#%ld=IFCFACETEDBREP(#%ld);\n",
+                    w, w, b + 1, w + 1, w + 1, w + 2, w + 2, w + 3, w + 3, w + 4);
                 out << line;
+                long p = w + 5;
+                for (int c = 0; c < 8; ++c) {
+                    std::snprintf(line, sizeof line, "#%ld=IFCCARTESIANPOINT((%.3f,%.3f,%.3f));\n", p + c,
+                                  c & 1 ? 5000.125 : -0.125, c & 2 ? 200.0625 : 0.0625,
+                                  c & 4 ? 2600.03125 : 0.03125);
+                    out << line;
+                }
+                static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                                {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+                long f = p + 8;
+                std::string faceList;
+                for (int k2 = 0; k2 < 6; ++k2) {
+                    long loop = f + 3 * k2, bound = loop + 1, face = loop + 2;
+                    std::snprintf(
+                        line, sizeof line,
+                        "#%ld=IFCPOLYLOOP((#%ld,#%ld,#%ld,#%ld));\n#%ld=IFCFACEOUTERBOUND(#%ld,.T.);\n"
+                        "#%ld=IFCFACE((#%ld));\n",
+                        loop, p + faces[k2][0], p + faces[k2][1], p + faces[k2][2], p + faces[k2][3], bound,
+                        loop, face, bound);
+                    out << line;
+                    faceList += (faceList.empty() ? "" : ",") + id(face);
+                }
+                out << id(w + 4) << "=IFCCLOSEDSHELL((" << faceList << "));\n";
             }
-            static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                            {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-            long f = p + 8;
-            std::string faceList;
-            for (int k2 = 0; k2 < 6; ++k2) {
-                long loop = f + 3 * k2, bound = loop + 1, face = loop + 2;
-                std::snprintf(line, sizeof line,
-                              "#%ld=IFCPOLYLOOP((#%ld,#%ld,#%ld,#%ld));\n#%ld=IFCFACEOUTERBOUND(#%ld,.T.);\n"
-                              "#%ld=IFCFACE((#%ld));\n",
-                              loop, p + faces[k2][0], p + faces[k2][1], p + faces[k2][2], p + faces[k2][3], bound,
-                              loop, face, bound);
-                out << line;
-                faceList += (faceList.empty() ? "" : ",") + id(face);
-            }
-            out << id(w + 4) << "=IFCCLOSEDSHELL((" << faceList << "));\n";
         }
         out << id(next++) << "=IFCRELAGGREGATES('" << std::string(22, '1') << "',$,$,$," << id(storey) << ",("
             << spaces << "));\n";
     }
-    out << id(next++) << "=IFCRELAGGREGATES('" << std::string(22, '2') << "',$,$,$,#9,(" << storeys << "));\n";
+    out << id(next++) << "=IFCRELAGGREGATES('" << std::string(22, '2') << "',$,$,$,#9,(" << storeys
+        << "));\n";
     out << "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 
 void ImportLargeModel(benchmark::State& state) {
     const ModelPlan plan;
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("flatcard-bench-" + std::to_string(getpid()) + ".ifc")).string();
+        (std::filesystem::temp_directory_path() / ("flatcard-bench-" + std::to_string(getpid()) + ".ifc"))
+            .string();
     WriteModel(plan, path);
     const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     double ratio = 0.0;

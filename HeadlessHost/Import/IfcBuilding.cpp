@@ -19,6 +19,8 @@ constexpr int MaxChain = 64;
 // What the geometry of a whole file may cost (GeometryBudget): real files take a few steps per instance.
 constexpr std::size_t MinGeometrySteps = 2'000'000;
 constexpr std::size_t GeometryStepsPerInstance = 16;
+// Parsed instances kept before they are dropped (StepFile::ForgetParsed).
+constexpr std::size_t ParsedKept = 4096;
 
 struct Units {
     double length = 1.0;
@@ -121,17 +123,13 @@ bool PlausibleUnit(const StepFile& file, const StepEntity& unit, double factor, 
 
 bool ReadUnits(const StepFile& file, Units* units, std::string* error) {
     const StepEntity* assignment = nullptr;
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
-        if (e.type == "IFCPROJECT") {
-            assignment = RefAttr(file, e, 8);
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCPROJECT") {
+            if (const StepEntity* e = file.At(i)) assignment = RefAttr(file, *e, 8);
             break;
         }
-    }
-    for (std::size_t i = 0; assignment == nullptr && i < file.order.size(); ++i) {
-        const StepEntity& e = file.entities.at(file.order[i]);
-        if (e.type == "IFCUNITASSIGNMENT") assignment = &e;
-    }
+    for (std::size_t i = 0; assignment == nullptr && i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCUNITASSIGNMENT") assignment = file.At(i);
     if (assignment == nullptr) return true; // no units declared: metres
     for (const StepEntity* unit : RefsAttr(file, *assignment, 0)) {
         const StepValue* type = Attr(*unit, 1);
@@ -304,8 +302,19 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
 
     std::unordered_map<StepId, std::size_t> spaceAt;
     std::unordered_map<StepId, StepId> parentOf; // spatial decomposition and containment
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
+    // Instances are parsed as they are needed and dropped now and then: what is kept between them are
+    // numbers, never pointers.
+    auto forgetNowAndThen = [&file] {
+        if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
+    };
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
+            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
+            continue;
+        forgetNowAndThen();
+        const StepEntity& e = *file.At(i);
+        StepId id = e.id;
         if (e.type == "IFCSPACE") {
             IfcSpace space;
             space.id = id;
@@ -348,9 +357,14 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     std::unordered_set<StepId> storeyIds;
     for (const IfcStorey& storey : building->storeys)
         storeyIds.insert(storey.id);
-    std::vector<std::pair<std::size_t, const StepEntity*>> typed; // spaces and their types
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
+    std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
+            type != "IFCRELASSIGNSTOGROUP")
+            continue;
+        forgetNowAndThen();
+        const StepEntity& e = *file.At(i);
         if (e.type == "IFCRELDEFINESBYPROPERTIES") {
             std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
             for (const StepEntity* object : RefsAttr(file, e, 4)) {
@@ -364,7 +378,7 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
             if (type == nullptr) continue;
             for (const StepEntity* object : RefsAttr(file, e, 4))
                 if (auto at = spaceAt.find(object->id); at != spaceAt.end())
-                    typed.emplace_back(at->second, type);
+                    typed.emplace_back(at->second, type->id);
         } else if (e.type == "IFCRELASSIGNSTOGROUP") {
             const StepEntity* group = RefAttr(file, e, 6);
             std::string name;
@@ -377,12 +391,15 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     }
 
     // A type's property sets (IfcSpaceType.HasPropertySets) hold what its spaces do not say themselves.
-    for (const auto& [at, type] : typed)
+    for (const auto& [at, typeId] : typed) {
+        forgetNowAndThen();
+        const StepEntity* type = file.Find(typeId);
         for (const StepEntity* definition : RefsAttr(file, *type, 5))
             ReadDefinition(file, *definition, units, &building->spaces[at]);
+    }
 
     GeometryBudget budget;
-    budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * file.order.size());
+    budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * file.Count());
     std::size_t steps = budget.left;
     for (IfcSpace& space : building->spaces) {
         StepId up = space.id;
@@ -393,7 +410,8 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         }
         if (storeyIds.count(up)) space.storey = up;
 
-        const StepEntity& e = file.entities.at(space.id);
+        forgetNowAndThen();
+        const StepEntity& e = *file.Find(space.id);
         Frame frame;
         std::string problem;
         if (!WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &problem)) {

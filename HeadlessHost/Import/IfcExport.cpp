@@ -80,7 +80,7 @@ std::string GlobalIdOf(const std::string& seed) {
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error) {
     StepFile file;
-    if (!ParseStep(text, fileName, &file, error)) return false;
+    if (!ParseStep(text, fileName, &file, error)) return false; // a copy: the text is written out below
     IfcBuilding building;
     if (!ReadIfcBuilding(file, &building, error)) return false;
 
@@ -89,9 +89,9 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
         if (std::string guid = GuidOfGlobalId(space.globalId); !guid.empty())
             spaceOfGuid.emplace(guid, space.id);
     std::string owner = "$"; // IFC2X3 wants an owner history on every rooted instance: the file's first
-    for (StepId id : file.order)
-        if (file.entities.at(id).type == "IFCOWNERHISTORY") {
-            owner = "#" + std::to_string(id);
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCOWNERHISTORY") {
+            owner = "#" + std::to_string(file.IdAt(i));
             break;
         }
     bool ifc4 = building.schema.rfind("IFC4", 0) == 0;

@@ -3,10 +3,10 @@
 #include "IfcImport.hpp"
 #include "ProjectFile.hpp"
 #include "SessionRunner.hpp"
+#include "StepFile.hpp"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <utility>
 
 namespace Headless {
 
@@ -30,15 +30,13 @@ bool SessionRunner::Import(const Action& action, std::string* problem) {
 
     Json project;
     Ifc::ImportReport report;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in) {
+    std::string text;
+    if (!Ifc::ReadWholeFile(path, &text)) {
         *problem = path + ": cannot read the file";
         return false;
     }
-    std::string text = buffer.str();
-    if (!Ifc::ImportIfcText(text, path, mapping, &project, &report, problem)) return false;
+    const std::size_t digest = std::hash<std::string>{}(text);
+    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, problem)) return false;
     std::vector<LibraryPart> builtIns;
     for (const LibraryPart& part : host.model().library)
         if (part.builtInResId != 0) builtIns.push_back(part);
@@ -49,7 +47,7 @@ bool SessionRunner::Import(const Action& action, std::string* problem) {
         return false;
     }
     loaded.model->importedIfcPath = path;
-    loaded.model->importedIfcDigest = std::hash<std::string>{}(text);
+    loaded.model->importedIfcDigest = digest;
     host.ReplaceModel(std::move(loaded.model));
     projectOpened = true;
     for (const std::string& note : report.notes)
