@@ -22,6 +22,7 @@ constexpr std::size_t NumberCapacity = 31; // UTF-16 units of a zone's number
 constexpr std::size_t NameCapacity = 255;  // of its name
 constexpr std::size_t TopIdCapacity = 255; // of a string parameter's value
 constexpr std::size_t CategoryCodeCapacity = 31;
+constexpr const char* AreasFromOutlineParam = "stAreasFromOutline";
 // An outline smaller than this (a square centimetre) covers no room: a degenerate or misscaled one.
 constexpr double SmallestOutline_m2 = 1e-4;
 
@@ -410,6 +411,8 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
             note("no TOP ID (" + Tried(mapping.top) + ")");
             zone["params"] = Json::object();
         }
+        // The areas that are the outline's, for whoever shows the room ("area0, area1, area2, area3").
+        if (!fromOutline.empty()) zone["params"][AreasFromOutlineParam] = fromOutline;
         zones.push_back(zone);
     }
     if (!zones.empty()) project["zones"] = zones;

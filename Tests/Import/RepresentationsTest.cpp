@@ -95,6 +95,7 @@ TEST(Representations, EveryCommonRepresentationGivesItsOutline) {
         // Stamps stand where the rooms are, not at the origin.
         EXPECT_GE((*zone)["position"][0].get<double>(), c.minX);
         EXPECT_LE((*zone)["position"][0].get<double>(), c.maxX);
+        EXPECT_EQ((*zone)["params"]["stAreasFromOutline"], "area0, area1, area2, area3");
         EXPECT_TRUE(imported.Noted(std::string("space ") + c.number +
                                    ": area0, area1, area2, area3 from its outline (" + c.from + ")"));
     }
@@ -115,6 +116,7 @@ TEST(Representations, AreaSourcesPerZoneAndArea) {
         EXPECT_EQ(areas.sources[1], "Qto_SpaceBaseQuantities.NetFloorArea");
     }
     EXPECT_FALSE(imported.Noted("space R8: area0, area1"));
+    EXPECT_FALSE(imported.Zone("R8")->at("params").contains("stAreasFromOutline"));
 }
 
 TEST(Representations, ExternalSpacesAreLeftOutAndListedPerStorey) {
