@@ -296,14 +296,15 @@ bool RingCrossesItself(const std::vector<Point2>& ring) {
         path.push_back(q);
     }
     // A simple ring is its own union; one that crosses itself falls apart into pieces (a bow tie into two
-    // triangles), whose areas add up to more than its signed area says.
+    // triangles), whose areas add up to more than its signed area says. A ring that only touches itself,
+    // or whose corners the grid moves by a hair, keeps its area and is taken.
     ClipperLib::Paths pieces;
     ClipperLib::SimplifyPolygon(path, pieces, ClipperLib::pftNonZero);
     double united = 0.0;
     for (const ClipperLib::Path& piece : pieces)
         united += std::fabs(ClipperLib::Area(piece));
     double own = std::fabs(ClipperLib::Area(path));
-    return pieces.size() > 1 || std::fabs(united - own) > 1e-6 * std::max(own, 1.0) + 4.0;
+    return std::fabs(united - own) > 1e-3 * own + 100.0; // 100 grid units: a hundredth of a cm²
 }
 
 bool UnitedOutline(const std::vector<std::vector<Point2>>& rings, bool evenOdd, Footprint* footprint,
