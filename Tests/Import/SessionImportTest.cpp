@@ -315,6 +315,19 @@ TEST(ImportCommandLine, ImportsFirstAndSaves) {
     EXPECT_FALSE(project.contains("zoneCategories") && !project["zoneCategories"].empty());
 }
 
+TEST(ImportCommandLine, SkipTakesSourcesAsTheMappingDoes) {
+    auto dir = TestDir();
+    std::ofstream(dir / "s.fcs") << "save imported.json\n";
+    const std::string output = RunHost("--no-addon --import " + FixtureDir +
+                                       "representations.ifc --skip 'name~(?i)^brep' --script " +
+                                       (dir / "s.fcs").string() + " --out " + dir.string());
+    // A first --skip replaces the default rule: the external spaces come in, the brep room does not.
+    EXPECT_NE(output.find("storey Level 1: 1 space left out by the skip rule: R4 (name~(?i)^brep)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(": 1 stories, 7 zones,"), std::string::npos) << output;
+}
+
 // The README's example: the sample model imported and stamped by the example script, with its plans.
 TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
     if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";
