@@ -201,7 +201,16 @@ struct RoomInfo {
     const Element* zone = nullptr;
     std::optional<std::u16string> topId;
     bool consistent = true;
+    bool outlineAreas = false; // imported areas taken from the outline, not the file (stAreasFromOutline)
 };
+
+// The mark after the number of a room whose imported areas are its outline's.
+const char* const OutlineAreasMark = "\u25C7";
+
+bool HasOutlineAreas(const Element& zone) {
+    const ParamValue* p = FindParam(zone.params, "stAreasFromOutline");
+    return p != nullptr && !p->text.empty();
+}
 
 // Breaks the legend's note into lines that fit a width given in characters.
 std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
@@ -272,7 +281,7 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         const Element* e = model.FindAlive(guid);
         if (e == nullptr || e->floor != story) continue;
         if (e->type == API_ZoneID) {
-            rooms.push_back({e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e))});
+            rooms.push_back({e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e)), HasOutlineAreas(*e)});
             for (const API_Coord& c : e->polygon)
                 box.Add(c);
             box.Add(e->pos);
@@ -303,8 +312,9 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
 
     // The TOPs of this story in the order their first room appears, for the legend.
     std::vector<std::u16string> tops;
-    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false;
+    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false, anyOutlineAreas = false;
     for (const RoomInfo& r : rooms) {
+        anyOutlineAreas |= r.outlineAreas;
         if (r.topId && std::find(tops.begin(), tops.end(), *r.topId) == tops.end()) tops.push_back(*r.topId);
         anyWithoutTop |= !r.topId;
         anyInconsistent |= !r.consistent;
@@ -338,6 +348,14 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         {square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
          "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, ±0.0001)",
          anyInconsistent});
+    // Only imported rooms can have it, so only a plan that shows it explains it.
+    if (anyOutlineAreas)
+        legend.push_back({[](double y) {
+                              return Text(Margin + 13, y + 15, OutlineAreasMark,
+                                          "text-anchor=\"middle\" font-size=\"14\" fill=\"#202020\"");
+                          },
+                          "after a room's number: its areas are its outline's, not from the imported file",
+                          true});
     legend.push_back(
         {square("fill=\"#ffffff\" stroke=\"#202020\""),
          "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
@@ -411,6 +429,9 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(RoomFontPx) + "\"";
         svg += Text(x, y - RoomFontPx * 0.3, Utf8(z.number),
                     "class=\"room-number\" font-weight=\"bold\" " + font);
+        if (r.outlineAreas)
+            svg += Text(x + TextWidth(Utf8(z.number), RoomFontPx) / 2 + RoomFontPx * 0.6,
+                        y - RoomFontPx * 0.3, OutlineAreasMark, "class=\"room-outline-areas\" " + font);
         svg += Text(x, y + RoomFontPx * 1.0, Utf8(z.name), "class=\"room-name\" " + font);
         svg += Text(x, y + RoomFontPx * 2.2, r.topId ? TopLabel(*r.topId) : "no TOP ID",
                     "class=\"room-top\" fill=\"#404040\" " + font);

@@ -328,6 +328,23 @@ TEST(ImportCommandLine, SkipTakesSourcesAsTheMappingDoes) {
     EXPECT_NE(output.find(": 1 stories, 7 zones,"), std::string::npos) << output;
 }
 
+// A model of tessellated and brep rooms: each drawn where it stands, those with areas of their outlines
+// marked, and the mark explained.
+TEST(ImportCommandLine, PlanMarksRoomsWithAreasOfTheirOutlines) {
+    auto dir = TestDir();
+    RunHost("--no-addon --import " + FixtureDir + "representations.ifc --script /dev/null --out " +
+            dir.string() + " --render plans");
+    std::ifstream in(dir / "plans" / "plan-0.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    std::size_t marks = 0;
+    for (std::size_t at = svg.str().find("room-outline-areas"); at != std::string::npos;
+         at = svg.str().find("room-outline-areas", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 5u); // R1 to R5; R8 has the file's own areas
+    EXPECT_NE(svg.str().find("number: its areas are its outline"), std::string::npos);
+}
+
 // The README's example: the sample model imported and stamped by the example script, with its plans.
 TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
     if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";
