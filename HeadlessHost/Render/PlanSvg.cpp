@@ -207,11 +207,6 @@ struct RoomInfo {
 // The mark after the number of a room whose imported areas are its outline's.
 const char* const OutlineAreasMark = "\u25C7";
 
-bool HasOutlineAreas(const Element& zone) {
-    const ParamValue* p = FindParam(zone.params, "stAreasFromOutline");
-    return p != nullptr && !p->text.empty();
-}
-
 // Breaks the legend's note into lines that fit a width given in characters.
 std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
     std::vector<std::string> lines;

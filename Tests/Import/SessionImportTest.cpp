@@ -345,6 +345,20 @@ TEST(ImportCommandLine, PlanMarksRoomsWithAreasOfTheirOutlines) {
     EXPECT_NE(svg.str().find("number: its areas are its outline"), std::string::npos);
 }
 
+// The schedule names, per stamp, the rooms whose areas are their outlines' (here area1, by the mapping).
+TEST(ImportCommandLine, ScheduleListsRoomsWithAreasOfTheirOutlines) {
+    auto dir = TestDir();
+    std::ofstream(dir / "s.fcs") << "story 0\nmenu create\n";
+    RunHost("--import " + FixtureDir + "units-2x3.ifc --map area1=outline --script " +
+            (dir / "s.fcs").string() + " --out " + dir.string() + " --render plans");
+    std::ifstream in(dir / "plans" / "schedule.csv");
+    std::stringstream csv;
+    csv << in.rdbuf();
+    EXPECT_NE(csv.str().find(",Rooms with outline areas\n"), std::string::npos) << csv.str();
+    EXPECT_NE(csv.str().find(",no,\"A.1, A.2\"\n"), std::string::npos) << csv.str();
+    EXPECT_NE(csv.str().find(",no,\"B.1, B.2\"\n"), std::string::npos) << csv.str();
+}
+
 // The README's example: the sample model imported and stamped by the example script, with its plans.
 TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
     if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";
