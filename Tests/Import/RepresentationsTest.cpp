@@ -153,3 +153,30 @@ TEST(Representations, TypePropertySetsGiveWhatTheSpaceDoesNotSay) {
     EXPECT_EQ((*typed)["params"]["stApartmentId"], "7"); // Pset_SpaceCommon.Reference "Unit 7"
     EXPECT_DOUBLE_EQ((*typed)["areas"][1].get<double>(), 12.5);
 }
+
+TEST(Representations, FootPrintCurvesOfEveryKindAndHolesAmongThem) {
+    // R1's curve set: an indexed poly curve around 6 x 4 m and a composite curve around a 1 x 1 m shaft.
+    std::string text = Fixture("representations.ifc");
+    const std::string from = "#106=IFCGEOMETRICCURVESET((#105));";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(),
+                 "#106=IFCGEOMETRICCURVESET((#900,#910));\n"
+                 "#901=IFCCARTESIANPOINTLIST2D(((0.,0.),(6.,0.),(6.,4.),(0.,4.)));\n"
+                 "#900=IFCINDEXEDPOLYCURVE(#901,(IFCLINEINDEX((1,2,3,4,1))),.F.);\n"
+                 "#911=IFCCARTESIANPOINT((1.,1.));\n#912=IFCCARTESIANPOINT((2.,1.));\n"
+                 "#913=IFCCARTESIANPOINT((2.,2.));\n#914=IFCCARTESIANPOINT((1.,2.));\n"
+                 "#915=IFCPOLYLINE((#911,#912,#913));\n#916=IFCPOLYLINE((#913,#914,#911));\n"
+                 "#917=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#915);\n"
+                 "#918=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#916);\n"
+                 "#910=IFCCOMPOSITECURVE((#917,#918),.F.);");
+    Imported imported = Import(text);
+    ASSERT_TRUE(imported.ok) << imported.error;
+    const Json* zone = imported.Zone("R1");
+    ASSERT_NE(zone, nullptr);
+    EXPECT_NEAR((*zone)["areas"][0].get<double>(), 23.0, 1e-6);
+    ASSERT_TRUE(zone->contains("pends"));
+    EXPECT_EQ((*zone)["pends"].size(), 3u); // the outline and one hole
+    Box box = OutlineBox(*zone);
+    EXPECT_NEAR(box.maxX, 6.0, 1e-6);
+    EXPECT_NEAR(box.maxY, 4.0, 1e-6);
+}
