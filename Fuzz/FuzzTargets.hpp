@@ -17,6 +17,7 @@ std::string ProjectFile(const std::string& input);
 std::string SessionScript(const std::string& input);
 std::string Resources(const std::string& input);
 std::string Preferences(const std::string& input);
+std::string IfcImport(const std::string& input);
 
 } // namespace FuzzCheck
 

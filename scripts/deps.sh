@@ -3,6 +3,10 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
+packages+=(pkg-config libre2-dev libpolyclipping-dev)
+# Node.js may be the machine's own; npm comes with some builds of node and is a package of its own in Debian's.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -15,3 +19,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
 fi
+# The independent IFC reader the export test runs (package.json, pinned by package-lock.json).
+cd "$(dirname "$0")/.."
+[ -f node_modules/web-ifc/package.json ] || npm ci --no-audit --no-fund --loglevel=error

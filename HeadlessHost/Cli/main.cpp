@@ -97,7 +97,17 @@ int main(int argc, char** argv) {
         "--fault", startFaults,
         "FUNCTION[:NTH]:CODE: call NTH (default 1) of the host function answers CODE while the add-on "
         "loads and starts (repeatable)");
+    std::string exportIfc;
+    app.add_option(
+        "--export-ifc", exportIfc,
+        "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
+    std::vector<std::string> skips;
+    app.add_option("--skip", skips,
+                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
+        ->needs(import);
     CLI11_PARSE(app, argc, argv);
+    for (const std::string& skip : skips)
+        options.mapSettings.push_back("skip=" + skip);
     options.loadAddOn = !noAddOn;
     if (!renderScale.empty()) {
         std::string error;
@@ -159,6 +169,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!renderDir.empty()) runner.RenderTo(renderDir);
+        if (!exportIfc.empty()) runner.ExportIfcTo(exportIfc);
         runner.Finish();
     }
     int status = runner.ExitStatus();

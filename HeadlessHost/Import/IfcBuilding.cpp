@@ -4,8 +4,10 @@
 
 #include "IfcGeometry.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,12 +16,23 @@ namespace Headless::Ifc {
 namespace {
 
 constexpr int MaxChain = 64;
+// What the geometry of a whole file may cost (GeometryBudget): real files take a few steps per instance.
+constexpr std::size_t MinGeometrySteps = 2'000'000;
+constexpr std::size_t GeometryStepsPerInstance = 16;
+// Parsed instances kept before they are dropped (StepFile::ForgetParsed).
+constexpr std::size_t ParsedKept = 4096;
 
 struct Units {
     double length = 1.0;
     double area = 1.0;
     bool areaGiven = false;
 };
+
+std::string NumberText(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 double PrefixFactor(const std::string& prefix, bool* known) {
     static const std::pair<const char*, double> prefixes[] = {
@@ -82,37 +95,57 @@ bool UnitFactor(const StepFile& file, const StepEntity& unit, int power, int dep
     return false;
 }
 
+// IFC2X3 and IFC4 as released, with their technical corrigenda and addenda. Later schemas (IFC4X1 to
+// IFC4X3) change attributes this reader takes by position, so they are refused rather than misread.
+bool ReadSchema(const std::string& schema) {
+    static const char* const read[] = {"IFC2X3",    "IFC2X3_TC1", "IFC2X3_FINAL",  "IFC4",
+                                       "IFC4_ADD1", "IFC4_ADD2",  "IFC4_ADD2_TC1", "IFC4_TC1"};
+    for (const char* name : read)
+        if (schema == name) return true;
+    return false;
+}
+
+// Units a building can be drawn in: from micrometres to kilometres. Outside that range (or denormal) a
+// unit is a fault of the file, and every coordinate and area it scales would be one too.
+constexpr double SmallestLengthUnit_m = 1e-6;
+constexpr double LargestLengthUnit_m = 1e4;
+
+bool PlausibleUnit(const StepFile& file, const StepEntity& unit, double factor, int power,
+                   std::string* error) {
+    double low = power == 1 ? SmallestLengthUnit_m : SmallestLengthUnit_m * SmallestLengthUnit_m;
+    double high = power == 1 ? LargestLengthUnit_m : LargestLengthUnit_m * LargestLengthUnit_m;
+    if (std::isfinite(factor) && factor >= low && factor <= high) return true;
+    *error = file.Where(unit) + ": a" + (power == 1 ? " length" : "n area") + " unit of " +
+             NumberText(factor) + (power == 1 ? " m" : " m2") + " is not plausible (from " + NumberText(low) +
+             " to " + NumberText(high) + " are read)";
+    return false;
+}
+
 bool ReadUnits(const StepFile& file, Units* units, std::string* error) {
     const StepEntity* assignment = nullptr;
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
-        if (e.type == "IFCPROJECT") {
-            assignment = RefAttr(file, e, 8);
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCPROJECT") {
+            if (const StepEntity* e = file.At(i)) assignment = RefAttr(file, *e, 8);
             break;
         }
-    }
-    for (std::size_t i = 0; assignment == nullptr && i < file.order.size(); ++i) {
-        const StepEntity& e = file.entities.at(file.order[i]);
-        if (e.type == "IFCUNITASSIGNMENT") assignment = &e;
-    }
+    for (std::size_t i = 0; assignment == nullptr && i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCUNITASSIGNMENT") assignment = file.At(i);
     if (assignment == nullptr) return true; // no units declared: metres
     for (const StepEntity* unit : RefsAttr(file, *assignment, 0)) {
         const StepValue* type = Attr(*unit, 1);
         if (type == nullptr || type->kind != StepValue::Kind::Enum) continue;
-        if (type->text == "LENGTHUNIT" && !UnitFactor(file, *unit, 1, 0, &units->length, error)) return false;
+        if (type->text == "LENGTHUNIT" && (!UnitFactor(file, *unit, 1, 0, &units->length, error) ||
+                                           !PlausibleUnit(file, *unit, units->length, 1, error)))
+            return false;
         if (type->text == "AREAUNIT") {
-            if (!UnitFactor(file, *unit, 2, 0, &units->area, error)) return false;
+            if (!UnitFactor(file, *unit, 2, 0, &units->area, error) ||
+                !PlausibleUnit(file, *unit, units->area, 2, error))
+                return false;
             units->areaGiven = true;
         }
     }
     if (!units->areaGiven) units->area = units->length * units->length;
     return true;
-}
-
-std::string NumberText(double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 // A value (typed or bare) as text and number; areas and lengths converted.
@@ -153,6 +186,9 @@ double OwnFactor(const StepFile& file, const StepEntity& property, std::size_t u
     double factor = 0.0;
     std::string ignored;
     if (unit != nullptr && !UnitFactor(file, *unit, power, 0, &factor, &ignored)) return 0.0;
+    // An implausible unit of its own makes the value unreadable rather than absurd.
+    if (unit != nullptr && !PlausibleUnit(file, *unit, factor, power, &ignored))
+        return std::numeric_limits<double>::quiet_NaN();
     return factor;
 }
 
@@ -186,6 +222,7 @@ void ReadProperty(const StepFile& file, const StepEntity& p, const Units& units,
         const StepValue* number = Attr(p, 3);
         read = number != nullptr && ValueOf(*number, units, 1.0, &value);
     }
+    if (read && value.isNumber && !std::isfinite(value.number)) read = false;
     if (read) into->emplace(name, value);
 }
 
@@ -253,8 +290,9 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         return false;
     }
     building->schema = file.schemas[0];
-    if (building->schema.rfind("IFC2X3", 0) != 0 && building->schema.rfind("IFC4", 0) != 0) {
-        *error = file.fileName + ": schema " + building->schema + " is not read (IFC2X3 and IFC4 are)";
+    if (!ReadSchema(building->schema)) {
+        *error = file.fileName + ": schema " + building->schema +
+                 " is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)";
         return false;
     }
     Units units;
@@ -264,8 +302,19 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
 
     std::unordered_map<StepId, std::size_t> spaceAt;
     std::unordered_map<StepId, StepId> parentOf; // spatial decomposition and containment
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
+    // Instances are parsed as they are needed and dropped now and then: what is kept between them are
+    // numbers, never pointers.
+    auto forgetNowAndThen = [&file] {
+        if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
+    };
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
+            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
+            continue;
+        forgetNowAndThen();
+        const StepEntity& e = *file.At(i);
+        StepId id = e.id;
         if (e.type == "IFCSPACE") {
             IfcSpace space;
             space.id = id;
@@ -274,6 +323,8 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
             TextAttr(e, 2, &space.number);
             TextAttr(e, 4, &space.objectType);
             TextAttr(e, 7, &space.longName);
+            if (const StepValue* type = Attr(e, 9); type != nullptr && type->kind == StepValue::Kind::Enum)
+                space.predefinedType = type->text;
             spaceAt[id] = building->spaces.size();
             building->spaces.push_back(std::move(space));
         } else if (e.type == "IFCBUILDINGSTOREY") {
@@ -306,8 +357,14 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     std::unordered_set<StepId> storeyIds;
     for (const IfcStorey& storey : building->storeys)
         storeyIds.insert(storey.id);
-    for (StepId id : file.order) {
-        const StepEntity& e = file.entities.at(id);
+    std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
+            type != "IFCRELASSIGNSTOGROUP")
+            continue;
+        forgetNowAndThen();
+        const StepEntity& e = *file.At(i);
         if (e.type == "IFCRELDEFINESBYPROPERTIES") {
             std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
             for (const StepEntity* object : RefsAttr(file, e, 4)) {
@@ -316,6 +373,12 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
                 for (const StepEntity* definition : definitions)
                     ReadDefinition(file, *definition, units, &building->spaces[at->second]);
             }
+        } else if (e.type == "IFCRELDEFINESBYTYPE") {
+            const StepEntity* type = RefAttr(file, e, 5);
+            if (type == nullptr) continue;
+            for (const StepEntity* object : RefsAttr(file, e, 4))
+                if (auto at = spaceAt.find(object->id); at != spaceAt.end())
+                    typed.emplace_back(at->second, type->id);
         } else if (e.type == "IFCRELASSIGNSTOGROUP") {
             const StepEntity* group = RefAttr(file, e, 6);
             std::string name;
@@ -327,6 +390,17 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         }
     }
 
+    // A type's property sets (IfcSpaceType.HasPropertySets) hold what its spaces do not say themselves.
+    for (const auto& [at, typeId] : typed) {
+        forgetNowAndThen();
+        const StepEntity* type = file.Find(typeId);
+        for (const StepEntity* definition : RefsAttr(file, *type, 5))
+            ReadDefinition(file, *definition, units, &building->spaces[at]);
+    }
+
+    GeometryBudget budget;
+    budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * file.Count());
+    std::size_t steps = budget.left;
     for (IfcSpace& space : building->spaces) {
         StepId up = space.id;
         for (int depth = 0; depth < MaxChain && !storeyIds.count(up); ++depth) {
@@ -336,7 +410,8 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         }
         if (storeyIds.count(up)) space.storey = up;
 
-        const StepEntity& e = file.entities.at(space.id);
+        forgetNowAndThen();
+        const StepEntity& e = *file.Find(space.id);
         Frame frame;
         std::string problem;
         if (!WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &problem)) {
@@ -346,8 +421,21 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         space.placed = true;
         space.origin = {frame.o[0], frame.o[1]};
         Footprint footprint;
-        if (!ReadFootprint(file, e, frame, units.length, &footprint, &problem))
+        if (!ReadFootprint(file, e, frame, units.length, &budget, &footprint, &problem)) {
+            if (budget.Exceeded()) {
+                const StepEntity* at = file.Find(budget.at);
+                *error = file.Where(at != nullptr ? *at : e) + ": reading the geometry of space " +
+                         (space.number.empty() ? "#" + std::to_string(space.id) : space.number) +
+                         " takes more than the " + std::to_string(steps) +
+                         " steps a file of this size may (instances named over and over?); the file is "
+                         "not read";
+                *building = IfcBuilding{};
+                return false;
+            }
             space.notes.push_back("no footprint: " + problem);
+        }
+        if (!footprint.remark.empty()) space.notes.push_back(footprint.remark);
+        space.outlineFrom = footprint.from;
         space.footprint = std::move(footprint.outline);
         space.holes = std::move(footprint.holes);
         space.hasCentre = footprint.hasCentre;

@@ -36,6 +36,7 @@ struct IfcSpace {
     std::string number;             // Name
     std::string longName;           // LongName
     std::string objectType;         // ObjectType
+    std::string predefinedType;     // PredefinedType (IFC4) or InteriorOrExteriorSpace (IFC2X3)
     StepId storey = 0;              // 0: on no storey
     std::vector<std::string> zones; // names of the IfcZones it is assigned to, in file order
     // property set or element quantity name -> property or quantity name -> value
@@ -44,7 +45,8 @@ struct IfcSpace {
     // body is not one. Holes of a profile with voids follow in holes.
     std::vector<Point2> footprint;
     std::vector<std::vector<Point2>> holes;
-    bool placed = false; // origin is the placement's world origin
+    std::string outlineFrom; // the representation that gave the footprint: footprint, extrusion or faces
+    bool placed = false;     // origin is the placement's world origin
     Point2 origin;
     bool hasCentre = false; // centre: the middle of the body's plan, also without a footprint
     Point2 centre;
@@ -61,6 +63,7 @@ struct IfcBuilding {
 
 // The building of a parsed file. false and *error ("file:line (#id): problem") when the file is no IFC file
 // of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
+// What reading the geometry may cost is bounded (GeometryBudget): a file that needs more is refused.
 bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
 
 // ---- attribute access shared with the geometry ----

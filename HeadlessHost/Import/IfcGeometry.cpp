@@ -1,5 +1,6 @@
-// IfcGeometry.cpp - placements (IfcLocalPlacement, IfcAxis2Placement2D/3D) and the footprints of extruded
-// bodies (arbitrary, rectangle and circle profiles; polylines, composite curves and indexed poly curves).
+// IfcGeometry.cpp - placements (IfcLocalPlacement, IfcAxis2Placement2D/3D), curves (polylines, composite,
+// trimmed and indexed poly curves), the footprints of extruded bodies (arbitrary, rectangle and circle
+// profiles) and the order in which a space's representations are tried for its outline.
 #include "IfcGeometry.hpp"
 
 #include <algorithm>
@@ -113,9 +114,6 @@ void AddPoint(std::vector<Point2>* points, Point2 p) {
     points->push_back(p);
 }
 
-bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
-                 std::vector<Point2>* out, std::string* problem);
-
 bool TrimmedCurvePoints(const StepFile& file, const StepEntity& curve, double scale, std::vector<Point2>* out,
                         std::string* problem) {
     // Only the trimming points are taken: an arc becomes its chord.
@@ -145,7 +143,7 @@ bool TrimmedCurvePoints(const StepFile& file, const StepEntity& curve, double sc
 }
 
 bool IndexedPolyCurvePoints(const StepFile& file, const StepEntity& curve, double scale,
-                            std::vector<Point2>* out, std::string* problem) {
+                            GeometryBudget* budget, std::vector<Point2>* out, std::string* problem) {
     const StepEntity* list = RefAttr(file, curve, 0);
     const StepValue* coords = list == nullptr ? nullptr : Attr(*list, 0);
     if (coords == nullptr || coords->kind != StepValue::Kind::List) {
@@ -153,6 +151,10 @@ bool IndexedPolyCurvePoints(const StepFile& file, const StepEntity& curve, doubl
         return false;
     }
     std::vector<Point2> points;
+    if (!budget->Spend(coords->items.size(), list->id)) {
+        *problem = "the geometry takes too many steps";
+        return false;
+    }
     for (const StepValue& c : coords->items) {
         if (c.kind != StepValue::Kind::List || c.items.size() < 2 || !c.items[0].IsNumber() ||
             !c.items[1].IsNumber()) {
@@ -174,6 +176,10 @@ bool IndexedPolyCurvePoints(const StepFile& file, const StepEntity& curve, doubl
     for (const StepValue& segment : segments->items) {
         const StepValue* indices = segment.kind == StepValue::Kind::Typed ? &segment.items[0] : &segment;
         if (indices->kind != StepValue::Kind::List) continue;
+        if (!budget->Spend(indices->items.size(), curve.id)) {
+            *problem = "the geometry takes too many steps";
+            return false;
+        }
         for (const StepValue& index : indices->items) {
             double i = index.number;
             if (!index.IsNumber() || !(i >= 1 && i <= static_cast<double>(points.size()))) {
@@ -187,46 +193,47 @@ bool IndexedPolyCurvePoints(const StepFile& file, const StepEntity& curve, doubl
     return true;
 }
 
-bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
-                 std::vector<Point2>* out, std::string* problem) {
-    if (curve == nullptr) {
-        *problem = "a profile has no curve";
-        return false;
-    }
-    if (depth > MaxChain) {
-        *problem = "curve #" + std::to_string(curve->id) + " is nested too deep";
-        return false;
-    }
-    if (curve->type == "IFCPOLYLINE") {
-        for (const StepEntity* point : RefsAttr(file, *curve, 0)) {
+bool ReadCurve(const StepFile& file, const StepEntity& curve, double scale, int depth, GeometryBudget* budget,
+               std::vector<Point2>* out, std::string* problem) {
+    if (curve.type == "IFCPOLYLINE") {
+        std::vector<const StepEntity*> points = RefsAttr(file, curve, 0);
+        if (!budget->Spend(points.size(), curve.id)) {
+            *problem = "the geometry takes too many steps";
+            return false;
+        }
+        for (const StepEntity* point : points) {
             double p[3];
             if (!PointOf(point, scale, p, problem)) return false;
             AddPoint(out, {p[0], p[1]});
         }
         return true;
     }
-    if (curve->type == "IFCCOMPOSITECURVE") {
-        for (const StepEntity* segment : RefsAttr(file, *curve, 0)) {
+    if (curve.type == "IFCCOMPOSITECURVE") {
+        for (const StepEntity* segment : RefsAttr(file, curve, 0)) {
             if (segment->type != "IFCCOMPOSITECURVESEGMENT" &&
                 segment->type != "IFCREPARAMETRISEDCOMPOSITECURVESEGMENT") {
-                *problem = "composite curve #" + std::to_string(curve->id) + " holds " + segment->type;
+                *problem = "composite curve #" + std::to_string(curve.id) + " holds " + segment->type;
                 return false;
             }
             std::vector<Point2> part;
-            if (!CurvePoints(file, RefAttr(file, *segment, 2), scale, depth + 1, &part, problem))
+            if (!CurvePoints(file, RefAttr(file, *segment, 2), scale, depth + 1, budget, &part, problem))
                 return false;
             const StepValue* sense = Attr(*segment, 1);
             if (sense != nullptr && sense->kind == StepValue::Kind::Enum && sense->text == "F")
                 part.assign(part.rbegin(), part.rend());
+            if (!budget->Spend(part.size(), curve.id)) {
+                *problem = "the geometry takes too many steps";
+                return false;
+            }
             for (const Point2& p : part)
                 AddPoint(out, p);
         }
         return true;
     }
-    if (curve->type == "IFCTRIMMEDCURVE") return TrimmedCurvePoints(file, *curve, scale, out, problem);
-    if (curve->type == "IFCINDEXEDPOLYCURVE")
-        return IndexedPolyCurvePoints(file, *curve, scale, out, problem);
-    *problem = "curve #" + std::to_string(curve->id) + " is " + curve->type + ", not read";
+    if (curve.type == "IFCTRIMMEDCURVE") return TrimmedCurvePoints(file, curve, scale, out, problem);
+    if (curve.type == "IFCINDEXEDPOLYCURVE")
+        return IndexedPolyCurvePoints(file, curve, scale, budget, out, problem);
+    *problem = "curve #" + std::to_string(curve.id) + " is " + curve.type + ", not read";
     return false;
 }
 
@@ -243,7 +250,7 @@ bool ClosedOutline(std::vector<Point2>* points, const StepEntity& curveOwner, st
 }
 
 // The profile's outline and holes in the profile's own plane, in metres.
-bool ProfileOutline(const StepFile& file, const StepEntity* profile, double scale,
+bool ProfileOutline(const StepFile& file, const StepEntity* profile, double scale, GeometryBudget* budget,
                     std::vector<Point2>* outline, std::vector<std::vector<Point2>>* holes,
                     std::string* problem) {
     if (profile == nullptr) {
@@ -252,12 +259,12 @@ bool ProfileOutline(const StepFile& file, const StepEntity* profile, double scal
     }
     const std::string& type = profile->type;
     if (type == "IFCARBITRARYCLOSEDPROFILEDEF" || type == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
-        if (!CurvePoints(file, RefAttr(file, *profile, 2), scale, 0, outline, problem)) return false;
+        if (!CurvePoints(file, RefAttr(file, *profile, 2), scale, 0, budget, outline, problem)) return false;
         if (!ClosedOutline(outline, *profile, problem)) return false;
         if (type == "IFCARBITRARYPROFILEDEFWITHVOIDS")
             for (const StepEntity* inner : RefsAttr(file, *profile, 3)) {
                 std::vector<Point2> hole;
-                if (!CurvePoints(file, inner, scale, 0, &hole, problem)) return false;
+                if (!CurvePoints(file, inner, scale, 0, budget, &hole, problem)) return false;
                 if (!ClosedOutline(&hole, *profile, problem)) return false;
                 holes->push_back(std::move(hole));
             }
@@ -342,37 +349,37 @@ void SetCentre(const std::vector<Point2>& points, Footprint* footprint) {
     footprint->centre = {(minX + maxX) / 2, (minY + maxY) / 2};
 }
 
-// The points of a body made of faces (surface models, faceted breps, shells), in world plan coordinates.
-void BodyPoints(const StepFile& file, const StepEntity& item, const Frame& frame, double scale, int depth,
-                std::vector<Point2>* out) {
-    if (depth > 8) return; // model, shell, face, bound, loop
-    if (item.type == "IFCCARTESIANPOINT") {
-        double p[3], w[3];
-        std::string ignored;
-        if (!PointOf(&item, scale, p, &ignored)) return;
-        frame.Apply(p, w);
-        out->push_back({w[0], w[1]});
-        return;
-    }
-    static const char* const faceTypes[] = {"IFCFACEBASEDSURFACEMODEL",
-                                            "IFCSHELLBASEDSURFACEMODEL",
-                                            "IFCFACETEDBREP",
-                                            "IFCCONNECTEDFACESET",
-                                            "IFCCLOSEDSHELL",
-                                            "IFCOPENSHELL",
-                                            "IFCFACE",
-                                            "IFCFACEBOUND",
-                                            "IFCFACEOUTERBOUND",
-                                            "IFCPOLYLOOP"};
-    bool known = false;
-    for (const char* type : faceTypes)
-        known = known || item.type == type;
-    if (!known) return;
-    for (const StepEntity* part : RefsAttr(file, item, 0))
-        BodyPoints(file, *part, frame, scale, depth + 1, out);
-}
-
 } // namespace
+
+bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
+                 GeometryBudget* budget, std::vector<Point2>* out, std::string* problem) {
+    if (curve == nullptr) {
+        *problem = "a profile has no curve";
+        return false;
+    }
+    if (depth > MaxChain) {
+        *problem = "curve #" + std::to_string(curve->id) + " is nested too deep";
+        return false;
+    }
+    if (!budget->Spend(1, curve->id)) {
+        *problem = "the geometry takes too many steps";
+        return false;
+    }
+    // A curve named again (by composite curves sharing their segments) is read once.
+    auto known = budget->curves.find(curve->id);
+    if (known == budget->curves.end()) {
+        std::vector<Point2> points;
+        if (!ReadCurve(file, *curve, scale, depth, budget, &points, problem)) return false;
+        known = budget->curves.emplace(curve->id, std::move(points)).first;
+    }
+    if (!budget->Spend(known->second.size(), curve->id)) {
+        *problem = "the geometry takes too many steps";
+        return false;
+    }
+    for (const Point2& p : known->second)
+        AddPoint(out, p);
+    return true;
+}
 
 void Frame::Apply(const double in[3], double out[3]) const {
     Rotate(*this, in, out);
@@ -414,32 +421,47 @@ bool WorldFrame(const StepFile& file, const StepEntity* placement, double metres
 }
 
 bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& spaceFrame,
-                   double metresPerUnit, Footprint* footprint, std::string* problem) {
+                   double metresPerUnit, GeometryBudget* budget, Footprint* footprint, std::string* problem) {
     *footprint = Footprint{};
+    budget->curves.clear();
     const StepEntity* shape = RefAttr(file, space, 6);
     if (shape == nullptr) {
         *problem = "no body (the space has no representation)";
         return false;
     }
+    std::string footPrintProblem;
+    if (FootPrintOutline(file, *shape, spaceFrame, metresPerUnit, budget, footprint, &footPrintProblem))
+        return true;
+    if (budget->Exceeded()) {
+        *problem = footPrintProblem;
+        return false;
+    }
     const StepEntity* solid = nullptr;
-    const StepEntity* anyItem = nullptr;
+    std::vector<const StepEntity*> items;                    // 'Body' representations' items first
     for (int pass = 0; pass < 2 && solid == nullptr; ++pass) // 'Body' representations first, then any
         for (const StepEntity* representation : RefsAttr(file, *shape, 2)) {
             std::string identifier;
             TextAttr(*representation, 1, &identifier);
-            if (pass == 0 && identifier != "Body") continue;
+            if ((pass == 0) != (identifier == "Body")) continue;
+            if (identifier == "FootPrint") continue;
             for (const StepEntity* item : RefsAttr(file, *representation, 3)) {
                 if (solid == nullptr) solid = ExtrudedSolid(file, item, 0);
-                if (anyItem == nullptr && pass == 0) anyItem = item;
+                items.push_back(item);
             }
         }
     if (solid == nullptr) {
-        std::vector<Point2> points;
-        if (anyItem != nullptr) BodyPoints(file, *anyItem, spaceFrame, metresPerUnit, 0, &points);
-        SetCentre(Hull(points), footprint);
-        *problem = "the body is no extruded profile";
+        std::string facesProblem;
+        for (const StepEntity* item : items) {
+            if (ProjectedFaces(file, *item, spaceFrame, metresPerUnit, budget, footprint, &facesProblem))
+                return true;
+            if (budget->Exceeded()) break;
+        }
+        *problem = !footPrintProblem.empty() ? footPrintProblem
+                   : !facesProblem.empty()   ? facesProblem
+                                             : "the body is no extruded profile nor a body of faces";
         return false;
     }
+    footprint->from = "extrusion";
     Frame solidFrame;
     if (!PlacementFrame(file, RefAttr(file, *solid, 1), metresPerUnit, &solidFrame, problem)) return false;
     Frame world = spaceFrame.Then(solidFrame);
@@ -451,7 +473,7 @@ bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& s
     Rotate(world, direction, sweep);
     std::vector<Point2> local;
     std::vector<std::vector<Point2>> localHoles;
-    if (!ProfileOutline(file, RefAttr(file, *solid, 0), metresPerUnit, &local, &localHoles, problem))
+    if (!ProfileOutline(file, RefAttr(file, *solid, 0), metresPerUnit, budget, &local, &localHoles, problem))
         return false;
     auto toWorld = [&](const std::vector<Point2>& points, double shift) {
         std::vector<Point2> out;

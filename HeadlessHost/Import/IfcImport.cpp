@@ -4,31 +4,40 @@
 #include "IfcBuilding.hpp"
 #include "StepFile.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 namespace Headless::Ifc {
 
-bool ImportIfcText(const std::string& text, const std::string& fileName, const ImportMapping& mapping,
+bool ImportIfcText(std::string text, const std::string& fileName, const ImportMapping& mapping,
                    nlohmann::ordered_json* project, ImportReport* report, std::string* error) {
-    StepFile file;
-    if (!ParseStep(text, fileName, &file, error)) return false;
     IfcBuilding building;
-    if (!ReadIfcBuilding(file, &building, error)) return false;
+    std::size_t latin1Strings = 0;
+    int firstLatin1Line = 0;
+    {
+        // The file and its index are let go before the project is built: the two are never held at once.
+        StepFile file;
+        if (!ParseStep(std::move(text), fileName, &file, error)) return false;
+        if (!ReadIfcBuilding(file, &building, error)) return false;
+        latin1Strings = file.latin1Strings;
+        firstLatin1Line = file.firstLatin1Line;
+    }
     *project = BuildProject(building, mapping, fileName, report);
+    if (latin1Strings > 0)
+        report->notes.push_back(fileName + ":" + std::to_string(firstLatin1Line) + ": " +
+                                std::to_string(latin1Strings) +
+                                (latin1Strings == 1 ? " string holds" : " strings hold") +
+                                " bytes that are not UTF-8 (from here on); they are read as Latin-1");
     return true;
 }
 
 bool ImportIfcFile(const std::string& path, const ImportMapping& mapping, nlohmann::ordered_json* project,
                    ImportReport* report, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(path, &text)) {
         *error = path + ": cannot read the file";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return ImportIfcText(buffer.str(), path, mapping, project, report, error);
+    return ImportIfcText(std::move(text), path, mapping, project, report, error);
 }
 
 } // namespace Headless::Ifc

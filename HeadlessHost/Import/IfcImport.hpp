@@ -15,7 +15,7 @@ namespace Headless::Ifc {
 // only one space lacks is in report->notes and the import goes on.
 bool ImportIfcFile(const std::string& path, const ImportMapping& mapping, nlohmann::ordered_json* project,
                    ImportReport* report, std::string* error);
-bool ImportIfcText(const std::string& text, const std::string& fileName, const ImportMapping& mapping,
+bool ImportIfcText(std::string text, const std::string& fileName, const ImportMapping& mapping,
                    nlohmann::ordered_json* project, ImportReport* report, std::string* error);
 
 } // namespace Headless::Ifc

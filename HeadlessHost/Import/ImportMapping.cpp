@@ -2,10 +2,10 @@
 #include "ImportMapping.hpp"
 
 #include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace Headless::Ifc {
@@ -29,21 +29,46 @@ Sources Parsed(std::initializer_list<const char*> texts) {
 Sources* ListOf(const std::string& key, ImportMapping* mapping) {
     if (key == "top") return &mapping->top;
     if (key == "category") return &mapping->category;
+    if (key == "skip") return &mapping->skip;
     for (int i = 0; i < 5; ++i)
         if (key == AreaKeys[i]) return &mapping->areas[i];
     return nullptr;
 }
 
 std::string KnownKeys() {
-    return "top, category, area0, area1, area2, area3, area4";
+    return "top, category, area0, area1, area2, area3, area4, skip";
+}
+
+// A pattern compiled quietly (a malformed one reports through ok() and error(), not the log), with memory
+// for its automata bounded by the library's default.
+std::shared_ptr<const re2::RE2> Compile(const std::string& pattern) {
+    re2::RE2::Options options;
+    options.set_log_errors(false);
+    return std::make_shared<const re2::RE2>(pattern, options);
 }
 
 } // namespace
 
+bool FindPattern(const ValueSource& source, const std::string& text, std::string* value) {
+    if (source.pattern.empty()) {
+        *value = text;
+        return true;
+    }
+    std::shared_ptr<const re2::RE2> re = source.compiled ? source.compiled : Compile(source.pattern);
+    if (!re->ok()) return false;
+    re2::StringPiece groups[2];
+    int count = re->NumberOfCapturingGroups() > 0 ? 2 : 1;
+    if (!re->Match(text, 0, text.size(), re2::RE2::UNANCHORED, groups, count)) return false;
+    const re2::StringPiece& chosen = count == 2 && groups[1].data() != nullptr ? groups[1] : groups[0];
+    value->assign(chosen.data() == nullptr ? "" : std::string(chosen.data(), chosen.size()));
+    return true;
+}
+
 ImportMapping DefaultMapping() {
     ImportMapping m;
-    m.top = Parsed(
-        {"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)", "PSet_Revit_Other.OccupancyZoneName"});
+    m.top = Parsed({"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)",
+                    "PSet_Revit_Other.OccupancyZoneName", "Pset_SpaceCommon.Reference~^Unit (\\S+)",
+                    "Pset_SpaceCommon.Reference"});
     m.category = Parsed(
         {"Pset_SpaceCommon.Category", "PSet_Revit_Identity Data.OmniClass Table 13 Category", "objectType"});
     Sources gross = Parsed({"Qto_SpaceBaseQuantities.GrossFloorArea", "BaseQuantities.GrossFloorArea",
@@ -53,6 +78,7 @@ ImportMapping DefaultMapping() {
                           "Pset_SpaceCommon.NetPlannedArea", "GSA Space Areas.GSA BIM Area",
                           "PSet_Revit_Dimensions.Area", "outline"});
     m.areas = {gross, net, net, net, Sources{}};
+    m.skip = Parsed({"predefinedType~^EXTERNAL$", "Pset_SpaceCommon.IsExternal~^true$"});
     return m;
 }
 
@@ -60,22 +86,24 @@ bool ParseSource(const std::string& text, ValueSource* source, std::string* prob
     std::size_t tilde = text.find('~');
     source->from = text.substr(0, tilde);
     source->pattern = tilde == std::string::npos ? "" : text.substr(tilde + 1);
-    static const char* const words[] = {"zone", "number", "name", "objectType", "outline"};
+    static const char* const words[] = {"zone", "number", "name", "objectType", "predefinedType", "outline"};
     bool word = std::find_if(std::begin(words), std::end(words),
                              [&](const char* w) { return source->from == w; }) != std::end(words);
     std::size_t dot = source->from.find('.');
     if (!word && (dot == std::string::npos || dot == 0 || dot + 1 == source->from.size())) {
-        *problem = "\"" + source->from +
-                   "\" names no value (zone, number, name, objectType, outline or Set.Property)";
+        *problem =
+            "\"" + source->from +
+            "\" names no value (zone, number, name, objectType, predefinedType, outline or Set.Property)";
         return false;
     }
+    source->compiled.reset();
     if (tilde != std::string::npos) {
-        try {
-            std::regex check(source->pattern, std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            *problem = "\"" + source->pattern + "\" is not a regular expression";
+        auto compiled = Compile(source->pattern);
+        if (!compiled->ok()) {
+            *problem = "\"" + source->pattern + "\" is not a regular expression (" + compiled->error() + ")";
             return false;
         }
+        source->compiled = std::move(compiled);
     }
     return true;
 }

@@ -4,27 +4,39 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace re2 {
+class RE2;
+}
 
 namespace Headless::Ifc {
 
 // Where one value comes from: "zone" (the IfcZone the space is assigned to), "number", "name",
-// "objectType", "outline" (the footprint's area), or "Set.Property" (a property set or element quantity and
-// one of its properties or quantities; "*" for the set takes any). An optional pattern (ECMAScript regular
-// expression) must be found in the text; its first group, or else the whole match, is the value.
+// "objectType", "predefinedType", "outline" (the footprint's area), or "Set.Property" (a property set or
+// element quantity and one of its properties or quantities; "*" for the set takes any). An optional pattern
+// (a regular expression of RE2's syntax, matched in time linear in the text) must be found in the text; its
+// first group, or else the whole match, is the value.
 struct ValueSource {
     std::string from;
     std::string pattern;
+    std::shared_ptr<const re2::RE2> compiled; // the pattern, as ParseSource compiled it
 
     std::string Text() const { return pattern.empty() ? from : from + "~" + pattern; }
 };
+
+// The value source's pattern gives in text (its first group, or else the whole match); false when the
+// pattern is not found (or does not compile). A source without pattern gives the text itself.
+bool FindPattern(const ValueSource& source, const std::string& text, std::string* value);
 using Sources = std::vector<ValueSource>; // tried in order; the first that gives a value wins
 
 struct ImportMapping {
     Sources top;
     Sources category;
     std::array<Sources, 5> areas; // area0 .. area4: zone quantity places 1, 14, 17, 18 and 26
+    Sources skip;                 // a space any of these gives a value for is left out
 };
 
 ImportMapping DefaultMapping();
@@ -32,13 +44,14 @@ ImportMapping DefaultMapping();
 // "FROM" or "FROM~PATTERN". false and *problem when the source names nothing or the pattern is malformed.
 bool ParseSource(const std::string& text, ValueSource* source, std::string* problem);
 
-// One setting "KEY=SOURCE" (keys top, category, area0 .. area4; SOURCE may be empty for none). The first
-// setting of a key replaces the mapping's list, later ones of the same key append; *seen tracks the keys.
+// One setting "KEY=SOURCE" (keys top, category, area0 .. area4, skip; SOURCE may be empty for none). The
+// first setting of a key replaces the mapping's list, later ones of the same key append; *seen tracks the
+// keys.
 bool ApplySetting(const std::string& setting, ImportMapping* mapping, std::vector<std::string>* seen,
                   std::string* problem);
 
-// A mapping file: a JSON object whose keys (top, category, area0 .. area4) replace the defaults' lists, each
-// a list of source texts (or one text). false and *error ("file: problem") when it is malformed.
+// A mapping file: a JSON object whose keys (top, category, area0 .. area4, skip) replace the defaults' lists,
+// each a list of source texts (or one text). false and *error ("file: problem") when it is malformed.
 bool ParseMappingFile(const std::string& text, const std::string& fileName, ImportMapping* mapping,
                       std::string* error);
 bool ReadMappingFile(const std::string& path, ImportMapping* mapping, std::string* error);

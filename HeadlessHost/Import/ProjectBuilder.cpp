@@ -2,13 +2,14 @@
 // building, each value taken as the mapping says.
 #include "ProjectBuilder.hpp"
 
+#include "IfcGeometry.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 
 namespace Headless::Ifc {
@@ -21,7 +22,9 @@ constexpr std::size_t NumberCapacity = 31; // UTF-16 units of a zone's number
 constexpr std::size_t NameCapacity = 255;  // of its name
 constexpr std::size_t TopIdCapacity = 255; // of a string parameter's value
 constexpr std::size_t CategoryCodeCapacity = 31;
-constexpr std::size_t MatchedLength = 1024;
+constexpr const char* AreasFromOutlineParam = "stAreasFromOutline";
+// An outline smaller than this (a square centimetre) covers no room: a degenerate or misscaled one.
+constexpr double SmallestOutline_m2 = 1e-4;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -54,16 +57,6 @@ bool Plausible(const std::vector<Point2>& points) {
     });
 }
 
-double OutlineArea(const std::vector<Point2>& points) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point2& a = points[i];
-        const Point2& b = points[(i + 1) % points.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return std::fabs(twice) / 2.0;
-}
-
 std::optional<Point2> Centroid(const std::vector<Point2>& points) {
     if (points.empty()) return std::nullopt;
     double twice = 0.0, cx = 0.0, cy = 0.0;
@@ -90,8 +83,44 @@ struct Found {
     std::optional<double> number;
 };
 
+// The outline a space's zone takes: its footprint where it is plausible, covers an area and does not
+// cross itself; else none, and notes say why.
+struct Outline {
+    std::vector<Point2> ring;
+    std::vector<std::vector<Point2>> holes;
+    std::optional<double> area; // holes taken off
+};
+
+Outline AcceptedOutline(const IfcSpace& space, std::vector<std::string>* notes) {
+    Outline outline;
+    if (space.footprint.empty()) return outline;
+    if (!Plausible(space.footprint) || !std::all_of(space.holes.begin(), space.holes.end(), Plausible)) {
+        notes->push_back("no footprint: its coordinates are beyond " +
+                         std::to_string(static_cast<long>(FarthestCoordinate_m)) + " m");
+        return outline;
+    }
+    if (RingCrossesItself(space.footprint)) {
+        notes->push_back("no footprint: its outline crosses itself (" +
+                         std::to_string(space.footprint.size()) + " corners)");
+        return outline;
+    }
+    double area = RingArea(space.footprint);
+    for (const auto& hole : space.holes)
+        area -= RingArea(hole);
+    if (!(area >= SmallestOutline_m2)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3g", area);
+        notes->push_back(std::string("no footprint: its outline covers no area (") + text + " m2)");
+        return outline;
+    }
+    outline.ring = space.footprint;
+    outline.holes = space.holes;
+    outline.area = area;
+    return outline;
+}
+
 // The raw value a source names for a space, before its pattern.
-std::optional<Found> Raw(const IfcSpace& space, const ValueSource& source) {
+std::optional<Found> Raw(const IfcSpace& space, const Outline& outline, const ValueSource& source) {
     auto nonEmpty = [](const std::string& text) -> std::optional<Found> {
         if (text.empty()) return std::nullopt;
         return Found{text, std::nullopt};
@@ -100,12 +129,10 @@ std::optional<Found> Raw(const IfcSpace& space, const ValueSource& source) {
     if (source.from == "number") return nonEmpty(space.number);
     if (source.from == "name") return nonEmpty(space.longName);
     if (source.from == "objectType") return nonEmpty(space.objectType);
+    if (source.from == "predefinedType") return nonEmpty(space.predefinedType);
     if (source.from == "outline") {
-        if (space.footprint.empty()) return std::nullopt;
-        double area = OutlineArea(space.footprint);
-        for (const auto& hole : space.holes)
-            area -= OutlineArea(hole);
-        return Found{std::to_string(area), area};
+        if (!outline.area) return std::nullopt;
+        return Found{std::to_string(*outline.area), *outline.area};
     }
     std::size_t dot = source.from.find('.');
     std::string set = source.from.substr(0, dot), property = source.from.substr(dot + 1);
@@ -120,24 +147,19 @@ std::optional<Found> Raw(const IfcSpace& space, const ValueSource& source) {
     return std::nullopt;
 }
 
-std::optional<Found> Take(const IfcSpace& space, const ValueSource& source) {
-    std::optional<Found> found = Raw(space, source);
+std::optional<Found> Take(const IfcSpace& space, const Outline& outline, const ValueSource& source) {
+    std::optional<Found> found = Raw(space, outline, source);
     if (!found || source.pattern.empty()) return found;
-    std::regex pattern(source.pattern, std::regex::ECMAScript);
-    std::smatch match;
-    // The library's matcher recurses once a character: a pattern looks at the first MatchedLength bytes only.
-    std::string text = found->text.substr(0, MatchedLength);
-    if (!std::regex_search(text, match, pattern)) return std::nullopt;
-    std::string value = match.size() > 1 && match[1].matched ? match[1].str() : match[0].str();
-    if (value.empty()) return std::nullopt;
+    std::string value;
+    if (!FindPattern(source, found->text, &value) || value.empty()) return std::nullopt;
     return Found{value, std::nullopt};
 }
 
 // The first source's value; *used (when given) names the source it came from.
-std::optional<Found> First(const IfcSpace& space, const Sources& sources,
+std::optional<Found> First(const IfcSpace& space, const Outline& outline, const Sources& sources,
                            const ValueSource** used = nullptr) {
     for (const ValueSource& source : sources)
-        if (std::optional<Found> found = Take(space, source)) {
+        if (std::optional<Found> found = Take(space, outline, source)) {
             if (used != nullptr) *used = &source;
             return found;
         }
@@ -231,16 +253,40 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     // What each space gives, then the categories' indices: distinct values in text order.
     struct Given {
         const IfcSpace* space;
+        Outline outline;
+        std::vector<std::string> outlineNotes;
         std::optional<Found> top, category;
         const ValueSource* topSource = nullptr;
     };
     std::vector<Given> given;
     std::set<std::string> categoryValues, tops;
+    // Spaces the skip sources give a value for, by storey (in file order), each with the source that said so.
+    std::map<StepId, std::vector<std::string>> skipped;
     for (const IfcSpace& space : building.spaces) {
-        Given g{&space, std::nullopt, First(space, mapping.category), nullptr};
-        g.top = First(space, mapping.top, &g.topSource);
+        Given g{&space, {}, {}, std::nullopt, std::nullopt, nullptr};
+        g.outline = AcceptedOutline(space, &g.outlineNotes);
+        const ValueSource* skipSource = nullptr;
+        if (First(space, g.outline, mapping.skip, &skipSource)) {
+            skipped[space.storey].push_back(
+                (space.number.empty() ? "#" + std::to_string(space.id) : space.number) + " (" +
+                skipSource->Text() + ")");
+            continue;
+        }
+        g.category = First(space, g.outline, mapping.category);
+        g.top = First(space, g.outline, mapping.top, &g.topSource);
         if (g.category) categoryValues.insert(g.category->text);
         given.push_back(std::move(g));
+    }
+    for (const auto& [storey, spaces] : skipped) {
+        std::string name = "no storey";
+        for (const IfcStorey& s : building.storeys)
+            if (s.id == storey) name = "storey " + (s.name.empty() ? "#" + std::to_string(s.id) : s.name);
+        std::string line = fileName + ": " + name + ": " + std::to_string(spaces.size()) + " space" +
+                           (spaces.size() == 1 ? "" : "s") + " left out by the skip rule:";
+        for (std::size_t i = 0; i < spaces.size(); ++i)
+            line += (i ? ", " : " ") + spaces[i];
+        report->notes.push_back(line);
+        report->skipped += spaces.size();
     }
     std::map<std::string, int> categoryIndex;
     Json categories = Json::array();
@@ -272,6 +318,8 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
         auto note = [&](const std::string& what) { report->notes.push_back(where + ": " + what); };
         for (const std::string& n : space.notes)
             note(n);
+        for (const std::string& n : g.outlineNotes)
+            note(n);
 
         Json zone;
         std::string id = !space.number.empty() && numberCount[space.number] == 1
@@ -302,12 +350,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
         else
             note("no category (" + Tried(mapping.category) + ")");
 
-        std::vector<Point2> footprint = space.footprint;
-        if (!Plausible(footprint) || !std::all_of(space.holes.begin(), space.holes.end(), Plausible)) {
-            note("no footprint: its coordinates are beyond " +
-                 std::to_string(static_cast<long>(FarthestCoordinate_m)) + " m");
-            footprint.clear();
-        }
+        const std::vector<Point2>& footprint = g.outline.ring;
         std::optional<Point2> position = Centroid(footprint);
         if (!position && space.hasCentre && Plausible({space.centre})) position = space.centre;
         if (!position && space.placed && Plausible({space.origin})) position = space.origin;
@@ -322,24 +365,40 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
                 pends.push_back(polygon.size());
             };
             add(footprint);
-            for (const auto& hole : space.holes)
+            for (const auto& hole : g.outline.holes)
                 add(hole);
             zone["polygon"] = polygon;
-            if (!space.holes.empty()) zone["pends"] = pends;
+            if (!g.outline.holes.empty()) zone["pends"] = pends;
         }
 
         Json areas = Json::array();
+        std::string fromOutline;
+        ZoneAreas origin;
+        origin.zone = id;
         for (std::size_t i = 0; i < 5; ++i) {
             std::optional<double> area;
+            const ValueSource* used = nullptr;
             for (const ValueSource& source : mapping.areas[i]) {
-                if (std::optional<Found> found = Take(space, source)) area = AsArea(*found);
-                if (area) break;
+                if (std::optional<Found> found = Take(space, g.outline, source)) area = AsArea(*found);
+                if (area) {
+                    used = &source;
+                    break;
+                }
             }
             if (!area && !mapping.areas[i].empty())
                 note("no area" + std::to_string(i) + " (" + Tried(mapping.areas[i]) + "): 0 is taken");
+            origin.sources[i] = used == nullptr ? "" : used->Text();
+            if (used != nullptr && used->from == "outline")
+                fromOutline += (fromOutline.empty() ? "area" : ", area") + std::to_string(i);
             areas.push_back(area.value_or(0.0));
         }
         zone["areas"] = areas;
+        if (!fromOutline.empty()) {
+            note(fromOutline + " from its outline (" + (space.outlineFrom.empty() ? "?" : space.outlineFrom) +
+                 "), not from the file's values");
+            ++report->outlineAreas;
+        }
+        report->areaSources.push_back(std::move(origin));
 
         if (g.top) {
             std::string top = CutUtf16(g.top->text, TopIdCapacity, &cut);
@@ -352,10 +411,12 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
             note("no TOP ID (" + Tried(mapping.top) + ")");
             zone["params"] = Json::object();
         }
+        // The areas that are the outline's, for whoever shows the room ("area0, area1, area2, area3").
+        if (!fromOutline.empty()) zone["params"][AreasFromOutlineParam] = fromOutline;
         zones.push_back(zone);
     }
     if (!zones.empty()) project["zones"] = zones;
-    report->spaces = building.spaces.size();
+    report->spaces = given.size();
     report->tops = tops.size();
     report->categories = categoryValues.size();
     if (building.spaces.empty()) report->notes.push_back(fileName + ": the file has no spaces (IfcSpace)");

@@ -6,18 +6,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace Headless::Ifc {
+
+// Which source gave each of a zone's five areas ("Set.Property", "outline", ...; empty: none, 0 taken).
+struct ZoneAreas {
+    std::string zone; // the zone's id in the project
+    std::array<std::string, 5> sources;
+};
 
 struct ImportReport {
     // What could not be read, one line each: "file:line (#id) space A101: problem".
     std::vector<std::string> notes;
     std::size_t storeys = 0;
     std::size_t spaces = 0;
-    std::size_t tops = 0;       // distinct TOP IDs
-    std::size_t categories = 0; // distinct categories
+    std::size_t tops = 0;         // distinct TOP IDs
+    std::size_t categories = 0;   // distinct categories
+    std::size_t skipped = 0;      // spaces left out by the skip sources
+    std::size_t outlineAreas = 0; // zones with an area taken from their outline
+    std::vector<ZoneAreas> areaSources;
 };
 
 // The project: the storeys as stories (ordered by elevation, the lowest at or above 0 is story 0), one zone

@@ -4,11 +4,12 @@
 // nothing leaves this file as an exception.
 #include "StepFile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace Headless::Ifc {
 
@@ -53,13 +54,44 @@ bool HexDigits(const std::string& s, std::size_t at, std::size_t count, std::uin
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at raw[i] (no overlong forms, no surrogates), or 0.
+std::size_t Utf8Length(const std::string& raw, std::size_t i) {
+    auto byte = [&](std::size_t k) { return k < raw.size() ? static_cast<unsigned char>(raw[k]) : 0u; };
+    unsigned c = byte(i);
+    auto follows = [&](std::size_t k) { return (byte(k) & 0xC0u) == 0x80u; };
+    if (c >= 0xC2 && c <= 0xDF) return follows(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned c1 = byte(i + 1);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return 0;
+        return follows(i + 1) && follows(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned c1 = byte(i + 1);
+        if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) return 0;
+        return follows(i + 1) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
 // The string's control directives (\S\, \X\, \X2\, \X4\, \P?\, \\) decoded to UTF-8. A directive that is
-// not well formed is kept as written: a name with a stray backslash is still that name.
-std::string DecodeString(const std::string& raw) {
+// not well formed is kept as written: a name with a stray backslash is still that name. Bytes above 127 are
+// not allowed in a STEP string but common: kept where they are UTF-8, else read as Latin-1 (*latin1 set).
+std::string DecodeString(const std::string& raw, bool* latin1) {
     std::string out;
     std::size_t i = 0;
     while (i < raw.size()) {
         char c = raw[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (std::size_t n = Utf8Length(raw, i)) {
+                out.append(raw, i, n);
+                i += n;
+            } else {
+                AppendUtf8(&out, static_cast<unsigned char>(c));
+                *latin1 = true;
+                ++i;
+            }
+            continue;
+        }
         if (c != '\\') {
             out.push_back(c);
             ++i;
@@ -106,10 +138,16 @@ std::string DecodeString(const std::string& raw) {
     return out;
 }
 
-class Parser {
-public:
-    Parser(const std::string& text, StepFile* file) : s(text), file(file) {}
+} // namespace
 
+// The exchange structure's grammar. One reader serves three passes: the whole file checked and its
+// instances indexed (values read and dropped), every reference checked against the index, and one
+// instance parsed into values when it is asked for.
+class StepReader {
+public:
+    StepReader(const std::string& text, StepFile* file) : s(text), file(file) {}
+
+    // Pass one: the header, then each instance checked and indexed.
     void File() {
         if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3; // a byte order mark, as some exporters write
         Skip();
@@ -123,32 +161,53 @@ public:
             int at = line;
             std::string name = Name();
             Expect('(');
-            std::vector<StepValue> args = Params(0);
+            std::vector<StepValue> args;
+            Params(0, &args);
             Expect(';');
             if (name == "FILE_SCHEMA") ReadSchemas(args, at);
         }
         Keyword("ENDSEC", "");
         Expect(';');
         bool anyData = false;
+        countLatin1 = true;
         while (Skip(), AtWord("DATA")) {
             anyData = true;
             Keyword("DATA", "");
             Skip();
             if (Peek() == '(') {
                 ++pos;
-                Params(0);
+                Params(0, nullptr);
             }
             Expect(';');
             while (Skip(), !AtWord("ENDSEC")) {
                 if (AtEnd()) Fail("the file ends inside the DATA section (truncated?)");
-                Instance();
+                IndexInstance();
             }
+            file->dataEnd = pos;
             Keyword("ENDSEC", "");
             Expect(';');
         }
+        countLatin1 = false;
         if (!anyData) Fail(AtEnd() ? "the file ends before its DATA section" : "expected a DATA section");
         Keyword("END-ISO-10303-21", "expected END-ISO-10303-21; after the last section");
         Expect(';');
+    }
+
+    // Pass two: the first reference of the instance at index to an instance the file does not have, or 0.
+    StepId MissingRef(std::size_t index) {
+        Seek(index);
+        missing = 0;
+        checkRefs = true;
+        StepEntity ignored;
+        Instance(&ignored, false);
+        checkRefs = false;
+        return missing;
+    }
+
+    // The instance at index with its values.
+    void Parse(std::size_t index, StepEntity* entity) {
+        Seek(index);
+        Instance(entity, true);
     }
 
 private:
@@ -156,9 +215,18 @@ private:
     StepFile* file;
     std::size_t pos = 0;
     int line = 1;
+    bool countLatin1 = false;
+    bool checkRefs = false;
+    StepId missing = 0;
+    std::unordered_map<std::string, std::uint16_t> typeIndex;
 
     [[noreturn]] void Fail(const std::string& what) { throw Problem{line, what}; }
     [[noreturn]] void FailAt(int at, const std::string& what) { throw Problem{at, what}; }
+
+    void Seek(std::size_t index) {
+        pos = file->records[index].offset;
+        line = static_cast<int>(file->records[index].line);
+    }
 
     bool AtEnd() const { return pos >= s.size(); }
     char Peek() const { return pos < s.size() ? s[pos] : '\0'; }
@@ -241,53 +309,67 @@ private:
         return id;
     }
 
-    void Instance() {
-        int at = line;
+    void IndexInstance() {
         if (Peek() != '#') Fail("expected an instance \"#id=...\", found " + Found());
-        ++pos;
+        if (pos > UINT32_MAX) Fail("the file is larger than 4 GiB, which is not read");
+        StepFile::Record record;
+        record.offset = static_cast<std::uint32_t>(pos);
+        record.line = static_cast<std::uint32_t>(line);
         StepEntity entity;
-        entity.id = Id();
-        entity.line = at;
+        Instance(&entity, false);
+        auto [it, added] = typeIndex.emplace(entity.type, static_cast<std::uint16_t>(file->types.size()));
+        if (added) {
+            if (file->types.size() >= UINT16_MAX) Fail("the file names more than 65535 entities");
+            file->types.push_back(entity.type);
+        }
+        record.type = it->second;
+        file->records.push_back(record);
+        file->largestId = std::max(file->largestId, entity.id);
+    }
+
+    // One instance "#id=NAME(...);" or "#id=(A(...)B(...));"; its values only where keep is set.
+    void Instance(StepEntity* entity, bool keep) {
+        ++pos; // the '#'
+        entity->id = Id();
+        entity->line = line;
         Expect('=');
         Skip();
-        if (Peek() == '(') { // a complex instance: (A(...)B(...))
+        if (Peek() == '(') { // a complex instance
             ++pos;
             while (Skip(), Peek() != ')') {
                 if (AtEnd())
-                    Fail("the file ends inside instance #" + std::to_string(entity.id) + " (truncated?)");
+                    Fail("the file ends inside instance #" + std::to_string(entity->id) + " (truncated?)");
                 StepValue part;
                 part.kind = StepValue::Kind::Part;
                 part.text = Name();
                 Expect('(');
-                part.items = Params(1);
-                entity.args.push_back(std::move(part));
+                Params(1, keep ? &part.items : nullptr);
+                if (keep) entity->args.push_back(std::move(part));
             }
             ++pos;
         } else {
-            entity.type = Name();
+            entity->type = Name();
             Expect('(');
-            entity.args = Params(0);
+            Params(0, keep ? &entity->args : nullptr);
         }
         Expect(';');
-        StepId id = entity.id;
-        auto [it, added] = file->entities.emplace(id, std::move(entity));
-        if (!added)
-            FailAt(at, "instance #" + std::to_string(id) + " is defined twice (first on line " +
-                           std::to_string(it->second.line) + ")");
-        file->order.push_back(id);
     }
 
-    // The values up to and including the closing parenthesis.
-    std::vector<StepValue> Params(int depth) {
+    // The values up to and including the closing parenthesis, into *values unless it is null.
+    void Params(int depth, std::vector<StepValue>* values) {
         if (depth > MaxDepth) Fail("lists nested more than " + std::to_string(MaxDepth) + " deep");
-        std::vector<StepValue> values;
         Skip();
         if (Peek() == ')') {
             ++pos;
-            return values;
+            return;
         }
         for (;;) {
-            values.push_back(Value(depth));
+            if (values != nullptr) {
+                values->emplace_back();
+                Value(depth, &values->back());
+            } else {
+                Value(depth, nullptr);
+            }
             Skip();
             if (AtEnd()) Fail("the file ends inside a parameter list (truncated?)");
             if (s[pos] == ',') {
@@ -296,34 +378,36 @@ private:
             }
             if (s[pos] == ')') {
                 ++pos;
-                return values;
+                return;
             }
             Fail("expected ',' or ')' in a parameter list, found " + Found());
         }
     }
 
-    StepValue Value(int depth) {
+    void Value(int depth, StepValue* v) {
         Skip();
-        StepValue v;
+        StepValue scratch;
+        if (v == nullptr) v = &scratch;
         if (AtEnd()) Fail("the file ends where a value was expected (truncated?)");
         char c = s[pos];
         if (c == '$') {
             ++pos;
         } else if (c == '*') {
             ++pos;
-            v.kind = StepValue::Kind::Derived;
+            v->kind = StepValue::Kind::Derived;
         } else if (c == '#') {
             ++pos;
-            v.kind = StepValue::Kind::Ref;
-            v.ref = Id();
+            v->kind = StepValue::Kind::Ref;
+            v->ref = Id();
+            if (checkRefs && missing == 0 && !file->Has(v->ref)) missing = v->ref;
         } else if (c == '\'') {
-            v.kind = StepValue::Kind::Text;
-            v.text = String();
+            v->kind = StepValue::Kind::Text;
+            String(v == &scratch ? nullptr : &v->text);
         } else if (c == '"') {
-            v.kind = StepValue::Kind::Binary;
+            v->kind = StepValue::Kind::Binary;
             std::size_t end = s.find('"', pos + 1);
             if (end == std::string::npos) Fail("a binary value is not closed");
-            v.text = s.substr(pos + 1, end - pos - 1);
+            if (v != &scratch) v->text = s.substr(pos + 1, end - pos - 1);
             pos = end + 1;
         } else if (c == '.') {
             std::size_t end = pos + 1;
@@ -331,25 +415,27 @@ private:
                 ++end;
             if (end >= s.size() || s[end] != '.' || end == pos + 1)
                 Fail("a malformed enumeration value " + Found());
-            v.kind = StepValue::Kind::Enum;
-            v.text = s.substr(pos + 1, end - pos - 1);
+            v->kind = StepValue::Kind::Enum;
+            if (v != &scratch) v->text = s.substr(pos + 1, end - pos - 1);
             pos = end + 1;
         } else if (c == '(') {
             ++pos;
-            v.kind = StepValue::Kind::List;
-            v.items = Params(depth + 1);
+            v->kind = StepValue::Kind::List;
+            Params(depth + 1, v == &scratch ? nullptr : &v->items);
         } else if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-            Number(&v);
+            Number(v);
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-            v.kind = StepValue::Kind::Typed;
-            v.text = Name();
+            v->kind = StepValue::Kind::Typed;
+            v->text = Name();
             Expect('(');
-            v.items = Params(depth + 1);
-            if (v.items.size() != 1) Fail("the typed value " + v.text + "(...) must hold one value");
+            // A typed value holds exactly one value: counted here even where it is not kept.
+            std::vector<StepValue> items;
+            Params(depth + 1, &items);
+            if (items.size() != 1) Fail("the typed value " + v->text + "(...) must hold one value");
+            if (v != &scratch) v->items = std::move(items);
         } else {
             Fail("expected a value, found " + Found());
         }
-        return v;
     }
 
     void Number(StepValue* v) {
@@ -378,35 +464,59 @@ private:
             Fail("a malformed number " + Found());
         }
         // strtod reads the C locale's way only when the process's locale is "C", which it is: the host never
-        // sets one. The text is copied so that strtod stops where the number ends.
-        std::string text = s.substr(begin, pos - begin);
+        // sets one. The digits are copied so that strtod stops where the number ends.
+        char digitsText[64];
+        std::size_t length = pos - begin;
+        std::string longText;
+        const char* text = digitsText;
+        if (length < sizeof digitsText) {
+            std::memcpy(digitsText, s.data() + begin, length);
+            digitsText[length] = '\0';
+        } else {
+            longText = s.substr(begin, length);
+            text = longText.c_str();
+        }
         v->kind = real ? StepValue::Kind::Real : StepValue::Kind::Integer;
-        v->number = std::strtod(text.c_str(), nullptr);
+        v->number = std::strtod(text, nullptr);
         if (!std::isfinite(v->number)) {
             pos = begin;
             Fail("a number out of range " + Found());
         }
     }
 
-    std::string String() {
+    // A string literal, decoded into *out unless it is null (then only checked).
+    void String(std::string* out) {
         int at = line;
         ++pos; // the opening quote
         std::string raw;
+        bool plain = true; // no quote doubled, no directive, nothing beyond ASCII
+        std::size_t begin = pos;
         for (;;) {
             if (pos >= s.size()) FailAt(at, "a string is not closed (truncated?)");
             char c = s[pos++];
             if (c == '\n') ++line;
             if (c == '\'') {
                 if (pos < s.size() && s[pos] == '\'') {
-                    raw.push_back('\'');
+                    plain = false;
                     ++pos;
                     continue;
                 }
                 break;
             }
-            raw.push_back(c);
+            if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) plain = false;
         }
-        return DecodeString(raw);
+        if (plain) {
+            if (out != nullptr) out->assign(s, begin, pos - 1 - begin);
+            return;
+        }
+        for (std::size_t i = begin; i + 1 < pos; ++i) {
+            raw.push_back(s[i]);
+            if (s[i] == '\'') ++i; // a doubled quote is one
+        }
+        bool latin1 = false;
+        std::string decoded = DecodeString(raw, &latin1);
+        if (latin1 && countLatin1 && file->latin1Strings++ == 0) file->firstLatin1Line = at;
+        if (out != nullptr) *out = std::move(decoded);
     }
 
     void ReadSchemas(const std::vector<StepValue>& args, int at) {
@@ -423,57 +533,123 @@ private:
     }
 };
 
-// The first reference in v (depth first) to an instance the file does not have; 0 when there is none.
-StepId MissingRef(const StepFile& file, const StepValue& v) {
-    if (v.kind == StepValue::Kind::Ref) return file.entities.count(v.ref) ? 0 : v.ref;
-    for (const StepValue& item : v.items)
-        if (StepId missing = MissingRef(file, item)) return missing;
-    return 0;
+StepId StepFile::IdAt(std::size_t index) const {
+    StepId id = 0;
+    for (std::size_t i = records[index].offset + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        id = id * 10 + static_cast<StepId>(text[i] - '0');
+    return id;
 }
 
-} // namespace
+std::uint32_t StepFile::IndexOf(StepId id) const {
+    if (!dense.empty() || sparse.empty()) return id < dense.size() ? dense[id] : NoIndex;
+    auto it = std::lower_bound(sparse.begin(), sparse.end(), std::make_pair(id, std::uint32_t{0}));
+    return it != sparse.end() && it->first == id ? it->second : NoIndex;
+}
+
+const StepEntity* StepFile::At(std::size_t index) const {
+    StepId id = IdAt(index);
+    auto known = parsed.find(id);
+    if (known != parsed.end()) return &known->second;
+    StepEntity entity;
+    try {
+        StepReader(text, const_cast<StepFile*>(this)).Parse(index, &entity);
+    } catch (const Problem&) {
+        return nullptr; // read once already, so it cannot happen
+    }
+    return &parsed.emplace(id, std::move(entity)).first->second;
+}
 
 const StepEntity* StepFile::Find(StepId id) const {
-    auto it = entities.find(id);
-    return it == entities.end() ? nullptr : &it->second;
+    std::uint32_t index = IndexOf(id);
+    return index == NoIndex ? nullptr : At(index);
 }
 
 std::string StepFile::Where(const StepEntity& entity) const {
     return fileName + ":" + std::to_string(entity.line) + " (#" + std::to_string(entity.id) + ")";
 }
 
-bool ParseStep(const std::string& text, const std::string& fileName, StepFile* file, std::string* error) {
+bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error) {
     *file = StepFile{};
     file->fileName = fileName;
-    try {
-        Parser(text, file).File();
-    } catch (const Problem& problem) {
-        *error = fileName + ":" + std::to_string(problem.line) + ": " + problem.what;
+    file->text = std::move(text);
+    auto refuse = [&](const std::string& message) {
+        *error = message;
         *file = StepFile{};
         return false;
+    };
+    try {
+        StepReader(file->text, file).File();
+    } catch (const Problem& problem) {
+        return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
     }
-    for (StepId id : file->order) {
-        const StepEntity& entity = file->entities.at(id);
-        for (const StepValue& arg : entity.args)
-            if (StepId missing = MissingRef(*file, arg)) {
-                *error = file->Where(entity) + ": refers to #" + std::to_string(missing) +
-                         ", which the file does not have";
-                *file = StepFile{};
-                return false;
-            }
+    // The index by number: dense where the numbers nearly fill their range, as exporters write them.
+    std::size_t count = file->records.size();
+    std::vector<std::pair<StepId, std::uint32_t>> byId(count);
+    for (std::size_t i = 0; i < count; ++i)
+        byId[i] = {file->IdAt(i), static_cast<std::uint32_t>(i)};
+    std::sort(byId.begin(), byId.end());
+    std::size_t twice = count; // the second of a pair defined twice that comes first in the file
+    for (std::size_t i = 1; i < count; ++i)
+        if (byId[i].first == byId[i - 1].first && (twice == count || byId[i].second < byId[twice].second))
+            twice = i;
+    if (twice != count)
+        return refuse(fileName + ":" + std::to_string(file->LineAt(byId[twice].second)) + ": instance #" +
+                      std::to_string(byId[twice].first) + " is defined twice (first on line " +
+                      std::to_string(file->LineAt(byId[twice - 1].second)) + ")");
+    if (file->largestId < 4 * static_cast<StepId>(count) + 1024) {
+        file->dense.assign(static_cast<std::size_t>(file->largestId) + 1, StepFile::NoIndex);
+        for (const auto& [id, index] : byId)
+            file->dense[id] = index;
+    } else {
+        file->sparse = std::move(byId);
+    }
+    std::vector<std::pair<StepId, std::uint32_t>>().swap(byId);
+    StepReader refs(file->text, file);
+    for (std::size_t i = 0; i < count; ++i) {
+        StepId missing = 0;
+        try {
+            missing = refs.MissingRef(i);
+        } catch (const Problem& problem) {
+            return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
+        }
+        if (missing != 0)
+            return refuse(fileName + ":" + std::to_string(file->LineAt(i)) + " (#" +
+                          std::to_string(file->IdAt(i)) + "): refers to #" + std::to_string(missing) +
+                          ", which the file does not have");
     }
     return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string* text) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    text->clear();
+    char buffer[1 << 16];
+    bool ok = true;
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        long size = std::ftell(in);
+        if (size > 0) text->reserve(static_cast<std::size_t>(size));
+        std::fseek(in, 0, SEEK_SET);
+    }
+    for (;;) {
+        std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        text->append(buffer, n);
+        if (n < sizeof buffer) {
+            ok = !std::ferror(in);
+            break;
+        }
+    }
+    std::fclose(in);
+    return ok;
+}
+
 bool ReadStepFile(const std::string& path, StepFile* file, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(path, &text)) {
         *error = path + ": cannot read the file";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return ParseStep(buffer.str(), path, file, error);
+    return ParseStep(std::move(text), path, file, error);
 }
 
 } // namespace Headless::Ifc

@@ -47,20 +47,63 @@ struct StepEntity {
     const StepValue* Arg(std::size_t i) const { return i < args.size() ? &args[i] : nullptr; }
 };
 
-struct StepFile {
+// A parsed file: its text, kept whole, and an index of its instances (where each stands, its line and its
+// entity name). An instance's parameters are parsed when it is first asked for and kept until
+// ForgetParsed(): a reader that walks a few instances of a large file holds little more than the file.
+class StepFile {
+public:
     std::string fileName;
     std::vector<std::string> schemas; // FILE_SCHEMA, upper case
-    std::unordered_map<StepId, StepEntity> entities;
-    std::vector<StepId> order; // file order
+    StepId largestId = 0;
+    std::size_t dataEnd = 0; // where the last DATA section's ENDSEC stands in the text
+    // Strings holding bytes that are not UTF-8, read as Latin-1 (how many, and the line of the first).
+    std::size_t latin1Strings = 0;
+    int firstLatin1Line = 0;
 
-    const StepEntity* Find(StepId id) const;
+    // The instances in file order: their number, entity name ("" for a complex instance) and line.
+    std::size_t Count() const { return records.size(); }
+    StepId IdAt(std::size_t index) const;
+    const std::string& TypeAt(std::size_t index) const { return types[records[index].type]; }
+    int LineAt(std::size_t index) const { return static_cast<int>(records[index].line); }
+    // The instance at index, parsed (nullptr only if the file changed under it, which it cannot).
+    const StepEntity* At(std::size_t index) const;
+
+    const StepEntity* Find(StepId id) const; // nullptr when the file has no such instance
+    bool Has(StepId id) const { return IndexOf(id) != NoIndex; }
+    // Drops the parsed instances; pointers to them are then no longer valid.
+    void ForgetParsed() const { parsed.clear(); }
+    std::size_t ParsedCount() const { return parsed.size(); }
+    const std::string& Text() const { return text; }
+
     // "file:line (#id)" for messages about one instance.
     std::string Where(const StepEntity& entity) const;
+
+private:
+    friend class StepReader;
+    friend bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
+    static constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
+    struct Record {
+        std::uint32_t offset = 0; // of its '#'
+        std::uint32_t line = 0;
+        std::uint16_t type = 0; // in types
+    };
+    std::string text;
+    std::vector<Record> records;
+    std::vector<std::string> types;
+    // id -> index in records: dense (by id) where the numbers are, else sorted pairs.
+    std::vector<std::uint32_t> dense;
+    std::vector<std::pair<StepId, std::uint32_t>> sparse;
+    mutable std::unordered_map<StepId, StepEntity> parsed;
+
+    std::uint32_t IndexOf(StepId id) const;
 };
 
-// Reads text (the file's whole content) into *file. false and *error ("file:line: problem") when it is not
-// a well-formed exchange structure; then *file is left empty.
-bool ParseStep(const std::string& text, const std::string& fileName, StepFile* file, std::string* error);
+// Reads text (the file's whole content, kept by *file) into *file. false and *error ("file:line: problem")
+// when it is not a well-formed exchange structure; then *file is left empty. Files of 4 GiB and more are
+// refused.
+bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
 bool ReadStepFile(const std::string& path, StepFile* file, std::string* error);
+// The whole content of a file, read in one piece. false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* text);
 
 } // namespace Headless::Ifc

@@ -197,6 +197,10 @@ public:
     Element labelDefault; // type API_LabelID
 
     Team team;
+    // The IFC file this project was imported from, and a digest of its bytes when it was, so that an export
+    // writes it back as it was; empty for a project opened or made otherwise.
+    std::string importedIfcPath;
+    std::size_t importedIfcDigest = 0;
     bool InMyWorkspace(const Element& element) const; // true for every element of an unshared project
 
     // ---- undo ----

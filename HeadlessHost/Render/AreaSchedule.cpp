@@ -16,10 +16,17 @@ const char* const AreaRoundingNote =
 
 namespace {
 
-constexpr std::size_t ColumnCount = 8;
+constexpr std::size_t ColumnCount = 9;
 using Record = std::array<std::string, ColumnCount>;
-const Record Header = {"Story", "Story name", "TOP ID",    "Stamp",
-                       "Line",  "Text",       "Area (m²)", "Listed as wrong"};
+const Record Header = {"Story",
+                       "Story name",
+                       "TOP ID",
+                       "Stamp",
+                       "Line",
+                       "Text",
+                       "Area (m²)",
+                       "Listed as wrong",
+                       "Rooms with outline areas"};
 
 std::vector<Record> Records(const std::vector<ScheduleRow>& rows) {
     std::vector<Record> out;
@@ -31,7 +38,8 @@ std::vector<Record> Records(const std::vector<ScheduleRow>& rows) {
                              "",
                              "",
                              "",
-                             row.listedAsWrong ? "yes" : "no"};
+                             row.listedAsWrong ? "yes" : "no",
+                             row.outlineAreaRooms};
         const std::size_t first = out.size();
         for (std::size_t k = 0; k < row.drawing.lines.size(); ++k) {
             Record r = head;
@@ -68,6 +76,10 @@ std::vector<ScheduleRow> BuildSchedule(const Model& model, const PanelState* pal
             if (story.index == label->floor) row.storyName = story.name;
         row.drawing = DrawStamp(label->params);
         row.listedAsWrong = IsListedAsWrong(palette, label->floor, row.drawing.topId);
+        for (const Link& link : label->links)
+            if (const Element* room = model.FindAlive(link.to);
+                room != nullptr && room->type == API_ZoneID && HasOutlineAreas(*room))
+                row.outlineAreaRooms += (row.outlineAreaRooms.empty() ? "" : ", ") + Utf8(room->number);
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(),

@@ -17,6 +17,8 @@ struct ScheduleRow {
     std::u16string storyName; // empty when the project has no story of that index
     StampDrawing drawing;     // TOP ID, lines and total, from the stamp's own parameters
     bool listedAsWrong = false;
+    std::string
+        outlineAreaRooms; // numbers of its rooms whose imported areas are their outlines', ", " between
 };
 
 // One row per living stamp, by story, then in creation order. palette may be null (nothing is listed).
@@ -27,7 +29,9 @@ extern const char* const AreaRoundingNote;
 
 // One record per stamp line, then one for the total; a stamp that shows neither has one record with its
 // line fields empty. Columns: Story, Story name, TOP ID, Stamp, Line (1, 2, ... or "Total"), Text,
-// Area (m²), Listed as wrong ("yes"/"no"). The first line is the rounding note, as a "#" comment.
+// Area (m²), Listed as wrong ("yes"/"no"), Rooms with outline areas (the stamp's linked rooms whose
+// imported areas were taken from their outlines; empty for none). The first line is the rounding note, as a
+// "#" comment.
 std::string ScheduleCsv(const std::vector<ScheduleRow>& rows);
 
 // The same as a fixed-width table for a terminal, headed by the rounding note.

@@ -167,7 +167,11 @@ struct RoomInfo {
     const Element* zone = nullptr;
     std::optional<std::u16string> topId;
     bool consistent = true;
+    bool outlineAreas = false; // imported areas taken from the outline, not the file (stAreasFromOutline)
 };
+
+// The mark after the number of a room whose imported areas are its outline's.
+const char* const OutlineAreasMark = "\u25C7";
 
 // Breaks the legend's note into lines that fit a width given in characters.
 std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
@@ -238,7 +242,7 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         const Element* e = model.FindAlive(guid);
         if (e == nullptr || e->floor != story) continue;
         if (e->type == API_ZoneID) {
-            rooms.push_back({e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e))});
+            rooms.push_back({e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e)), HasOutlineAreas(*e)});
             for (const API_Coord& c : e->polygon)
                 box.Add(c);
             box.Add(e->pos);
@@ -323,7 +327,9 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     // The TOPs of this story in the order their first room appears, for the legend, gathered by colour.
     std::vector<std::u16string> tops;
     bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false, anyLeader = false;
+    bool anyOutlineAreas = false;
     for (const RoomInfo& r : rooms) {
+        anyOutlineAreas |= r.outlineAreas;
         if (r.topId && std::find(tops.begin(), tops.end(), *r.topId) == tops.end()) tops.push_back(*r.topId);
         anyWithoutTop |= !r.topId;
         anyInconsistent |= !r.consistent;
@@ -381,6 +387,14 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
         {square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
          "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, ±0.0001)",
          anyInconsistent});
+    // Only imported rooms can have it, so only a plan that shows it explains it.
+    if (anyOutlineAreas)
+        legend.push_back({[](double y) {
+                              return Text(Margin + 13, y + 15, OutlineAreasMark,
+                                          "text-anchor=\"middle\" font-size=\"14\" fill=\"#202020\"");
+                          },
+                          "after a room's number: its areas are its outline's, not from the imported file",
+                          true});
     legend.push_back(
         {square("fill=\"#ffffff\" stroke=\"#202020\""),
          "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
@@ -476,6 +490,9 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
             svg += Text(at.lineAt[k].x, at.lineAt[k].y, lines[k],
                         k < 3 ? classes[k] + font
                               : "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
+        if (r.outlineAreas) // after the number: the room's areas are its outline's
+            svg += Text(at.lineAt[0].x + TextWidth(lines[0], at.fontPx) / 2 + at.fontPx * 0.6, at.lineAt[0].y,
+                        OutlineAreasMark, "class=\"room-outline-areas\" " + font);
         svg += "</g>\n";
     }
     svg += "</g>\n<g id=\"walls\">\n";

@@ -1,4 +1,5 @@
-// RoomFacts.cpp - room TOP IDs, areas and the area check, and the palette's list of wrong stamps.
+// RoomFacts.cpp - room TOP IDs, areas, where imported areas came from and the area check, and the palette's
+// list of wrong stamps.
 #include "RoomFacts.hpp"
 
 #include "StampDrawing.hpp"
@@ -8,6 +9,11 @@ namespace Headless {
 std::optional<std::u16string> RoomTopId(const Element& zone) {
     if (const ParamValue* p = FindParam(zone.params, "stApartmentId")) return p->text;
     return std::nullopt;
+}
+
+bool HasOutlineAreas(const Element& zone) {
+    const ParamValue* p = FindParam(zone.params, "stAreasFromOutline");
+    return p != nullptr && !p->text.empty();
 }
 
 std::array<double, 5> RoomAreasOf(const Element& zone) {

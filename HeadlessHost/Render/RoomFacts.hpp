@@ -13,6 +13,10 @@ namespace Headless {
 // The room's TOP ID, its zone stamp's stApartmentId as it stands; none when the parameter is missing.
 std::optional<std::u16string> RoomTopId(const Element& zone);
 
+// True for an imported room whose areas were taken from its outline rather than the IFC file's values: its
+// zone stamp's stAreasFromOutline names them (docs/ifc-import.md).
+bool HasOutlineAreas(const Element& zone);
+
 // The five areas (places 1, 14, 17, 18, 26) as the host computes them for the zone.
 std::array<double, 5> RoomAreasOf(const Element& zone);
 

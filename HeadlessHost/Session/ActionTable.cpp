@@ -116,6 +116,12 @@ const std::vector<ActionSpec>& ActionTable() {
          "the area schedule of every stamp as CSV (default `schedule.csv`, under `--out`), printed as a "
          "table too",
          ScheduleAction()},
+        {"export-ifc", "export-ifc FILE",
+         "writes the imported IFC file back with one `IfcZone` per TOP grouping its spaces and a property "
+         "set of "
+         "its stamp's areas; every original instance kept as it was (docs/ifc-import.md); relative to "
+         "`--out`",
+         ExportIfcAction()},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction()},
     };
     return table;

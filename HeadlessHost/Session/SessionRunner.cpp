@@ -2,6 +2,7 @@
 #include "SessionRunner.hpp"
 
 #include "ActionTable.hpp"
+#include "Actions/Actions.hpp"
 #include "Host.hpp"
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
@@ -178,6 +179,14 @@ bool SessionRunner::RenderTo(const std::string& dir) {
     if (RenderAll(target, renderOptions, &problem) &&
         WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
         return true;
+    ++errors;
+    H().transcript.Emit("error", problem, {{"problem", problem}});
+    return false;
+}
+
+bool SessionRunner::ExportIfcTo(const std::string& path) {
+    std::string problem;
+    if (WriteImportedIfc(OutPath(path), &problem)) return true;
     ++errors;
     H().transcript.Emit("error", problem, {{"problem", problem}});
     return false;

@@ -65,6 +65,8 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
+    // Writes the imported IFC file back with its units (--export-ifc); a failure counts as an error.
+    bool ExportIfcTo(const std::string& path);
     // Says of faults armed for an action that never came that they did not fire; unloads the add-on.
     void Finish();
 

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                          ::testing::Values(Target{"project-file", FuzzCheck::ProjectFile},
                                            Target{"session-script", FuzzCheck::SessionScript},
                                            Target{"resources", FuzzCheck::Resources},
-                                           Target{"preferences", FuzzCheck::Preferences}),
+                                           Target{"preferences", FuzzCheck::Preferences},
+                                           Target{"ifc-import", FuzzCheck::IfcImport}),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              std::string name;
                              for (const char* c = info.param.corpus; *c != '\0'; ++c)

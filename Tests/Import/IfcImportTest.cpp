@@ -135,10 +135,14 @@ TEST(IfcImport, WhatASpaceLacksIsNotedWithItsPlace) {
     std::vector<std::string> expected = {
         "small-mm.ifc:76 (#400) space -1.01: no footprint: no body (the space has no representation)",
         "small-mm.ifc:76 (#400) space -1.01: no TOP ID (tried zone, PSet_Revit_Other.OccupancyZoneName~^Unit "
-        "(\\S+), PSet_Revit_Other.OccupancyZoneName)",
+        "(\\S+), PSet_Revit_Other.OccupancyZoneName, Pset_SpaceCommon.Reference~^Unit (\\S+), "
+        "Pset_SpaceCommon.Reference)",
         "small-mm.ifc:69 (#300) space 1.01: no category (tried Pset_SpaceCommon.Category, "
         "PSet_Revit_Identity "
-        "Data.OmniClass Table 13 Category, objectType)"};
+        "Data.OmniClass Table 13 Category, objectType)",
+        "small-mm.ifc:69 (#300) space 1.01: area0, area1, area2, area3 from its outline (extrusion), not "
+        "from "
+        "the file's values"};
     EXPECT_EQ(imported.report.notes, expected);
 }
 
@@ -212,7 +216,7 @@ TEST(IfcImport, RefusesFilesItCannotRead) {
     std::string fixture = FixtureText("small-mm.ifc");
     const Case cases[] = {
         {Replaced(fixture, "FILE_SCHEMA(('IFC4'));", "FILE_SCHEMA(('AP214'));"),
-         "small-mm.ifc: schema AP214 is not read (IFC2X3 and IFC4 are)"},
+         "small-mm.ifc: schema AP214 is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)"},
         {Replaced(fixture, "FILE_SCHEMA(('IFC4'));\n", ""),
          "small-mm.ifc: the header names no schema (FILE_SCHEMA)"},
         {Replaced(fixture, ".MILLI.,.METRE.", ".MILLIS.,.METRE."),

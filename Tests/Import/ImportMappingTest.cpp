@@ -51,21 +51,23 @@ TEST(ImportMapping, RefusesWhatNamesNothing) {
     };
     const Case cases[] = {
         {R"({"top": ["Pset"]})", nullptr,
-         "m.json:/top/0: \"Pset\" names no value (zone, number, name, objectType, outline or Set.Property)"},
+         "m.json:/top/0: \"Pset\" names no value (zone, number, name, objectType, predefinedType, outline or "
+         "Set.Property)"},
         {R"({"areas": []})", nullptr,
-         "m.json:/areas: unknown key (known: top, category, area0, area1, area2, area3, area4)"},
+         "m.json:/areas: unknown key (known: top, category, area0, area1, area2, area3, area4, skip)"},
         {R"({"top": [1]})", nullptr, "m.json:/top/0: a source is a text"},
-        {R"({"top": "number~(["})", nullptr, "m.json:/top: \"([\" is not a regular expression"},
+        {R"({"top": "number~(["})", nullptr,
+         "m.json:/top: \"([\" is not a regular expression (missing ]: [)"},
         {"[1, 2]", nullptr, "m.json: a mapping file is one JSON object"},
         {"{\"top\": ", nullptr, "m.json: a mapping file is one JSON object"},
         {nullptr, "unit=A.b",
          "\"unit=A.b\": expected KEY=SOURCE with KEY one of top, category, area0, area1, "
-         "area2, area3, area4"},
+         "area2, area3, area4, skip"},
         {nullptr, "top",
          "\"top\": expected KEY=SOURCE with KEY one of top, category, area0, area1, area2, area3, "
-         "area4"},
+         "area4, skip"},
         {nullptr, "area0=.x",
-         "\".x\" names no value (zone, number, name, objectType, outline or Set.Property)"},
+         "\".x\" names no value (zone, number, name, objectType, predefinedType, outline or Set.Property)"},
     };
     for (const Case& c : cases) {
         ImportMapping mapping = DefaultMapping();

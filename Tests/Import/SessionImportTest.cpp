@@ -315,6 +315,50 @@ TEST(ImportCommandLine, ImportsFirstAndSaves) {
     EXPECT_FALSE(project.contains("zoneCategories") && !project["zoneCategories"].empty());
 }
 
+TEST(ImportCommandLine, SkipTakesSourcesAsTheMappingDoes) {
+    auto dir = TestDir();
+    std::ofstream(dir / "s.fcs") << "save imported.json\n";
+    const std::string output = RunHost("--no-addon --import " + FixtureDir +
+                                       "representations.ifc --skip 'name~(?i)^brep' --script " +
+                                       (dir / "s.fcs").string() + " --out " + dir.string());
+    // A first --skip replaces the default rule: the external spaces come in, the brep room does not.
+    EXPECT_NE(output.find("storey Level 1: 1 space left out by the skip rule: R4 (name~(?i)^brep)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(": 1 stories, 7 zones,"), std::string::npos) << output;
+}
+
+// A model of tessellated and brep rooms: each drawn where it stands, those with areas of their outlines
+// marked, and the mark explained.
+TEST(ImportCommandLine, PlanMarksRoomsWithAreasOfTheirOutlines) {
+    auto dir = TestDir();
+    RunHost("--no-addon --import " + FixtureDir + "representations.ifc --script /dev/null --out " +
+            dir.string() + " --render plans");
+    std::ifstream in(dir / "plans" / "plan-0.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    std::size_t marks = 0;
+    for (std::size_t at = svg.str().find("room-outline-areas"); at != std::string::npos;
+         at = svg.str().find("room-outline-areas", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 5u); // R1 to R5; R8 has the file's own areas
+    EXPECT_NE(svg.str().find("number: its areas are its outline"), std::string::npos);
+}
+
+// The schedule names, per stamp, the rooms whose areas are their outlines' (here area1, by the mapping).
+TEST(ImportCommandLine, ScheduleListsRoomsWithAreasOfTheirOutlines) {
+    auto dir = TestDir();
+    std::ofstream(dir / "s.fcs") << "story 0\nmenu create\n";
+    RunHost("--import " + FixtureDir + "units-2x3.ifc --map area1=outline --script " +
+            (dir / "s.fcs").string() + " --out " + dir.string() + " --render plans");
+    std::ifstream in(dir / "plans" / "schedule.csv");
+    std::stringstream csv;
+    csv << in.rdbuf();
+    EXPECT_NE(csv.str().find(",Rooms with outline areas\n"), std::string::npos) << csv.str();
+    EXPECT_NE(csv.str().find(",no,\"A.1, A.2\"\n"), std::string::npos) << csv.str();
+    EXPECT_NE(csv.str().find(",no,\"B.1, B.2\"\n"), std::string::npos) << csv.str();
+}
+
 // The README's example: the sample model imported and stamped by the example script, with its plans.
 TEST(ImportCommandLine, ReadmeExampleStampsTheSampleModel) {
     if (!std::filesystem::exists(DuplexPath)) GTEST_SKIP() << DuplexPath << " is not here";

@@ -34,7 +34,12 @@ TEST(StepFile, ReadsEveryKindOfValue) {
                   "t.ifc", &file, &error))
         << error;
     EXPECT_EQ(file.schemas, std::vector<std::string>{"IFC4"});
-    ASSERT_EQ(file.order, (std::vector<StepId>{7, 8, 9}));
+    ASSERT_EQ(file.Count(), 3u);
+    EXPECT_EQ(file.IdAt(0), 7u);
+    EXPECT_EQ(file.IdAt(2), 9u);
+    EXPECT_EQ(file.TypeAt(1), "IFCOTHER");
+    EXPECT_EQ(file.TypeAt(2), "");
+    EXPECT_EQ(file.LineAt(1), 7);
     const StepEntity& e = *file.Find(7);
     EXPECT_EQ(e.type, "IFCTHING");
     EXPECT_EQ(e.line, 6);
@@ -121,7 +126,7 @@ TEST_P(StepFileRefuses, WithFileLineAndProblem) {
     std::string error;
     EXPECT_FALSE(ParseStep(GetParam().text, "bad.ifc", &file, &error));
     EXPECT_EQ(error, GetParam().message);
-    EXPECT_TRUE(file.entities.empty());
+    EXPECT_EQ(file.Count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -81,16 +81,17 @@ TEST(ScheduleCsv, FiguresMatchTheStampsParametersAndTheHeaderExplainsTheRounding
     EXPECT_NE(comments[0].find("rounded once"), std::string::npos);
     using R = std::vector<std::string>;
     const std::vector<R> expected = {
-        {"Story", "Story name", "TOP ID", "Stamp", "Line", "Text", "Area (m²)", "Listed as wrong"},
+        {"Story", "Story name", "TOP ID", "Stamp", "Line", "Text", "Area (m²)", "Listed as wrong",
+         "Rooms with outline areas"},
         // 10.004 + 10.004 is 20.008: the lines show 10.00 each, the total of exact values 20.01.
-        {"0", "Ground floor", "A", "stamp-a", "1", "Living", "10.00", "no"},
-        {"0", "Ground floor", "A", "stamp-a", "2", "Wet", "10.00", "no"},
-        {"0", "Ground floor", "A", "stamp-a", "3", "Storage", "0.00", "no"},
-        {"0", "Ground floor", "A", "stamp-a", "Total", "Total", "20.01", "no"},
+        {"0", "Ground floor", "A", "stamp-a", "1", "Living", "10.00", "no", ""},
+        {"0", "Ground floor", "A", "stamp-a", "2", "Wet", "10.00", "no", ""},
+        {"0", "Ground floor", "A", "stamp-a", "3", "Storage", "0.00", "no", ""},
+        {"0", "Ground floor", "A", "stamp-a", "Total", "Total", "20.01", "no", ""},
         // Lines never set: one line of all rooms, from column 0; no total.
-        {"0", "Ground floor", "B", "stamp-b", "1", "Area", "10.00", "yes"},
-        {"1", "First floor", "C, upper", "stamp-c", "1", "Rooms", "12.35", "no"},
-        {"1", "First floor", "C, upper", "stamp-c", "Total", "Total", "12.35", "no"},
+        {"0", "Ground floor", "B", "stamp-b", "1", "Area", "10.00", "yes", ""},
+        {"1", "First floor", "C, upper", "stamp-c", "1", "Rooms", "12.35", "no", ""},
+        {"1", "First floor", "C, upper", "stamp-c", "Total", "Total", "12.35", "no", ""},
     };
     EXPECT_EQ(records, expected);
     EXPECT_NE(csv.find("\"C, upper\""), std::string::npos);
@@ -108,12 +109,12 @@ TEST(ScheduleCsv, AStampShowingNoLinesStillHasARecordAndOddTextsAreQuoted) {
     std::vector<std::string> comments;
     const auto records = ParseCsv(csv, &comments);
     using R = std::vector<std::string>;
-    EXPECT_EQ(records,
-              (std::vector<R>{
-                  {"Story", "Story name", "TOP ID", "Stamp", "Line", "Text", "Area (m²)", "Listed as wrong"},
-                  {"0", "Ground floor", " Q \"7\"", "bare", "", "", "", "no"},
-                  {"0", "Ground floor", "R", "multi", "1", "Line\nbreak", "1.50", "no"},
-              }));
+    EXPECT_EQ(records, (std::vector<R>{
+                           {"Story", "Story name", "TOP ID", "Stamp", "Line", "Text", "Area (m²)",
+                            "Listed as wrong", "Rooms with outline areas"},
+                           {"0", "Ground floor", " Q \"7\"", "bare", "", "", "", "no", ""},
+                           {"0", "Ground floor", "R", "multi", "1", "Line\nbreak", "1.50", "no", ""},
+                       }));
 }
 
 TEST(ScheduleTable, HeadedByTheRoundingNoteWithAreasAligned) {

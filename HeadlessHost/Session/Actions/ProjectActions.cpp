@@ -5,6 +5,10 @@
 #include "IfcImport.hpp"
 #include "ProjectFile.hpp"
 #include "SessionRunner.hpp"
+#include "StepFile.hpp"
+
+#include <functional>
+#include <utility>
 
 namespace Headless {
 
@@ -101,11 +105,16 @@ bool RunImport(ActionContext& c, const ImportArgs& args) {
 
     Json project;
     Ifc::ImportReport report;
-    if (!Ifc::ImportIfcFile(path, mapping, &project, &report, &c.problem)) return false;
+    std::string text;
+    if (!Ifc::ReadWholeFile(path, &text)) return c.Fail(path + ": cannot read the file");
+    const std::size_t digest = std::hash<std::string>{}(text); // export-ifc checks the file is the same
+    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, &c.problem)) return false;
     std::string error;
     LoadedProject loaded = ParseProject(project.dump(), path, BuiltInParts(host.model()), &error);
     if (!loaded.model) // the builder writes only what the project file takes: a fault of ours
         return c.Fail("import: the project made of " + path + " does not read back: " + error);
+    loaded.model->importedIfcPath = path;
+    loaded.model->importedIfcDigest = digest;
     host.ReplaceModel(std::move(loaded.model));
     c.session.ProjectOpened();
     for (const std::string& note : report.notes)

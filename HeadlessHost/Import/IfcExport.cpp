@@ -1,0 +1,150 @@
+// IfcExport.cpp - writing units back into the IFC file they came from: zones, their spaces and their areas,
+// appended to the original instances.
+#include "IfcExport.hpp"
+
+#include "IfcBuilding.hpp"
+#include "ProjectBuilder.hpp"
+#include "StepFile.hpp"
+
+#include <cstdio>
+#include <map>
+
+namespace Headless::Ifc {
+
+const char* const UnitAreasSet = "Flatcard_UnitAreas";
+
+namespace {
+
+// A STEP string literal: quotes doubled, backslashes doubled, anything beyond ASCII as \X2\ (UTF-16) or
+// \X4\ directives, so that the file stays plain ASCII as the exchange structure wants it.
+std::string StepString(const std::string& utf8) {
+    std::string out = "'";
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            if (c == '\'')
+                out += "''";
+            else if (c == '\\')
+                out += "\\\\";
+            else if (c >= 0x20)
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        std::uint32_t cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : n == 4 ? c & 0x07 : 0xFFFD;
+        for (std::size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) & 0x3F : 0);
+        i += n;
+        char hex[24];
+        if (cp >= 0x10000)
+            std::snprintf(hex, sizeof hex, "\\X4\\%08X\\X0\\", static_cast<unsigned>(cp));
+        else
+            std::snprintf(hex, sizeof hex, "\\X2\\%04X\\X0\\", static_cast<unsigned>(cp));
+        out += hex;
+    }
+    return out + "'";
+}
+
+// A REAL as STEP writes it: always with a decimal point.
+std::string StepReal(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15G", value);
+    std::string s = text;
+    std::size_t e = s.find('E');
+    if (s.find('.') == std::string::npos) s.insert(e == std::string::npos ? s.size() : e, ".");
+    return s;
+}
+
+} // namespace
+
+std::string GlobalIdOf(const std::string& seed) {
+    // Two 64-bit FNV-1a hashes of the seed (the second salted) make the 128 bits.
+    auto fnv = [&](std::uint64_t h) {
+        for (unsigned char c : seed)
+            h = (h ^ c) * 0x100000001B3ull;
+        return h;
+    };
+    std::uint64_t high = fnv(0xCBF29CE484222325ull), low = fnv(0x84222325CBF29CE4ull ^ seed.size());
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+    std::string id(22, '0');
+    // 22 digits of 6 bits from the lowest up; the first digit takes the top 2 bits.
+    for (int i = 21; i >= 0; --i) {
+        id[static_cast<std::size_t>(i)] = alphabet[low & 0x3F];
+        low = (low >> 6) | (high << 58);
+        high >>= 6;
+    }
+    return id;
+}
+
+bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
+                   std::string* out, std::vector<std::string>* notes, std::string* error) {
+    StepFile file;
+    if (!ParseStep(text, fileName, &file, error)) return false; // a copy: the text is written out below
+    IfcBuilding building;
+    if (!ReadIfcBuilding(file, &building, error)) return false;
+
+    std::map<std::string, StepId> spaceOfGuid;
+    for (const IfcSpace& space : building.spaces)
+        if (std::string guid = GuidOfGlobalId(space.globalId); !guid.empty())
+            spaceOfGuid.emplace(guid, space.id);
+    std::string owner = "$"; // IFC2X3 wants an owner history on every rooted instance: the file's first
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (file.TypeAt(i) == "IFCOWNERHISTORY") {
+            owner = "#" + std::to_string(file.IdAt(i));
+            break;
+        }
+    bool ifc4 = building.schema.rfind("IFC4", 0) == 0;
+    std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+
+    // The new instances' GlobalIds come from the file's content and the TOP: the same export gives the
+    // same file, wherever it is written from.
+    const std::string fileDigest = GlobalIdOf(text);
+    StepId next = file.largestId;
+    auto instance = [&](const std::string& body) {
+        ++next;
+        return "#" + std::to_string(next) + "=" + body + ";" + eol;
+    };
+    std::string added =
+        "/* Units written by Flatcard: one IfcZone per TOP, its spaces and its areas. */" + eol;
+    for (const UnitResult& unit : units) {
+        std::vector<StepId> spaces;
+        for (const std::string& guid : unit.spaceGuids)
+            if (auto it = spaceOfGuid.find(guid); it != spaceOfGuid.end()) spaces.push_back(it->second);
+        if (spaces.empty()) {
+            notes->push_back(fileName + ": TOP " + unit.top +
+                             ": none of its rooms is a space of the file; no zone");
+            continue;
+        }
+        std::string seed = fileDigest + "\n" + unit.top;
+        StepId zone = next + 1;
+        added += instance("IFCZONE(" + StepString(GlobalIdOf(seed + "\nzone")) + "," + owner + "," +
+                          StepString(unit.top) + ",$," + StepString("Flatcard unit") + (ifc4 ? ",$)" : ")"));
+        std::string related;
+        for (StepId space : spaces)
+            related += (related.empty() ? "#" : ",#") + std::to_string(space);
+        added += instance("IFCRELASSIGNSTOGROUP(" + StepString(GlobalIdOf(seed + "\ngroup")) + "," + owner +
+                          ",$,$,(" + related + "),$,#" + std::to_string(zone) + ")");
+        if (!unit.stamped) continue;
+        std::string properties;
+        auto property = [&](const std::string& name, double area_m2) {
+            double inFileUnits = area_m2 / building.squareMetresPerAreaUnit;
+            properties += (properties.empty() ? "#" : ",#") + std::to_string(next + 1);
+            added += instance("IFCPROPERTYSINGLEVALUE(" + StepString(name) + ",$,IFCAREAMEASURE(" +
+                              StepReal(inFileUnits) + "),$)");
+        };
+        for (const UnitResult::Line& line : unit.lines)
+            property(line.name, line.area_m2);
+        if (unit.total_m2) property("Total", *unit.total_m2);
+        if (properties.empty()) continue;
+        StepId set = next + 1;
+        added += instance("IFCPROPERTYSET(" + StepString(GlobalIdOf(seed + "\nset")) + "," + owner + "," +
+                          StepString(UnitAreasSet) + ",$,(" + properties + "))");
+        added += instance("IFCRELDEFINESBYPROPERTIES(" + StepString(GlobalIdOf(seed + "\nsets")) + "," +
+                          owner + ",$,$,(#" + std::to_string(zone) + "),#" + std::to_string(set) + ")");
+    }
+    *out = text.substr(0, file.dataEnd) + added + text.substr(file.dataEnd);
+    return true;
+}
+
+} // namespace Headless::Ifc
