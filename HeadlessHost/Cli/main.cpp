@@ -1,6 +1,7 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
 #include "Host.hpp"
 #include "SessionRunner.hpp"
+#include "Workspace.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -80,8 +81,29 @@ int main(int argc, char** argv) {
                    "into this directory (relative to --out)");
     app.add_flag("--no-addon", noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
+    // The browser workspace (docs/workspace.md): the page is the host's window, until SIGINT or SIGTERM.
+    Headless::WorkspaceOptions serve;
+    bool serveFlag = false;
+    app.add_flag("--serve", serveFlag,
+                 "serve the workspace page (the plan, the palette, the dialogs) and print its URL");
+    app.add_option("--port", serve.server.port, "the workspace's port (default: a free one)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--listen", serve.server.listen,
+                   "the workspace's address (default: 127.0.0.1, this machine only)");
     CLI11_PARSE(app, argc, argv);
     options.loadAddOn = !noAddOn;
+    if (serveFlag) {
+        if (!script.empty() || noAddOn) {
+            std::cerr
+                << "--serve takes the project from --project or --import; not with --script or --no-addon\n";
+            return 2;
+        }
+        Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
+            if (event.kind == "error") std::cerr << Readable(event) << "\n";
+        };
+        serve.runner = options;
+        return Headless::ServeUntilSignalled(serve);
+    }
 
     Headless::Host& host = Headless::Host::Get();
     host.transcript.sink = [json](const Headless::Event& event) {

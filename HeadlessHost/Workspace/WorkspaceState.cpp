@@ -1,0 +1,182 @@
+// WorkspaceState.cpp - what the page draws, read from the host's state.
+#include "WorkspaceState.hpp"
+
+#include "ElementQueries.hpp"
+#include "Host.hpp"
+#include "RoomFacts.hpp"
+#include "StampDrawing.hpp"
+#include "TextFormat.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Headless {
+
+nlohmann::json PanelJson(const PanelState& panel) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const ItemState& item : panel.items) {
+        nlohmann::json i = {{"id", item.id},
+                            {"kind", item.kind},
+                            {"x", item.x},
+                            {"y", item.y},
+                            {"width", item.width},
+                            {"height", item.height},
+                            {"text", ToUtf8(item.text)},
+                            {"enabled", item.enabled && panel.itemsEnabled}};
+        if (item.kind == "listbox") {
+            nlohmann::json headers = nlohmann::json::array();
+            for (const TabField& tab : item.tabs)
+                headers.push_back(ToUtf8(tab.header));
+            nlohmann::json rows = nlohmann::json::array();
+            for (const auto& row : item.rows) {
+                nlohmann::json cells = nlohmann::json::array();
+                for (const std::u16string& cell : row)
+                    cells.push_back(ToUtf8(cell));
+                rows.push_back(std::move(cells));
+            }
+            i["headers"] = std::move(headers);
+            i["rows"] = std::move(rows);
+            i["selected"] = item.selected;
+        }
+        items.push_back(std::move(i));
+    }
+    return {{"id", panel.id},           {"resId", panel.resId},   {"title", ToUtf8(panel.title)},
+            {"width", panel.width},     {"height", panel.height}, {"visible", panel.visible},
+            {"items", std::move(items)}};
+}
+
+const PanelState* AddOnPalette() {
+    Host& host = Host::Get();
+    for (const PaletteRegistration& p : host.registry.palettes)
+        if (const PanelState* panel = host.toolkit.FindPalette(p.guid)) return panel;
+    return nullptr;
+}
+
+namespace {
+
+// The value of attribute name in the tag that starts at from, or empty.
+std::string Attribute(const std::string& svg, std::size_t from, const std::string& name) {
+    const std::size_t end = svg.find('>', from);
+    const std::size_t at = svg.find(" " + name + "=\"", from);
+    if (at == std::string::npos || at > end) return "";
+    const std::size_t begin = at + name.size() + 3;
+    return svg.substr(begin, svg.find('"', begin) - begin);
+}
+
+// The picture's point of an element: a room's first corner (its path's M), a stamp's dot.
+bool DrawnPoint(const std::string& svg, const std::string& id, bool stamp, double* px, double* py) {
+    const std::size_t group = svg.find("data-id=\"" + id + "\"");
+    if (group == std::string::npos) return false;
+    if (stamp) {
+        const std::size_t circle = svg.find("<circle", group);
+        if (circle == std::string::npos) return false;
+        *px = std::atof(Attribute(svg, circle, "cx").c_str());
+        *py = std::atof(Attribute(svg, circle, "cy").c_str());
+        return true;
+    }
+    const std::size_t path = svg.find("<path", group);
+    const std::size_t close = svg.find("</g>", group);
+    if (path == std::string::npos || path > close) return false;
+    const std::string d = Attribute(svg, path, "d");
+    if (d.size() < 2 || d[0] != 'M') return false;
+    char* rest = nullptr;
+    *px = std::strtod(d.c_str() + 1, &rest);
+    if (rest == nullptr || *rest != ',') return false;
+    *py = std::strtod(rest + 1, nullptr);
+    return true;
+}
+
+} // namespace
+
+PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) {
+    // Pairs of (model point, picture point); the scale from the two farthest apart, the offsets from all.
+    struct Pair {
+        API_Coord m;
+        double px, py;
+    };
+    std::vector<Pair> pairs;
+    const Int32 stampLib = FindStampLibIndex(model);
+    auto consider = [&](API_ElemTypeID type) {
+        for (const API_Guid& guid : model.ElementsOfType(type)) {
+            const Element* e = model.FindAlive(guid);
+            if (e == nullptr || e->floor != story || pairs.size() >= 64) continue;
+            const bool stamp = type == API_LabelID;
+            if (stamp && !IsStamp(*e, stampLib)) continue;
+            if (!stamp && e->polygon.empty()) continue;
+            Pair p{stamp ? e->begC : e->polygon.front(), 0, 0};
+            if (DrawnPoint(svg, e->id, stamp, &p.px, &p.py)) pairs.push_back(p);
+        }
+    };
+    consider(API_ZoneID);
+    consider(API_LabelID);
+    PlanFrame frame;
+    double best = 0;
+    for (const Pair& a : pairs)
+        for (const Pair& b : pairs) {
+            const double dm = std::hypot(a.m.x - b.m.x, a.m.y - b.m.y);
+            if (dm > best) {
+                best = dm;
+                frame.scale = std::hypot(a.px - b.px, a.py - b.py) / dm;
+            }
+        }
+    if (best < 1e-6 || !std::isfinite(frame.scale)) return PlanFrame();
+    double sx = 0, sy = 0;
+    for (const Pair& p : pairs) {
+        sx += p.px - frame.scale * p.m.x;
+        sy += p.py + frame.scale * p.m.y;
+    }
+    frame.x0 = sx / static_cast<double>(pairs.size());
+    frame.y0 = sy / static_cast<double>(pairs.size());
+    return frame;
+}
+
+Json InspectElement(const Model& model, const Element& element) {
+    Json out = ElementToJson(model, element);
+    out["id"] = ElementRef(element);
+    if (element.type == API_ZoneID) {
+        out["kind"] = "room";
+        const std::optional<std::u16string> top = RoomTopId(element);
+        out["top"] = top ? Json(ToUtf8(*top)) : Json();
+        const std::array<double, 5> areas = RoomAreasOf(element);
+        out["areasNow"] = Json(std::vector<double>(areas.begin(), areas.end()));
+        out["passesCheck"] = PassesAreaCheck(areas);
+    } else if (element.type == API_LabelID && IsStamp(element, FindStampLibIndex(model))) {
+        out["kind"] = "stamp";
+        const StampDrawing drawing = DrawStamp(element.params);
+        out["top"] = ToUtf8(drawing.topId);
+        Json lines = Json::array();
+        for (const StampLine& line : drawing.lines)
+            lines.push_back({{"text", ToUtf8(line.text)}, {"area", line.shown}});
+        if (drawing.total)
+            lines.push_back({{"text", ToUtf8(drawing.total->text)}, {"area", drawing.total->shown}});
+        out["lines"] = std::move(lines);
+    } else {
+        out["kind"] = element.type == API_LabelID ? "label" : element.type == API_WallID ? "wall" : "element";
+    }
+    return out;
+}
+
+nlohmann::json MenusJson() {
+    Host& host = Host::Get();
+    nlohmann::json out = nlohmann::json::array();
+    std::vector<short> listed;
+    for (const MenuRegistration& menu : host.registry.menus) {
+        // A command registered in two places is one entry of the page's menu.
+        if (std::find(listed.begin(), listed.end(), menu.menuResId) != listed.end()) continue;
+        listed.push_back(menu.menuResId);
+        std::string text = "command " + std::to_string(menu.menuResId);
+        auto strings = host.resources.stringLists.find(menu.menuResId);
+        if (strings != host.resources.stringLists.end() && !strings->second.empty())
+            text = ToUtf8(strings->second.front());
+        GSFlags flags = 0;
+        if (auto it = host.registry.menuItemFlags.find(menu.menuResId);
+            it != host.registry.menuItemFlags.end())
+            flags = it->second;
+        out.push_back(
+            {{"id", menu.menuResId}, {"text", text}, {"checked", (flags & API_MenuItemChecked) != 0}});
+    }
+    return out;
+}
+
+} // namespace Headless
