@@ -4,6 +4,7 @@
 #include "Host.hpp"
 #include "WorkspaceState.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace Headless {
@@ -95,8 +96,17 @@ std::optional<PageAnswers::Given> PageAnswers::Ask(nlohmann::json question, std:
     given.reset();
     hub.Publish("ask", question.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const bool ended = changed.wait_until(
-        lock, deadline, [&] { return given.has_value() || stopped || hub.Subscribers() == 0; });
+    const auto ends = [&] { return given.has_value() || stopped || hub.Subscribers() == 0; };
+    bool ended = false;
+    while (!(ended = ends()) && std::chrono::steady_clock::now() < deadline) {
+        if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+        const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        changed.wait_until(lock, std::min(deadline, soon), ends);
+    }
     pending = nullptr;
     std::optional<Given> answer = std::move(given);
     given.reset();

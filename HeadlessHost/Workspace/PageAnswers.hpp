@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ public:
     std::vector<std::string> Notices() const;
 
     void SubscribersChanged(); // a page came or went: a waiting question checks whether any is left
-    void Stop();               // a waiting question takes its default now, and so does every later one
+    // Run on the host thread, often, while a question waits (the reads that pages send meanwhile).
+    std::function<void()> whileWaiting;
+    void Stop(); // a waiting question takes its default now, and so does every later one
 
 private:
     struct Given {

@@ -31,6 +31,7 @@ Workspace::Workspace(WorkspaceOptions opts)
       answers(hub, options.answerTimeout), session(options.runner, hub, answers, options.uploadDir),
       server(options.server, queue, session, answers, hub) {
     hub.onSubscribersChanged = [this] { answers.SubscribersChanged(); };
+    answers.whileWaiting = [this] { queue.RunReads(); };
 }
 
 Workspace::~Workspace() {

@@ -227,7 +227,8 @@ void WorkspaceServer::Routes() {
             !NumberParam(req, "links", 0, 1, 0, &links))
             return Fail(res, 400, "since must be an event number and links 0 or 1");
         auto state = queue.Call(
-            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); });
+            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); },
+            Work::Read);
         if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
         Done(res, *state);
     });
@@ -274,17 +275,17 @@ void WorkspaceServer::Routes() {
     });
 
     s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.RecordedScript(); });
+        auto text = queue.Call([this] { return session.RecordedScript(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/plain; charset=utf-8", "session.fcs");
     });
     s.Get("/api/project", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.ProjectText(); });
+        auto text = queue.Call([this] { return session.ProjectText(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "application/json", "project.json");
     });
     s.Get("/api/schedule", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.ScheduleText(); });
+        auto text = queue.Call([this] { return session.ScheduleText(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
     });
@@ -293,10 +294,12 @@ void WorkspaceServer::Routes() {
         if (!req.has_param("story") || !NumberParam(req, "story", -32768, 32767, 0, &story) ||
             !NumberParam(req, "links", 0, 1, 0, &links))
             return Fail(res, 400, "story must be a story's index and links 0 or 1");
-        auto svg = queue.Call([this, story, links] {
-            std::string out;
-            return session.PlanSvg(static_cast<short>(story), links == 1, &out) ? out : std::string();
-        });
+        auto svg = queue.Call(
+            [this, story, links] {
+                std::string out;
+                return session.PlanSvg(static_cast<short>(story), links == 1, &out) ? out : std::string();
+            },
+            Work::Read);
         if (!svg) return Fail(res, 503, "the host is busy");
         if (svg->empty()) return Fail(res, 404, "the project has no story " + std::to_string(story));
         Download(res, *svg, "image/svg+xml", "plan-" + std::to_string(story) + ".svg");
