@@ -208,6 +208,8 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
 
     state["menus"] = Json::parse(Dump(MenusJson()));
     state["palette"] = palette != nullptr ? Json::parse(Dump(PanelJson(*palette))) : Json();
+    state["paletteRows"] =
+        palette != nullptr ? Json::parse(Dump(PaletteRowElements(model, *palette))) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
 
     const auto& events = host.transcript.Events();

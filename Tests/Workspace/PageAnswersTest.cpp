@@ -59,14 +59,16 @@ TEST(PageAnswers, TheTopSelectionDialogIsAnsweredWithTheRowPickedInThePage) {
     PageStream page(ws.port);
     auto done = ActLater(ws, "place label part=stamp at=20,20");
     std::vector<std::string> expected;
-    for (;;) {
-        json ask = page.Next("ask");
-        ASSERT_TRUE(ask.is_object()) << "no dialog came";
-        if (ask["type"] == "alert") { // the stamp stands on no room: the add-on says so first
+    bool dialogSeen = false;
+    while (done.wait_for(0s) != std::future_status::ready) {
+        json ask = page.Next("ask", 500ms);
+        if (ask.is_null()) continue;
+        if (ask["type"] == "alert") { // the warnings about the room without TOP ID, before and after
             ASSERT_EQ(Answer(ws, {{"question", ask["id"]}, {"button", 1}})->status, 200);
             expected.push_back("answer alert " + std::to_string(ask["alertId"].get<int>()) + " 1");
             continue;
         }
+        dialogSeen = true;
         EXPECT_EQ(ask["resId"], 32510);
         EXPECT_EQ(ask["title"], "Choose a TOP");
         const json& items = ask["panel"]["items"];
@@ -82,8 +84,8 @@ TEST(PageAnswers, TheTopSelectionDialogIsAnsweredWithTheRowPickedInThePage) {
                                                  {{"kind", "ok"}}})}});
         ASSERT_EQ(res->status, 200) << res->body;
         expected.push_back("answer dialog select " + std::to_string((*list)["id"].get<int>()) + " 2 ok");
-        break;
     }
+    EXPECT_TRUE(dialogSeen);
     ASSERT_EQ(done.get()->status, 200);
     expected.push_back("place label part=stamp at=20,20");
     json state = ws.State();

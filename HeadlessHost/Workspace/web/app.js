@@ -50,7 +50,12 @@ FC.quote = function (text) {
       });
   }
 
+  var drawn = "";
   function draw(s) {
+    // The same state twice (the answer to an action and the event of its change) is drawn once.
+    var key = s.version + "/" + s.eventsTotal + "/" + $("links").checked;
+    if (key === drawn) return;
+    drawn = key;
     state = s;
     document.body.dataset.version = s.version;
     drawTabs(s);
@@ -112,8 +117,18 @@ FC.quote = function (text) {
     return i;
   }
 
+  // Redrawn with every state; the field being typed into keeps the focus.
   function drawInspector(s) {
     var body = $("inspector-body");
+    var focused = body.contains(document.activeElement) ? document.activeElement.name : null;
+    drawInspectorBody(s, body);
+    if (focused) {
+      var again = body.querySelector('[name="' + focused + '"]');
+      if (again) again.focus();
+    }
+  }
+
+  function drawInspectorBody(s, body) {
     body.innerHTML = "";
     if (!s.inspect.length) { body.textContent = "Nothing selected."; return; }
     var ids = s.selection.map(FC.quote).join(" ");
@@ -211,7 +226,13 @@ FC.quote = function (text) {
     if (!s.palette) { area.textContent = "Not open (Add-on menu)."; return; }
     area.appendChild(FC.drawPanel(s.palette, {
       button: function (item) { act("palette click " + item); },
-      select: function (item, row) { act("palette select " + item + " " + row); },
+      // The row is selected in the palette, and what it lists is selected on the plan.
+      select: function (item, row) {
+        var ids = ((s.paletteRows || {})[item] || [])[row - 1] || [];
+        act("palette select " + item + " " + row).then(function () {
+          if (ids.length) act("select " + ids.map(FC.quote).join(" "));
+        });
+      },
       resize: function (dh, dv) { act("palette resize " + dh + " " + dv); },
       close: s.palette.visible ? function () { act("palette close"); } : null,
     }));
