@@ -289,6 +289,19 @@ void WorkspaceServer::Routes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
     });
+    s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
+        long long item = 0, row = 0;
+        if (!req.has_param("item") || !req.has_param("row") ||
+            !NumberParam(req, "item", 1, 32767, 0, &item) || !NumberParam(req, "row", 1, 32767, 0, &row))
+            return Fail(res, 400, "item and row must name a row of a palette list");
+        auto ids = queue.Call(
+            [this, item, row] {
+                return session.PaletteRow(static_cast<short>(item), static_cast<short>(row));
+            },
+            Work::Read);
+        if (!ids) return Fail(res, 503, "the host is busy");
+        Done(res, *ids);
+    });
     s.Get("/api/plan", [this](const httplib::Request& req, httplib::Response& res) {
         long long story = 0, links = 0;
         if (!req.has_param("story") || !NumberParam(req, "story", -32768, 32767, 0, &story) ||

@@ -208,8 +208,6 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
 
     state["menus"] = Json::parse(Dump(MenusJson()));
     state["palette"] = palette != nullptr ? Json::parse(Dump(PanelJson(*palette))) : Json();
-    state["paletteRows"] =
-        palette != nullptr ? Json::parse(Dump(PaletteRowElements(model, *palette))) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
 
     const auto& events = host.transcript.Events();
@@ -258,6 +256,12 @@ std::string WorkspaceSession::ScheduleText() const {
     Host& host = Host::Get();
     host.toolkit.Flush();
     return ScheduleCsv(BuildSchedule(host.model(), AddOnPalette()));
+}
+
+std::string WorkspaceSession::PaletteRow(short item, short row) const {
+    const PanelState* palette = AddOnPalette();
+    if (palette == nullptr) return "[]";
+    return Dump(PaletteRowElements(Host::Get().model(), *palette, item, row));
 }
 
 bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) const {

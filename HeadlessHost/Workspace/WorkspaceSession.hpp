@@ -38,6 +38,8 @@ public:
     std::string RecordedScript() const;
     std::string ProjectText() const;
     std::string ScheduleText() const;
+    // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
+    std::string PaletteRow(short item, short row) const;
     // The plan of a story; false when the project has no such story.
     bool PlanSvg(short story, bool links, std::string* svg) const;
     long long Version() const { return version; }

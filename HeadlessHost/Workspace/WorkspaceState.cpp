@@ -157,33 +157,28 @@ Json InspectElement(const Model& model, const Element& element) {
     return out;
 }
 
-nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette) {
-    nlohmann::json out = nlohmann::json::object();
+nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row) {
+    nlohmann::json ids = nlohmann::json::array();
+    const ItemState* list = nullptr;
+    for (const ItemState& i : palette.items)
+        if (i.id == item && i.kind == "listbox") list = &i;
+    if (list == nullptr || row < 1 || static_cast<std::size_t>(row) > list->rows.size()) return ids;
+    const std::vector<std::u16string>& cells = list->rows[static_cast<std::size_t>(row) - 1];
+    const bool stamps = item == PaletteStampsListItem;
+    const std::size_t storyColumn = stamps ? 0 : 2;
+    if (cells.size() <= storyColumn + 1) return ids;
+    const std::string story = ToUtf8(cells[storyColumn]);
+    const std::u16string& top = cells[storyColumn + 1];
     const Int32 stampLib = FindStampLibIndex(model);
-    for (const ItemState& item : palette.items) {
-        if (item.kind != "listbox") continue;
-        const bool stamps = item.id == PaletteStampsListItem;
-        nlohmann::json rows = nlohmann::json::array();
-        for (const auto& row : item.rows) {
-            nlohmann::json ids = nlohmann::json::array();
-            const std::size_t storyColumn = stamps ? 0 : 2;
-            if (row.size() > storyColumn + 1) {
-                const std::string story = ToUtf8(row[storyColumn]);
-                const std::u16string& top = row[storyColumn + 1];
-                for (const API_Guid& guid : model.ElementsOfType(stamps ? API_LabelID : API_ZoneID)) {
-                    const Element* e = model.FindAlive(guid);
-                    if (e == nullptr || std::to_string(e->floor) != story) continue;
-                    if (stamps ? !IsStamp(*e, stampLib) : e->number != row[0]) continue;
-                    const std::optional<std::u16string> elementTop = TopIdOf(model, *e);
-                    if (elementTop.value_or(u"") != top) continue;
-                    ids.push_back(ElementRef(*e));
-                }
-            }
-            rows.push_back(std::move(ids));
-        }
-        out[std::to_string(item.id)] = std::move(rows);
+    for (const API_Guid& guid : model.ElementsOfType(stamps ? API_LabelID : API_ZoneID)) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || std::to_string(e->floor) != story) continue;
+        if (stamps ? !IsStamp(*e, stampLib) || DrawStamp(e->params).topId != top
+                   : e->number != cells[0] || RoomTopId(*e).value_or(u"") != top)
+            continue;
+        ids.push_back(ElementRef(*e));
     }
-    return out;
+    return ids;
 }
 
 nlohmann::json MenusJson() {

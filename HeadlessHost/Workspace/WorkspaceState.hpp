@@ -31,10 +31,10 @@ PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg);
 // areas and check; a stamp's lines as it draws them).
 Json InspectElement(const Model& model, const Element& element);
 
-// The elements each row of the check palette's lists stands for, by list item id: a room row (number,
-// name, story, TOP ID) the rooms of that number on that story, a stamp row (story, TOP ID) the stamps of
-// that TOP on that story. The lists show no ids, so the page finds them as a user reads the rows.
-nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette);
+// The elements a row of one of the check palette's lists stands for (row from 1): for a room row (number,
+// name, story, TOP ID) the rooms of that number and TOP ID on that story, for a stamp row (story, TOP ID)
+// the stamps of that TOP on that story. The lists show no ids, so they are found as a user reads the row.
+nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row);
 
 // The add-on's menu commands from its resources: id, text, registered, checked.
 nlohmann::json MenusJson();

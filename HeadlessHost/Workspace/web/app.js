@@ -228,10 +228,12 @@ FC.quote = function (text) {
       button: function (item) { act("palette click " + item); },
       // The row is selected in the palette, and what it lists is selected on the plan.
       select: function (item, row) {
-        var ids = ((s.paletteRows || {})[item] || [])[row - 1] || [];
-        act("palette select " + item + " " + row).then(function () {
-          if (ids.length) act("select " + ids.map(FC.quote).join(" "));
-        });
+        fetch("/api/palette-row?item=" + item + "&row=" + row).then(function (r) { return r.json(); })
+          .then(function (ids) {
+            return act("palette select " + item + " " + row).then(function () {
+              if (ids.length) return act("select " + ids.map(FC.quote).join(" "));
+            });
+          });
       },
       resize: function (dh, dv) { act("palette resize " + dh + " " + dv); },
       close: s.palette.visible ? function () { act("palette close"); } : null,
