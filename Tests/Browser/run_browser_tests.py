@@ -363,7 +363,6 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--docs", default=os.environ.get("FC_DOCS_SCREENSHOTS", ""))
-    parser.add_argument("--sanitized", default="OFF")
     ARGS, rest = parser.parse_known_args()
     missing = [p for p in (CHROMIUM, DRIVER) if not os.path.exists(p)]
     if webdriver is None or missing:
