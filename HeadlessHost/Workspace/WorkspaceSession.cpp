@@ -196,6 +196,10 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
                           {"hidden", (layer.flags & APILay_Hidden) != 0},
                           {"locked", (layer.flags & APILay_Locked) != 0}});
     state["layers"] = std::move(layers);
+    Json library = Json::array();
+    for (const LibraryPart& part : model.library)
+        library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
+    state["library"] = std::move(library);
     state["suspendGroups"] = model.suspendGroups;
     state["teamwork"] = {
         {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};

@@ -154,6 +154,12 @@ Json InspectElement(const Model& model, const Element& element) {
     } else {
         out["kind"] = element.type == API_LabelID ? "label" : element.type == API_WallID ? "wall" : "element";
     }
+    if (element.type == API_LabelID) {
+        const LibraryPart* part = nullptr;
+        for (const LibraryPart& p : model.library)
+            if (p.index == element.libInd) part = &p;
+        if (part != nullptr) out["partName"] = ToUtf8(part->name);
+    }
     return out;
 }
 

@@ -184,7 +184,18 @@ FC.quote = function (text) {
         body.appendChild(bad);
       }
     } else if (e.kind === "stamp" || e.kind === "label") {
-      field(body, "Part", input(e.part, "part", function (v) { return "set " + id + " part=" + FC.quote(v); }));
+      // Another part from the project's library: a stamp that is given one stops being a stamp.
+      var part = document.createElement("select");
+      part.name = "part";
+      s.library.forEach(function (p) {
+        var o = document.createElement("option");
+        o.value = p.unId;
+        o.textContent = p.name;
+        if (p.name === e.partName) o.selected = true;
+        part.appendChild(o);
+      });
+      part.addEventListener("change", function () { act("set " + id + " part=" + FC.quote(part.value)); });
+      field(body, "Part", part);
       if (e.kind === "stamp") {
         field(body, "TOP ID", input(e.top, "top", function (v) { return "set " + id + " top=" + FC.quote(v); }));
         var lines = document.createElement("table");
