@@ -197,6 +197,24 @@ void WorkspaceServer::Routes() {
             Fail(res, 403, "cross-site requests are refused");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The library compresses Brotli at its highest quality, which takes seconds for a story's plan of
+        // thousands of rooms; gzip takes milliseconds. The request is the server's own object, handed to
+        // the handlers as const.
+        auto& headers = const_cast<httplib::Request&>(req).headers;
+        if (auto it = headers.find("Accept-Encoding"); it != headers.end()) {
+            std::string offered = it->second, kept;
+            std::size_t from = 0;
+            while (from <= offered.size()) {
+                std::size_t comma = offered.find(',', from);
+                if (comma == std::string::npos) comma = offered.size();
+                std::string coding = offered.substr(from, comma - from);
+                coding.erase(0, coding.find_first_not_of(' '));
+                if (coding.rfind("br", 0) != 0 && !coding.empty())
+                    kept += (kept.empty() ? "" : ", ") + coding;
+                from = comma + 1;
+            }
+            it->second = kept;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,

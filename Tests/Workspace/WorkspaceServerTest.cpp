@@ -163,6 +163,10 @@ TEST(WorkspaceServer, ThePageAndItsFilesAreServedWithTheDownloads) {
     auto plan = client.Get("/api/plan?story=0&links=1");
     ASSERT_TRUE(plan);
     EXPECT_NE(plan->body.find("class=\"link\""), std::string::npos);
+    // Brotli at the library's quality takes seconds on a large plan: gzip is taken when both are offered.
+    auto packed = client.Get("/api/state", {{"Accept-Encoding", "br, gzip"}});
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "gzip");
     auto project = client.Get("/api/project");
     ASSERT_TRUE(project);
     EXPECT_EQ(json::parse(project->body)["format"], "flatcard-project");
