@@ -306,6 +306,20 @@ class RecordedScriptStory(WorkspaceStory):
         self.assertTrue(script[-1].startswith("move Z1 Z2 by "), script)
         self.type_into('#inspector-body input[name="top"]', "TOP 3")  # both rooms to a new TOP
         self.wait_for(lambda: self.css('#plan g.room[data-id="Z2"][data-top="TOP 3"]'), "the shared edit")
+        # A room drawn as a rectangle in the empty band above the plan, its areas from the outline.
+        self.click('input[name="tool"][value="rect"]')
+        plan = self.browser.find_element(By.CSS_SELECTOR, "#plan svg")
+        before = self.version()
+        ActionChains(self.browser).move_to_element_with_offset(plan, -plan.size["width"] // 2 + 300,
+                                                               -plan.size["height"] // 2 + 8).click_and_hold() \
+            .move_by_offset(30, 10).move_by_offset(30, 10).release().perform()
+        self.settled(before)
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the drawn room")
+        self.assertTrue(self.server.state()["script"][-1].startswith("place zone polygon="))
+        self.click("#undo")
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 4, "the undo of the drawn room")
+        self.click("#redo")
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the redo of the drawn room")
         self.click("#script-download")
         path = os.path.join(self.downloads, "session.fcs")
         self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
