@@ -13,20 +13,6 @@ bool HostQueue::Post(std::function<void()> item, Work kind) {
     return true;
 }
 
-void HostQueue::RunUntilStopped() {
-    for (;;) {
-        Item item;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [this] { return stopped || !work.empty(); });
-            if (work.empty()) return; // stopped and drained
-            item = std::move(work.front());
-            work.pop_front();
-        }
-        item.run();
-    }
-}
-
 int HostQueue::RunPending(std::chrono::milliseconds wait) {
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -71,11 +57,6 @@ void HostQueue::Stop() {
         stopped = true;
     }
     ready.notify_all();
-}
-
-bool HostQueue::Stopped() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return stopped;
 }
 
 } // namespace Headless

@@ -23,15 +23,11 @@ public:
 
     // Queues work for the host thread; false when the queue is full or stopped (the work is dropped).
     bool Post(std::function<void()> work, Work kind = Work::Change);
-    // Runs queued work on the calling thread, which becomes the host thread, until Stop. Work queued before
-    // Stop still runs.
-    void RunUntilStopped();
     // Runs what is queued now, waiting up to wait for the first; the number run.
     int RunPending(std::chrono::milliseconds wait);
     // Runs the reads queued now, in order, leaving the changes queued; the number run. On the host thread.
     int RunReads();
-    void Stop();
-    bool Stopped() const;
+    void Stop(); // refuses further work; what is queued still runs
 
     // Runs f on the host thread and waits for its result; none when the queue refused it.
     template <class F>

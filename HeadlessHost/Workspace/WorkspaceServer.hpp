@@ -10,6 +10,7 @@
 #include "PageAnswers.hpp"
 #include "WorkspaceSession.hpp"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
