@@ -417,5 +417,19 @@ FC.quote = function (text) {
         .finally(function () { $(u[0]).value = ""; });
     });
   });
+  // Keys as in a drawing program, unless a field has the focus or a question is open.
+  document.addEventListener("keydown", function (e) {
+    if (!state || question || /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName)) return;
+    var ctrl = e.ctrlKey || e.metaKey, key = e.key.toLowerCase();
+    if (ctrl && key === "z" && !e.shiftKey) act("undo");
+    else if (ctrl && (key === "y" || (key === "z" && e.shiftKey))) act("redo");
+    else if ((e.key === "Delete" || e.key === "Backspace") && state.selection.length) act("delete " + selected());
+    else if (e.key === "Escape") {
+      plan.polygon = [];
+      plan.drawDraft();
+      if (state.selection.length) act("select none");
+    } else return;
+    e.preventDefault();
+  });
   connect();
 })();
