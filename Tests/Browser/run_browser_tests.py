@@ -74,7 +74,9 @@ class WorkspaceStory(unittest.TestCase):
     extra = ()
 
     def setUp(self):
-        self.server = Server(*(["--project", fixture(self.project)] if self.project else []), *self.extra)
+        project = os.path.join(ARGS.source, self.project) if self.project and "/" in self.project else \
+            fixture(self.project) if self.project else None
+        self.server = Server(*(["--project", project] if project else []), *self.extra)
         self.downloads = tempfile.mkdtemp(prefix="fc-downloads-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -341,6 +343,24 @@ class RecordedScriptStory(WorkspaceStory):
         replayed.pop("preferences", None)
         live.pop("preferences", None)
         self.assertEqual(replayed, live)
+
+
+class SampleBuildingStory(WorkspaceStory):
+    project = "Examples/residential.json"
+
+    def test_the_sample_building_gets_its_stamps_and_its_stories_are_tabs(self):
+        self.menu("Create Flatcards")
+        self.answer(31019, "OK")  # the stairwells have no TOP ID
+        self.wait_for(lambda: self.css("#plan g.stamp"), "the stamps of the ground floor")
+        self.click("#links")
+        self.wait_for(lambda: self.css("#plan line.link"), "the links")
+        self.click_element("Z0-02-1")
+        self.shot("workspace-sample.png")
+        self.click('#tabs button[data-story="2"]')
+        self.wait_for(lambda: "Story 2" in self.browser.find_element(By.CSS_SELECTOR, "#plan svg title")
+                      .get_attribute("textContent"), "the second floor")
+        self.assertEqual(self.server.state()["story"], 2)
+        self.assertEqual(self.server.state()["script"][-1], "story 2")
 
 
 class ImportedBuildingStory(WorkspaceStory):
