@@ -64,33 +64,45 @@ std::string Attribute(const std::string& svg, std::size_t from, const std::strin
     return svg.substr(begin, svg.find('"', begin) - begin);
 }
 
-// The picture's point of an element: a room's first corner (its path's M), a stamp's dot.
-bool DrawnPoint(const std::string& svg, const std::string& id, bool stamp, double* px, double* py) {
+// Where an element was drawn: a stamp's dot, or the corners of a room's outline (its path's first ring, in
+// the order of the polygon's points). Empty when the picture does not show it.
+std::vector<std::pair<double, double>> DrawnPoints(const std::string& svg, const std::string& id,
+                                                   bool stamp) {
+    std::vector<std::pair<double, double>> points;
     const std::size_t group = svg.find("data-id=\"" + id + "\"");
-    if (group == std::string::npos) return false;
+    if (group == std::string::npos) return points;
     if (stamp) {
         const std::size_t circle = svg.find("<circle", group);
-        if (circle == std::string::npos) return false;
-        *px = std::atof(Attribute(svg, circle, "cx").c_str());
-        *py = std::atof(Attribute(svg, circle, "cy").c_str());
-        return true;
+        if (circle != std::string::npos)
+            points.emplace_back(std::atof(Attribute(svg, circle, "cx").c_str()),
+                                std::atof(Attribute(svg, circle, "cy").c_str()));
+        return points;
     }
     const std::size_t path = svg.find("<path", group);
     const std::size_t close = svg.find("</g>", group);
-    if (path == std::string::npos || path > close) return false;
+    if (path == std::string::npos || path > close) return points;
     const std::string d = Attribute(svg, path, "d");
-    if (d.size() < 2 || d[0] != 'M') return false;
-    char* rest = nullptr;
-    *px = std::strtod(d.c_str() + 1, &rest);
-    if (rest == nullptr || *rest != ',') return false;
-    *py = std::strtod(rest + 1, nullptr);
-    return true;
+    const char* at = d.c_str();
+    while (*at == 'M' || *at == 'L' || *at == ' ') {
+        if (*at == ' ') {
+            ++at;
+            continue;
+        }
+        char* rest = nullptr;
+        const double x = std::strtod(at + 1, &rest);
+        if (rest == nullptr || *rest != ',') break;
+        const double y = std::strtod(rest + 1, &rest);
+        points.emplace_back(x, y);
+        at = rest;
+    }
+    return points;
 }
 
 } // namespace
 
 PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) {
-    // Pairs of (model point, picture point); the scale from the two farthest apart, the offsets from all.
+    // Pairs of (model point, picture point) from the first elements of the story; the scale from the two
+    // farthest apart, the offsets from all.
     struct Pair {
         API_Coord m;
         double px, py;
@@ -104,8 +116,9 @@ PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) 
             const bool stamp = type == API_LabelID;
             if (stamp && !IsStamp(*e, stampLib)) continue;
             if (!stamp && e->polygon.empty()) continue;
-            Pair p{stamp ? e->begC : e->polygon.front(), 0, 0};
-            if (DrawnPoint(svg, e->id, stamp, &p.px, &p.py)) pairs.push_back(p);
+            const std::vector<std::pair<double, double>> drawn = DrawnPoints(svg, e->id, stamp);
+            for (std::size_t i = 0; i < drawn.size() && (stamp || i < e->polygon.size()); ++i)
+                pairs.push_back({stamp ? e->begC : e->polygon[i], drawn[i].first, drawn[i].second});
         }
     };
     consider(API_ZoneID);

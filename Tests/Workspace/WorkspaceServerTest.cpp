@@ -1,6 +1,8 @@
 // WorkspaceServerTest.cpp - the workspace's requests over HTTP: actions, refusals, limits, Host and Origin.
 #include "WorkspaceFixture.hpp"
 
+#include <cstdio>
+
 namespace WorkspaceTest {
 namespace {
 
@@ -23,6 +25,25 @@ TEST(WorkspaceServer, AnActionIsItsScriptLineRunOnTheHostAndRecorded) {
     EXPECT_GT(state["frame"]["scale"].get<double>(), 0.0);
     ASSERT_FALSE(state["notices"].empty());
     EXPECT_NE(state["notices"].back().get<std::string>().find("no page is open"), std::string::npos);
+}
+
+TEST(WorkspaceServer, ThePlansFrameMapsMetresToThePixelsItWasDrawnAt) {
+    RunningWorkspace ws(Fixture("flat.json"));
+    ASSERT_TRUE(ws.ok) << ws.problem;
+    // One room alone on its story: its own corners tell the frame.
+    for (const char* line : {"story 1", "place zone id=Z9 polygon=2,2;4,2;4,5;2,5"})
+        ASSERT_EQ(ws.Act(line)->status, 200) << line;
+    json state = ws.State();
+    const double scale = state["frame"]["scale"], x0 = state["frame"]["x0"], y0 = state["frame"]["y0"];
+    ASSERT_GT(scale, 0.0);
+    const std::string plan = state["plan"];
+    const std::size_t room = plan.find("data-id=\"Z9\"");
+    ASSERT_NE(room, std::string::npos);
+    const std::size_t d = plan.find("d=\"M", room) + 4;
+    double px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(plan.c_str() + d, "%lf,%lf", &px, &py), 2);
+    EXPECT_NEAR(x0 + scale * 2, px, 0.01);
+    EXPECT_NEAR(y0 - scale * 2, py, 0.01);
 }
 
 TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing) {

@@ -73,7 +73,8 @@ FC.PlanView.prototype.point = function (e) {
 // Picture to model metres, rounded to the centimetre.
 FC.PlanView.prototype.model = function (p) {
   var f = this.frame;
-  if (!f || !f.scale) f = { scale: 40, x0: 40, y0: 476 }; // an empty story: any fixed frame will do
+  // A story with nothing to read the frame from is drawn as the square from (0, 0) to (10, 10) metres.
+  if (!f || !f.scale) f = { scale: 60, x0: 40, y0: 676 };
   var r = function (v) { return Math.round(v * 100) / 100; };
   return [r((p[0] - f.x0) / f.scale), r((f.y0 - p[1]) / f.scale)];
 };
