@@ -12,7 +12,7 @@ FC.quote = function (text) {
 
 (function () {
   var $ = function (id) { return document.getElementById(id); };
-  var state = null, eventsSeen = 0, loading = false, again = false, question = null;
+  var state = null, eventsSeen = 0, loading = false, again = false, question = null, noticesShown = "";
 
   function status(text, error) {
     $("status").textContent = text || "";
@@ -81,7 +81,11 @@ FC.quote = function (text) {
     eventsSeen = s.eventsTotal;
     log.scrollTop = log.scrollHeight;
     $("script").textContent = s.script.join("\n");
-    if (s.notices.length) showNotice(s.notices[s.notices.length - 1]);
+    // A note is shown once it comes (here or in another page); a click puts it away.
+    if (s.notices.length && s.notices.join("\n") !== noticesShown) {
+      noticesShown = s.notices.join("\n");
+      showNotice(s.notices[s.notices.length - 1]);
+    }
     if (s.pending && (!question || question.id !== s.pending.id)) ask(s.pending);
   }
 
@@ -383,6 +387,7 @@ FC.quote = function (text) {
     };
   }
 
+  $("notice").addEventListener("click", function () { $("notice").hidden = true; });
   $("menu-button").addEventListener("click", function () { $("menu-list").hidden = !$("menu-list").hidden; });
   $("undo").addEventListener("click", function () { act("undo"); });
   $("redo").addEventListener("click", function () { act("redo"); });
