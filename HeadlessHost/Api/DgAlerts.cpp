@@ -39,6 +39,16 @@ short Answer(const ShownAlert& alert) {
 
     short button = 1;
     bool byDefault = !host.answers.NextAlert(alert.queueId, &button);
+    if (byDefault && host.answers.live != nullptr) {
+        Headless::AlertQuestion question{alert.queueId,
+                                         alert.kind,
+                                         Headless::ToUtf8(alert.largeText),
+                                         Headless::ToUtf8(alert.smallText),
+                                         {}};
+        for (const std::u16string& label : alert.buttons)
+            question.buttons.push_back(Headless::ToUtf8(label));
+        byDefault = !host.answers.live->AnswerAlert(question, &button);
+    }
     const std::string name =
         alert.queueId == 0 ? alert.kind + " alert" : "alert " + std::to_string(alert.queueId);
     bool loopBroken = false;

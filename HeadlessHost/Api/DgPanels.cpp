@@ -245,7 +245,11 @@ bool ModalDialog::Invoke() {
     const std::string title = Headless::ToUtf8(state->title);
     const nlohmann::json rows = FirstListRows(*state);
     std::vector<DialogAction> actions;
-    const bool answered = host.answers.NextDialog(&actions);
+    bool answered = host.answers.NextDialog(&actions);
+    if (!answered && host.answers.live != nullptr) {
+        answered = host.answers.live->AnswerDialog({resId, id, title}, &actions);
+        if ((state = toolkit.Find(id)) == nullptr) return false;
+    }
 
     nlohmann::json played = nlohmann::json::array();
     int response = 0; // 1 accepted, 2 cancelled, 0 still open

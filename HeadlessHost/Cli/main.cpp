@@ -3,6 +3,7 @@
 #include "Host.hpp"
 #include "PlanScale.hpp"
 #include "SessionRunner.hpp"
+#include "Workspace.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -105,6 +106,15 @@ int main(int argc, char** argv) {
     app.add_option("--skip", skips,
                    "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
         ->needs(import);
+    // The browser workspace (docs/workspace.md): the page is the host's window, until SIGINT or SIGTERM.
+    Headless::WorkspaceOptions serve;
+    bool serveFlag = false;
+    app.add_flag("--serve", serveFlag,
+                 "serve the workspace page (the plan, the palette, the dialogs) and print its URL");
+    app.add_option("--port", serve.server.port, "the workspace's port (default: a free one)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--listen", serve.server.listen,
+                   "the workspace's address (default: 127.0.0.1, this machine only)");
     CLI11_PARSE(app, argc, argv);
     for (const std::string& skip : skips)
         options.mapSettings.push_back("skip=" + skip);
@@ -121,6 +131,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.startFaults.push_back(fault);
+    }
+    if (serveFlag) {
+        if (!script.empty() || noAddOn) {
+            std::cerr
+                << "--serve takes the project from --project or --import; not with --script or --no-addon\n";
+            return 2;
+        }
+        Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
+            if (event.kind == "error") std::cerr << Readable(event) << "\n";
+        };
+        serve.runner = options;
+        return Headless::ServeUntilSignalled(serve);
     }
 
     Headless::Host& host = Headless::Host::Get();

@@ -1,0 +1,50 @@
+// EventHub.hpp - the events pushed to every open page (server-sent events), numbered, with the pages counted.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct PushedEvent {
+    long long id = 0;
+    std::string type; // "changed", "ask", "answered", "notice"
+    std::string data; // one line of JSON
+};
+
+class EventHub {
+public:
+    // Thread-safe: any thread may publish; every subscriber sees every event after the one it last saw.
+    void Publish(const std::string& type, const std::string& data);
+    // The events after `after`, waiting up to timeout for one; empty on timeout or once closed.
+    std::vector<PushedEvent> WaitAfter(long long after, std::chrono::milliseconds timeout);
+    long long LastId() const;
+
+    // An open page's event stream; false when maxSubscribers are open already.
+    bool Subscribe();
+    void Unsubscribe();
+    int Subscribers() const;
+    // Called (on the thread that subscribed or unsubscribed) whenever the count changes.
+    std::function<void()> onSubscribersChanged;
+
+    void Close(); // ends every stream
+    bool Closed() const;
+
+    int maxSubscribers = 32;
+
+private:
+    static constexpr std::size_t Kept = 512; // a page that fell further behind reloads the state
+    mutable std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<PushedEvent> events;
+    long long lastId = 0;
+    int subscribers = 0;
+    bool closed = false;
+};
+
+} // namespace Headless

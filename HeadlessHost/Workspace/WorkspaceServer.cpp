@@ -1,0 +1,369 @@
+// WorkspaceServer.cpp - the workspace's HTTP server.
+#include "WorkspaceServer.hpp"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Headless {
+
+#ifndef FC_WORKSPACE_WEB_DIR
+#define FC_WORKSPACE_WEB_DIR "web"
+#endif
+
+std::string DefaultWebDir() {
+    return FC_WORKSPACE_WEB_DIR;
+}
+
+namespace {
+
+constexpr int ServerThreads = 48; // event streams and keep-alive connections each hold one
+constexpr std::size_t MaxLineBytes = 8192;
+
+void Fail(httplib::Response& res, int status, const std::string& problem) {
+    res.status = status;
+    res.set_content(
+        nlohmann::json{{"error", problem}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        "application/json");
+}
+
+void Done(httplib::Response& res, const std::string& json) {
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(json, "application/json");
+}
+
+void Download(httplib::Response& res, const std::string& body, const std::string& type,
+              const std::string& name) {
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.set_content(body, type);
+}
+
+bool IsLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address == "localhost";
+}
+
+bool IsWildcard(const std::string& address) {
+    return address == "0.0.0.0" || address == "::";
+}
+
+// An IP address literal (no name that DNS could rebind): digits and dots, or [hex and colons].
+bool IsAddressLiteral(const std::string& host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        return host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
+    return !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// A query parameter as a whole number in [low, high]; fallback when absent; false when malformed.
+bool NumberParam(const httplib::Request& req, const char* key, long long low, long long high,
+                 long long fallback, long long* out) {
+    *out = fallback;
+    if (!req.has_param(key)) return true;
+    const std::string v = req.get_param_value(key);
+    if (v.empty() || v.size() > 18 || v.find_first_not_of("-0123456789") != std::string::npos) return false;
+    try {
+        *out = std::stoll(v);
+    } catch (...) {
+        return false;
+    }
+    return *out >= low && *out <= high;
+}
+
+// The JSON object of a request's body; false and a 4xx written when there is none.
+bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t limit, nlohmann::json* out) {
+    if (req.body.size() > limit) {
+        Fail(res, 413, "the request is larger than " + std::to_string(limit) + " bytes");
+        return false;
+    }
+    if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+        Fail(res, 415, "the body must be JSON (Content-Type: application/json)");
+        return false;
+    }
+    *out = nlohmann::json::parse(req.body, nullptr, false);
+    if (out->is_discarded() || !out->is_object()) {
+        Fail(res, 400, "the body is not a JSON object");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WorkspaceServer::WorkspaceServer(ServerOptions options, HostQueue& queue, WorkspaceSession& session,
+                                 PageAnswers& answers, EventHub& hub)
+    : options(std::move(options)), queue(queue), session(session), answers(answers), hub(hub) {}
+
+WorkspaceServer::~WorkspaceServer() {
+    Stop();
+    if (listener.joinable()) listener.join();
+}
+
+std::string WorkspaceServer::Url() const {
+    std::string host = IsWildcard(options.listen) ? "127.0.0.1" : options.listen;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(port) + "/";
+}
+
+bool WorkspaceServer::HostAllowed(const std::string& hostHeader) const {
+    const std::string suffix = ":" + std::to_string(port);
+    if (hostHeader.size() <= suffix.size() ||
+        hostHeader.compare(hostHeader.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string name = hostHeader.substr(0, hostHeader.size() - suffix.size());
+    if (IsLoopback(options.listen)) return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+    if (IsWildcard(options.listen)) return name == "localhost" || IsAddressLiteral(name);
+    return name == options.listen || name == "[" + options.listen + "]";
+}
+
+bool WorkspaceServer::Start(std::string* problem) {
+    static const std::pair<const char*, const char*> pageFiles[] = {
+        {"index.html", "text/html; charset=utf-8"},    {"app.js", "text/javascript; charset=utf-8"},
+        {"plan.js", "text/javascript; charset=utf-8"}, {"panels.js", "text/javascript; charset=utf-8"},
+        {"style.css", "text/css; charset=utf-8"},
+    };
+    for (const auto& [name, type] : pageFiles) {
+        const std::filesystem::path path = std::filesystem::path(options.webDir) / name;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            *problem = path.string() + ": cannot read the page's file";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        files["/" + std::string(name)] = {type, text.str()};
+    }
+    files["/"] = files["/index.html"];
+
+    std::signal(SIGPIPE, SIG_IGN); // a page that vanished mid-write is a failed write, not the end
+    server = std::make_unique<httplib::Server>();
+    server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    server->set_payload_max_length(std::max(options.maxUploadBytes, options.maxRequestBytes));
+    server->set_keep_alive_timeout(2);
+    Routes();
+    if (options.port == 0) {
+        port = server->bind_to_any_port(options.listen);
+        if (port <= 0) {
+            *problem = "cannot listen on " + options.listen + ": no free port";
+            return false;
+        }
+    } else {
+        if (!server->bind_to_port(options.listen, options.port)) {
+            *problem = "cannot listen on " + options.listen + ":" + std::to_string(options.port) +
+                       " (in use, or not an address of this machine)";
+            return false;
+        }
+        port = options.port;
+    }
+    listener = std::thread([this] {
+        server->listen_after_bind();
+        finished = true;
+    });
+    return true;
+}
+
+void WorkspaceServer::Stop() {
+    hub.Close();
+    if (server) server->stop();
+    if (!listener.joinable()) finished = true;
+}
+
+bool WorkspaceServer::Finished() const {
+    return finished;
+}
+
+void WorkspaceServer::Routes() {
+    httplib::Server& s = *server;
+
+    // Every request: from this workspace's own address (no DNS rebinding) and its own pages (no cross-site
+    // requests). Clients that are not browsers send no Origin.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string host = req.get_header_value("Host");
+        if (!HostAllowed(host)) {
+            Fail(res, 403, "Host \"" + host + "\" is not this workspace's address");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string origin = req.get_header_value("Origin");
+        if (req.has_header("Origin") && origin != "http://" + host) {
+            Fail(res, 403, "Origin \"" + origin + "\" is not this workspace");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.get_header_value("Sec-Fetch-Site") == "cross-site") {
+            Fail(res, 403, "cross-site requests are refused");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The library compresses Brotli at its highest quality, which takes seconds for a story's plan of
+        // thousands of rooms; gzip takes milliseconds. The request is the server's own object, handed to
+        // the handlers as const.
+        auto& headers = const_cast<httplib::Request&>(req).headers;
+        if (auto it = headers.find("Accept-Encoding"); it != headers.end()) {
+            std::string offered = it->second, kept;
+            std::size_t from = 0;
+            while (from <= offered.size()) {
+                std::size_t comma = offered.find(',', from);
+                if (comma == std::string::npos) comma = offered.size();
+                std::string coding = offered.substr(from, comma - from);
+                coding.erase(0, coding.find_first_not_of(' '));
+                if (coding.rfind("br", 0) != 0 && !coding.empty())
+                    kept += (kept.empty() ? "" : ", ") + coding;
+                from = comma + 1;
+            }
+            it->second = kept;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
+                                                                httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const std::string what = res.status == 404 ? "no such page or request: " + req.method + " " + req.path
+                                 : res.status == 413 ? "the request is too large"
+                                                     : "the request was refused";
+        Fail(res, res.status, what);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    for (const auto& [path, file] : files) {
+        const PageFile* f = &file;
+        s.Get(path, [f](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Cache-Control", "no-store");
+            res.set_header(
+                "Content-Security-Policy",
+                "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_content(f->body, f->type.c_str());
+        });
+    }
+
+    s.Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
+        long long since = 0, links = 0;
+        if (!NumberParam(req, "since", 0, 1LL << 40, 0, &since) ||
+            !NumberParam(req, "links", 0, 1, 0, &links))
+            return Fail(res, 400, "since must be an event number and links 0 or 1");
+        auto state = queue.Call(
+            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); },
+            Work::Read);
+        if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        Done(res, *state);
+    });
+
+    s.Post("/api/action", [this](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::json body;
+        if (!JsonBody(req, res, options.maxRequestBytes, &body)) return;
+        if (!body.contains("line") || !body["line"].is_string())
+            return Fail(res, 400, "an action needs its script \"line\"");
+        const std::string line = body["line"].get<std::string>();
+        if (line.size() > MaxLineBytes)
+            return Fail(res, 413, "a line of more than " + std::to_string(MaxLineBytes) + " bytes");
+        if (line.find_first_of("\r\n") != std::string::npos) return Fail(res, 400, "one line at a time");
+        auto outcome = queue.Call([this, line] { return session.RunLine(line); });
+        if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
+        Done(res, nlohmann::json{{"ok", true}, {"line", line}}.dump());
+    });
+
+    s.Post("/api/answer", [this](const httplib::Request& req, httplib::Response& res) {
+        nlohmann::json body;
+        if (!JsonBody(req, res, options.maxRequestBytes, &body)) return;
+        const std::string problem = answers.Give(body);
+        if (!problem.empty()) return Fail(res, problem.rfind("question ", 0) == 0 ? 409 : 400, problem);
+        Done(res, "{\"ok\":true}");
+    });
+
+    s.Post("/api/upload", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string kind = req.get_param_value("kind");
+        if (kind != "project" && kind != "ifc") return Fail(res, 400, "kind must be project or ifc");
+        const std::string name = req.get_param_value("name");
+        if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
+        if (req.body.size() > options.maxUploadBytes)
+            return Fail(res, 413,
+                        "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
+        if (req.get_header_value("Content-Type") != "application/octet-stream")
+            return Fail(res, 415, "the file must be sent as application/octet-stream");
+        const std::string body = req.body;
+        auto outcome =
+            queue.Call([this, name, body, kind] { return session.OpenUpload(name, body, kind == "ifc"); });
+        if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
+        Done(res, "{\"ok\":true}");
+    });
+
+    s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
+        auto text = queue.Call([this] { return session.RecordedScript(); }, Work::Read);
+        if (!text) return Fail(res, 503, "the host is busy");
+        Download(res, *text, "text/plain; charset=utf-8", "session.fcs");
+    });
+    s.Get("/api/project", [this](const httplib::Request&, httplib::Response& res) {
+        auto text = queue.Call([this] { return session.ProjectText(); }, Work::Read);
+        if (!text) return Fail(res, 503, "the host is busy");
+        Download(res, *text, "application/json", "project.json");
+    });
+    s.Get("/api/schedule", [this](const httplib::Request&, httplib::Response& res) {
+        auto text = queue.Call([this] { return session.ScheduleText(); }, Work::Read);
+        if (!text) return Fail(res, 503, "the host is busy");
+        Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
+    });
+    s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
+        long long item = 0, row = 0;
+        if (!req.has_param("item") || !req.has_param("row") ||
+            !NumberParam(req, "item", 1, 32767, 0, &item) || !NumberParam(req, "row", 1, 32767, 0, &row))
+            return Fail(res, 400, "item and row must name a row of a palette list");
+        auto ids = queue.Call(
+            [this, item, row] {
+                return session.PaletteRow(static_cast<short>(item), static_cast<short>(row));
+            },
+            Work::Read);
+        if (!ids) return Fail(res, 503, "the host is busy");
+        Done(res, *ids);
+    });
+    s.Get("/api/plan", [this](const httplib::Request& req, httplib::Response& res) {
+        long long story = 0, links = 0;
+        if (!req.has_param("story") || !NumberParam(req, "story", -32768, 32767, 0, &story) ||
+            !NumberParam(req, "links", 0, 1, 0, &links))
+            return Fail(res, 400, "story must be a story's index and links 0 or 1");
+        auto svg = queue.Call(
+            [this, story, links] {
+                std::string out;
+                return session.PlanSvg(static_cast<short>(story), links == 1, &out) ? out : std::string();
+            },
+            Work::Read);
+        if (!svg) return Fail(res, 503, "the host is busy");
+        if (svg->empty()) return Fail(res, 404, "the project has no story " + std::to_string(story));
+        Download(res, *svg, "image/svg+xml", "plan-" + std::to_string(story) + ".svg");
+    });
+
+    s.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
+        if (!hub.Subscribe()) return Fail(res, 503, "too many pages are open");
+        res.set_header("Cache-Control", "no-store");
+        auto last = std::make_shared<long long>(-1);
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, last](std::size_t, httplib::DataSink& sink) {
+                std::string out;
+                if (*last < 0) {
+                    // A page that (re)connects learns where things stand: it then loads the state.
+                    *last = hub.LastId();
+                    nlohmann::json hello = {{"pending", answers.Pending()}};
+                    out = "event: hello\ndata: " +
+                          hello.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+                } else {
+                    std::vector<PushedEvent> events = hub.WaitAfter(*last, std::chrono::seconds(1));
+                    if (hub.Closed()) return false;
+                    for (const PushedEvent& e : events) {
+                        out += "id: " + std::to_string(e.id) + "\nevent: " + e.type + "\ndata: " + e.data +
+                               "\n\n";
+                        *last = e.id;
+                    }
+                    if (out.empty()) out = ": still here\n\n"; // finds out when the page has gone
+                }
+                return sink.write(out.data(), out.size());
+            },
+            [this](bool) { hub.Unsubscribe(); });
+    });
+}
+
+} // namespace Headless

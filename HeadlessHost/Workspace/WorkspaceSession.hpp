@@ -1,0 +1,61 @@
+// WorkspaceSession.hpp - the host's side of the workspace: the runner, the recorded script, the page's state.
+//
+// Every method runs on the host's one thread (the server hands them over through its HostQueue).
+#pragma once
+
+#include "EventHub.hpp"
+#include "PageAnswers.hpp"
+#include "SessionRunner.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Headless {
+
+struct LineOutcome {
+    int status = 200; // 200 done, 400 malformed or refused, 422 the action failed
+    std::string problem;
+};
+
+class WorkspaceSession {
+public:
+    // uploadDir: where uploaded files are kept (created when needed); the page never names a path.
+    WorkspaceSession(RunnerOptions options, EventHub& hub, PageAnswers& answers, std::string uploadDir);
+    // Loads the add-on and opens --project or --import; false when the add-on could not be loaded.
+    bool Start();
+    void Finish();
+
+    // One script line from the page: parsed, checked (no line that names a file on this machine), run and,
+    // when it succeeded, recorded after the answers it was given.
+    LineOutcome RunLine(const std::string& line);
+    // An uploaded project file (or IFC file, import) opened as the user's next action; name is the
+    // browser's file name, used only as the name the recorded script gives it.
+    LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import);
+
+    // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
+    // the transcript from event `since`, the recorded script, the question waiting.
+    std::string StateJson(std::size_t since, bool links);
+    std::string RecordedScript() const;
+    std::string ProjectText() const;
+    std::string ScheduleText() const;
+    // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
+    std::string PaletteRow(short item, short row) const;
+    // The plan of a story; false when the project has no such story.
+    bool PlanSvg(short story, bool links, std::string* svg) const;
+    long long Version() const { return version; }
+
+private:
+    LineOutcome Run(const Action& action, const std::string& recordAs);
+    void Changed();
+
+    RunnerOptions options;
+    SessionRunner runner;
+    EventHub& hub;
+    PageAnswers& answers;
+    std::string uploadDir;
+    int uploads = 0;
+    long long version = 0;
+    std::vector<std::string> recorded;
+};
+
+} // namespace Headless

@@ -1,0 +1,225 @@
+// WorkspaceState.cpp - what the page draws, read from the host's state.
+#include "WorkspaceState.hpp"
+
+#include "ElementQueries.hpp"
+#include "Host.hpp"
+#include "RoomFacts.hpp"
+#include "StampDrawing.hpp"
+#include "TextFormat.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Headless {
+
+nlohmann::json PanelJson(const PanelState& panel) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const ItemState& item : panel.items) {
+        nlohmann::json i = {{"id", item.id},
+                            {"kind", item.kind},
+                            {"x", item.x},
+                            {"y", item.y},
+                            {"width", item.width},
+                            {"height", item.height},
+                            {"text", ToUtf8(item.text)},
+                            {"enabled", item.enabled && panel.itemsEnabled}};
+        if (item.kind == "listbox") {
+            nlohmann::json headers = nlohmann::json::array();
+            for (const TabField& tab : item.tabs)
+                headers.push_back(ToUtf8(tab.header));
+            nlohmann::json rows = nlohmann::json::array();
+            for (const auto& row : item.rows) {
+                nlohmann::json cells = nlohmann::json::array();
+                for (const std::u16string& cell : row)
+                    cells.push_back(ToUtf8(cell));
+                rows.push_back(std::move(cells));
+            }
+            i["headers"] = std::move(headers);
+            i["rows"] = std::move(rows);
+            i["selected"] = item.selected;
+        }
+        items.push_back(std::move(i));
+    }
+    return {{"id", panel.id},           {"resId", panel.resId},   {"title", ToUtf8(panel.title)},
+            {"width", panel.width},     {"height", panel.height}, {"visible", panel.visible},
+            {"items", std::move(items)}};
+}
+
+const PanelState* AddOnPalette() {
+    Host& host = Host::Get();
+    for (const PaletteRegistration& p : host.registry.palettes)
+        if (const PanelState* panel = host.toolkit.FindPalette(p.guid)) return panel;
+    return nullptr;
+}
+
+namespace {
+
+// The value of attribute name in the tag that starts at from, or empty.
+std::string Attribute(const std::string& svg, std::size_t from, const std::string& name) {
+    const std::size_t end = svg.find('>', from);
+    const std::size_t at = svg.find(" " + name + "=\"", from);
+    if (at == std::string::npos || at > end) return "";
+    const std::size_t begin = at + name.size() + 3;
+    return svg.substr(begin, svg.find('"', begin) - begin);
+}
+
+// Where an element was drawn: a stamp's dot, or the corners of a room's outline (its path's first ring, in
+// the order of the polygon's points). Empty when the picture does not show it.
+std::vector<std::pair<double, double>> DrawnPoints(const std::string& svg, const std::string& id,
+                                                   bool stamp) {
+    std::vector<std::pair<double, double>> points;
+    const std::size_t group = svg.find("data-id=\"" + id + "\"");
+    if (group == std::string::npos) return points;
+    if (stamp) {
+        const std::size_t circle = svg.find("<circle", group);
+        if (circle != std::string::npos)
+            points.emplace_back(std::atof(Attribute(svg, circle, "cx").c_str()),
+                                std::atof(Attribute(svg, circle, "cy").c_str()));
+        return points;
+    }
+    const std::size_t path = svg.find("<path", group);
+    const std::size_t close = svg.find("</g>", group);
+    if (path == std::string::npos || path > close) return points;
+    const std::string d = Attribute(svg, path, "d");
+    const char* at = d.c_str();
+    while (*at == 'M' || *at == 'L' || *at == ' ') {
+        if (*at == ' ') {
+            ++at;
+            continue;
+        }
+        char* rest = nullptr;
+        const double x = std::strtod(at + 1, &rest);
+        if (rest == nullptr || *rest != ',') break;
+        const double y = std::strtod(rest + 1, &rest);
+        points.emplace_back(x, y);
+        at = rest;
+    }
+    return points;
+}
+
+} // namespace
+
+PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) {
+    // Pairs of (model point, picture point) from the first elements of the story; the scale from the two
+    // farthest apart, the offsets from all.
+    struct Pair {
+        API_Coord m;
+        double px, py;
+    };
+    std::vector<Pair> pairs;
+    const Int32 stampLib = FindStampLibIndex(model);
+    auto consider = [&](API_ElemTypeID type) {
+        for (const API_Guid& guid : model.ElementsOfType(type)) {
+            const Element* e = model.FindAlive(guid);
+            if (e == nullptr || e->floor != story || pairs.size() >= 64) continue;
+            const bool stamp = type == API_LabelID;
+            if (stamp && !IsStamp(*e, stampLib)) continue;
+            if (!stamp && e->polygon.empty()) continue;
+            const std::vector<std::pair<double, double>> drawn = DrawnPoints(svg, e->id, stamp);
+            for (std::size_t i = 0; i < drawn.size() && (stamp || i < e->polygon.size()); ++i)
+                pairs.push_back({stamp ? e->begC : e->polygon[i], drawn[i].first, drawn[i].second});
+        }
+    };
+    consider(API_ZoneID);
+    consider(API_LabelID);
+    PlanFrame frame;
+    double best = 0;
+    for (const Pair& a : pairs)
+        for (const Pair& b : pairs) {
+            const double dm = std::hypot(a.m.x - b.m.x, a.m.y - b.m.y);
+            if (dm > best) {
+                best = dm;
+                frame.scale = std::hypot(a.px - b.px, a.py - b.py) / dm;
+            }
+        }
+    if (best < 1e-6 || !std::isfinite(frame.scale)) return PlanFrame();
+    double sx = 0, sy = 0;
+    for (const Pair& p : pairs) {
+        sx += p.px - frame.scale * p.m.x;
+        sy += p.py + frame.scale * p.m.y;
+    }
+    frame.x0 = sx / static_cast<double>(pairs.size());
+    frame.y0 = sy / static_cast<double>(pairs.size());
+    return frame;
+}
+
+Json InspectElement(const Model& model, const Element& element) {
+    Json out = ElementToJson(model, element);
+    out["id"] = ElementRef(element);
+    if (element.type == API_ZoneID) {
+        out["kind"] = "room";
+        const std::optional<std::u16string> top = RoomTopId(element);
+        out["top"] = top ? Json(ToUtf8(*top)) : Json();
+        const std::array<double, 5> areas = RoomAreasOf(element);
+        out["areasNow"] = Json(std::vector<double>(areas.begin(), areas.end()));
+        out["passesCheck"] = PassesAreaCheck(areas);
+    } else if (element.type == API_LabelID && IsStamp(element, FindStampLibIndex(model))) {
+        out["kind"] = "stamp";
+        const StampDrawing drawing = DrawStamp(element.params);
+        out["top"] = ToUtf8(drawing.topId);
+        Json lines = Json::array();
+        for (const StampLine& line : drawing.lines)
+            lines.push_back({{"text", ToUtf8(line.text)}, {"area", line.shown}});
+        if (drawing.total)
+            lines.push_back({{"text", ToUtf8(drawing.total->text)}, {"area", drawing.total->shown}});
+        out["lines"] = std::move(lines);
+    } else {
+        out["kind"] = element.type == API_LabelID ? "label" : element.type == API_WallID ? "wall" : "element";
+    }
+    if (element.type == API_LabelID) {
+        const LibraryPart* part = nullptr;
+        for (const LibraryPart& p : model.library)
+            if (p.index == element.libInd) part = &p;
+        if (part != nullptr) out["partName"] = ToUtf8(part->name);
+    }
+    return out;
+}
+
+nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row) {
+    nlohmann::json ids = nlohmann::json::array();
+    const ItemState* list = nullptr;
+    for (const ItemState& i : palette.items)
+        if (i.id == item && i.kind == "listbox") list = &i;
+    if (list == nullptr || row < 1 || static_cast<std::size_t>(row) > list->rows.size()) return ids;
+    const std::vector<std::u16string>& cells = list->rows[static_cast<std::size_t>(row) - 1];
+    const bool stamps = item == PaletteStampsListItem;
+    const std::size_t storyColumn = stamps ? 0 : 2;
+    if (cells.size() <= storyColumn + 1) return ids;
+    const std::string story = ToUtf8(cells[storyColumn]);
+    const std::u16string& top = cells[storyColumn + 1];
+    const Int32 stampLib = FindStampLibIndex(model);
+    for (const API_Guid& guid : model.ElementsOfType(stamps ? API_LabelID : API_ZoneID)) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || std::to_string(e->floor) != story) continue;
+        if (stamps ? !IsStamp(*e, stampLib) || DrawStamp(e->params).topId != top
+                   : e->number != cells[0] || RoomTopId(*e).value_or(u"") != top)
+            continue;
+        ids.push_back(ElementRef(*e));
+    }
+    return ids;
+}
+
+nlohmann::json MenusJson() {
+    Host& host = Host::Get();
+    nlohmann::json out = nlohmann::json::array();
+    std::vector<short> listed;
+    for (const MenuRegistration& menu : host.registry.menus) {
+        // A command registered in two places is one entry of the page's menu.
+        if (std::find(listed.begin(), listed.end(), menu.menuResId) != listed.end()) continue;
+        listed.push_back(menu.menuResId);
+        std::string text = "command " + std::to_string(menu.menuResId);
+        auto strings = host.resources.stringLists.find(menu.menuResId);
+        if (strings != host.resources.stringLists.end() && !strings->second.empty())
+            text = ToUtf8(strings->second.front());
+        GSFlags flags = 0;
+        if (auto it = host.registry.menuItemFlags.find(menu.menuResId);
+            it != host.registry.menuItemFlags.end())
+            flags = it->second;
+        out.push_back(
+            {{"id", menu.menuResId}, {"text", text}, {"checked", (flags & API_MenuItemChecked) != 0}});
+    }
+    return out;
+}
+
+} // namespace Headless

@@ -1,0 +1,440 @@
+// app.js - the workspace page: the host's state drawn live, every user action sent as its script line.
+"use strict";
+var FC = window.FC || {};
+window.FC = FC;
+
+// A script word: bare when it is one, else in quotes with \" and \\.
+FC.quote = function (text) {
+  text = String(text);
+  if (/^[A-Za-z0-9_.:\-{}]+$/.test(text) && text !== "to" && text !== "by" && text !== "as") return text;
+  return '"' + text.replace(/\\/g, "\\\\").replace(/"/g, '\\"').replace(/\n/g, "\\n").replace(/\t/g, "\\t") + '"';
+};
+
+(function () {
+  var $ = function (id) { return document.getElementById(id); };
+  var state = null, eventsSeen = 0, loading = false, again = false, question = null, noticesShown = "";
+
+  function status(text, error) {
+    $("status").textContent = text || "";
+    $("status").className = error ? "error" : "";
+  }
+
+  function post(path, body) {
+    return fetch(path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) })
+      .then(function (r) {
+        return r.json().then(function (j) {
+          if (!r.ok) throw new Error(j.error || r.statusText);
+          return j;
+        });
+      });
+  }
+
+  // One user action: the script line that does it.
+  function act(line) {
+    status("> " + line);
+    return post("/api/action", { line: line }).then(function () { status("done: " + line); load(); })
+      .catch(function (e) { status(e.message, true); load(); });
+  }
+  FC.act = act;
+
+  function load() {
+    if (loading) { again = true; return; }
+    loading = true;
+    var links = $("links").checked ? 1 : 0;
+    fetch("/api/state?since=" + eventsSeen + "&links=" + links).then(function (r) { return r.json(); })
+      .then(function (s) { draw(s); })
+      .catch(function (e) { status("cannot load the state: " + e.message, true); })
+      .finally(function () {
+        loading = false;
+        if (again) { again = false; load(); }
+      });
+  }
+
+  var drawn = "";
+  function draw(s) {
+    // The same state twice (the answer to an action and the event of its change) is drawn once.
+    var key = s.version + "/" + s.eventsTotal + "/" + $("links").checked;
+    if (key === drawn) return;
+    drawn = key;
+    state = s;
+    document.body.dataset.version = s.version;
+    drawTabs(s);
+    plan.show(s.plan, s.frame, s.selection);
+    drawInspector(s);
+    drawMenus(s);
+    drawPalette(s);
+    drawLayers(s);
+    drawTeam(s);
+    $("undo").disabled = s.undo.undo.length === 0;
+    $("undo").title = s.undo.undo.length ? "Undo " + s.undo.undo[s.undo.undo.length - 1] : "Nothing to undo";
+    $("redo").disabled = s.undo.redo.length === 0;
+    $("plan-svg").href = "/api/plan?story=" + s.story + "&links=" + ($("links").checked ? 1 : 0);
+    $("plan-svg").download = "plan-" + s.story + ".svg";
+    var log = $("transcript");
+    if (s.eventsFrom < eventsSeen || s.eventsFrom > eventsSeen) log.textContent = "";
+    s.events.forEach(function (e) {
+      var line = document.createElement("div");
+      line.className = e.kind;
+      line.textContent = e.text;
+      log.appendChild(line);
+    });
+    eventsSeen = s.eventsTotal;
+    log.scrollTop = log.scrollHeight;
+    $("script").textContent = s.script.join("\n");
+    // A note is shown once it comes (here or in another page); a click puts it away.
+    if (s.notices.length && s.notices.join("\n") !== noticesShown) {
+      noticesShown = s.notices.join("\n");
+      showNotice(s.notices[s.notices.length - 1]);
+    }
+    if (s.pending && (!question || question.id !== s.pending.id)) ask(s.pending);
+  }
+
+  function drawTabs(s) {
+    var tabs = $("tabs");
+    tabs.innerHTML = "";
+    s.stories.forEach(function (st) {
+      var b = document.createElement("button");
+      b.type = "button";
+      b.textContent = st.index + ": " + st.name;
+      b.dataset.story = st.index;
+      if (st.index === s.story) b.className = "current";
+      b.addEventListener("click", function () { if (st.index !== s.story) act("story " + st.index); });
+      tabs.appendChild(b);
+    });
+  }
+
+  function field(parent, label, control) {
+    var l = document.createElement("label");
+    var span = document.createElement("span");
+    span.textContent = label;
+    l.appendChild(span);
+    l.appendChild(control);
+    parent.appendChild(l);
+    return control;
+  }
+  // A text input that sends its line when changed.
+  function input(value, name, lineOf) {
+    var i = document.createElement("input");
+    i.value = value == null ? "" : value;
+    i.name = name;
+    i.addEventListener("change", function () { act(lineOf(i.value)); });
+    return i;
+  }
+
+  // Redrawn with every state; the field being typed into keeps the focus.
+  function drawInspector(s) {
+    var body = $("inspector-body");
+    var focused = body.contains(document.activeElement) ? document.activeElement.name : null;
+    drawInspectorBody(s, body);
+    if (focused) {
+      var again = body.querySelector('[name="' + focused + '"]');
+      if (again) again.focus();
+    }
+  }
+
+  function drawInspectorBody(s, body) {
+    body.innerHTML = "";
+    if (!s.inspect.length) { body.textContent = "Nothing selected."; return; }
+    var ids = s.selection.map(FC.quote).join(" ");
+    if (s.inspect.length > 1) {
+      var head = document.createElement("div");
+      head.textContent = s.selection.length + " elements: " + s.selection.slice(0, 12).join(", ") + (s.selection.length > 12 ? ", …" : "");
+      body.appendChild(head);
+      var tops = new Set(s.inspect.map(function (e) { return e.top; }));
+      var kinds = new Set(s.inspect.map(function (e) { return e.kind; }));
+      field(body, "Kinds", document.createTextNode(Array.from(kinds).join(", ")));
+      field(body, "TOP ID", input(tops.size === 1 ? s.inspect[0].top : "", "top", function (v) { return "set " + ids + " top=" + FC.quote(v); }))
+        .placeholder = tops.size === 1 ? "" : "(several)";
+      return;
+    }
+    var e = s.inspect[0], id = FC.quote(e.id);
+    var title = document.createElement("div");
+    title.className = "title";
+    title.textContent = e.kind + " " + e.id + (e.locked ? " (locked)" : "") + (e.holder ? " held by " + e.holder : "");
+    body.appendChild(title);
+    if (e.kind === "room") {
+      field(body, "Number", input(e.number, "number", function (v) { return "set " + id + " number=" + FC.quote(v); }));
+      field(body, "Name", input(e.name, "name", function (v) { return "set " + id + " name=" + FC.quote(v); }));
+      var cat = document.createElement("select");
+      cat.name = "category";
+      s.zoneCategories.forEach(function (c) {
+        var o = document.createElement("option");
+        o.value = c.index;
+        o.textContent = c.code + " " + c.name;
+        cat.appendChild(o);
+      });
+      cat.value = e.category;
+      cat.addEventListener("change", function () { act("set " + id + " category=" + cat.value); });
+      field(body, "Category", cat);
+      field(body, "TOP ID", input(e.top, "top", function (v) { return "set " + id + " top=" + FC.quote(v); }));
+      var areas = document.createElement("div");
+      areas.className = "areas";
+      e.areasNow.forEach(function (a, k) {
+        var i = document.createElement("input");
+        i.value = a;
+        i.name = "area" + k;
+        i.title = "area" + k;
+        i.addEventListener("change", function () {
+          var values = Array.from(areas.querySelectorAll("input")).map(function (x) { return x.value.trim(); });
+          act("set " + id + " areas=" + values.join(","));
+        });
+        areas.appendChild(i);
+      });
+      field(body, "Areas (m²)", areas);
+      if (!e.passesCheck) {
+        var bad = document.createElement("div");
+        bad.className = "bad";
+        bad.textContent = "fails the area check";
+        body.appendChild(bad);
+      }
+    } else if (e.kind === "stamp" || e.kind === "label") {
+      // Another part from the project's library: a stamp that is given one stops being a stamp.
+      var part = document.createElement("select");
+      part.name = "part";
+      s.library.forEach(function (p) {
+        var o = document.createElement("option");
+        o.value = p.unId;
+        o.textContent = p.name;
+        if (p.name === e.partName) o.selected = true;
+        part.appendChild(o);
+      });
+      part.addEventListener("change", function () { act("set " + id + " part=" + FC.quote(part.value)); });
+      field(body, "Part", part);
+      if (e.kind === "stamp") {
+        field(body, "TOP ID", input(e.top, "top", function (v) { return "set " + id + " top=" + FC.quote(v); }));
+        var lines = document.createElement("table");
+        lines.className = "stamp-lines";
+        e.lines.forEach(function (l) {
+          var tr = lines.insertRow();
+          tr.insertCell().textContent = l.text;
+          tr.insertCell().textContent = l.area;
+        });
+        field(body, "Lines", lines);
+      }
+      var params = document.createElement("table");
+      params.className = "params";
+      Object.keys(e.params || {}).forEach(function (k) {
+        var tr = params.insertRow();
+        tr.insertCell().textContent = k;
+        tr.insertCell().textContent = JSON.stringify(e.params[k]);
+      });
+      field(body, "Parameters", params);
+    }
+  }
+
+  function drawMenus(s) {
+    var list = $("menu-list");
+    list.innerHTML = "";
+    s.menus.forEach(function (m) {
+      var li = document.createElement("li");
+      li.textContent = m.text;
+      li.dataset.menu = m.id;
+      if (m.checked) li.className = "checked";
+      li.addEventListener("click", function () { list.hidden = true; act("menu " + m.id); });
+      list.appendChild(li);
+    });
+  }
+
+  function drawPalette(s) {
+    var area = $("palette");
+    area.innerHTML = "";
+    if (!s.palette) { area.textContent = "Not open (Add-on menu)."; return; }
+    area.appendChild(FC.drawPanel(s.palette, {
+      button: function (item) { act("palette click " + item); },
+      // The row is selected in the palette, and what it lists is selected on the plan.
+      select: function (item, row) {
+        fetch("/api/palette-row?item=" + item + "&row=" + row).then(function (r) { return r.json(); })
+          .then(function (ids) {
+            return act("palette select " + item + " " + row).then(function () {
+              if (ids.length) return act("select " + ids.map(FC.quote).join(" "));
+            });
+          });
+      },
+      resize: function (dh, dv) { act("palette resize " + dh + " " + dv); },
+      close: s.palette.visible ? function () { act("palette close"); } : null,
+    }));
+  }
+
+  function drawLayers(s) {
+    var box = $("layers");
+    box.innerHTML = "<h3>Layers</h3>";
+    s.layers.forEach(function (l) {
+      var row = document.createElement("div");
+      row.className = "row";
+      row.dataset.layer = l.name;
+      var name = document.createElement("span");
+      name.textContent = l.name + (l.hidden ? " (hidden)" : "") + (l.locked ? " (locked)" : "");
+      row.appendChild(name);
+      [[l.hidden ? "show" : "hide"], [l.locked ? "unlock" : "lock"]].forEach(function (w) {
+        var b = document.createElement("button");
+        b.type = "button";
+        b.textContent = w[0];
+        b.addEventListener("click", function () { act("layer " + FC.quote(l.name) + " " + w[0]); });
+        row.appendChild(b);
+      });
+      box.appendChild(row);
+    });
+    $("suspend-groups").checked = s.suspendGroups;
+  }
+
+  function drawTeam(s) {
+    $("team").hidden = !s.teamwork.shared;
+    var member = $("member"), chosen = member.value;
+    member.innerHTML = "";
+    s.teamwork.members.forEach(function (m) {
+      var o = document.createElement("option");
+      o.value = o.textContent = m;
+      member.appendChild(o);
+    });
+    if (chosen) member.value = chosen;
+    var held = Object.keys(s.holders).map(function (id) { return id + ": " + s.holders[id]; });
+    $("holders").textContent = held.length ? "Held on this story: " + held.join(", ") : "Nothing held on this story.";
+  }
+
+  function showNotice(text) {
+    $("notice").textContent = text;
+    $("notice").hidden = false;
+  }
+
+  // An alert or the add-on's dialog, modal until answered here, in another page, or by default.
+  function ask(q) {
+    question = q;
+    var box = $("modal-box");
+    box.innerHTML = "";
+    box.dataset.question = q.id;
+    box.dataset.type = q.type;
+    var answer = function (body) {
+      body.question = q.id;
+      post("/api/answer", body).catch(function (e) { status(e.message, true); });
+    };
+    if (q.type === "alert") {
+      box.dataset.alert = q.alertId;
+      var large = document.createElement("div");
+      large.className = "large";
+      large.textContent = q.largeText;
+      box.appendChild(large);
+      var small = document.createElement("div");
+      small.className = "small";
+      small.textContent = q.smallText;
+      box.appendChild(small);
+      var buttons = document.createElement("div");
+      buttons.className = "buttons";
+      q.buttons.forEach(function (label, k) {
+        var b = document.createElement("button");
+        b.type = "button";
+        b.textContent = label;
+        b.dataset.button = k + 1;
+        b.addEventListener("click", function () { answer({ button: k + 1 }); });
+        buttons.appendChild(b);
+      });
+      box.appendChild(buttons);
+    } else {
+      // The dialog's rows are picked here; the choice goes to the add-on with the button pressed.
+      var picked = null;
+      var handlers = {
+        select: function (item, row) {
+          picked = { kind: "select", item: item, row: row };
+          box.querySelectorAll("tr.selected").forEach(function (tr) { tr.classList.remove("selected"); });
+          var tr = box.querySelector('[data-item="' + item + '"] tr[data-row="' + row + '"]');
+          if (tr) tr.classList.add("selected");
+        },
+        button: function (item) {
+          var actions = picked ? [picked] : [];
+          actions.push(item === 1 ? { kind: "ok" } : item === 2 ? { kind: "cancel" } : { kind: "click", item: item });
+          answer({ actions: actions });
+        },
+        resize: null,
+        close: function () { answer({ actions: [{ kind: "cancel" }] }); },
+      };
+      if (q.panel) box.appendChild(FC.drawPanel(q.panel, handlers));
+      else {
+        var b = document.createElement("button");
+        b.textContent = "Cancel";
+        b.addEventListener("click", handlers.close);
+        box.appendChild(b);
+      }
+    }
+    $("modal").hidden = false;
+  }
+  function answered(id) {
+    if (question && question.id === id) {
+      question = null;
+      $("modal").hidden = true;
+      $("modal-box").innerHTML = "";
+    }
+  }
+
+  var plan = new FC.PlanView($("plan"), act, function () {
+    return document.querySelector('input[name="tool"]:checked').value;
+  });
+
+  function connect() {
+    var events = new EventSource("/api/events");
+    events.addEventListener("hello", function (e) {
+      $("connection").textContent = "live";
+      $("connection").className = "online";
+      var hello = JSON.parse(e.data);
+      if (!hello.pending) answered(question && question.id);
+      load();
+    });
+    events.addEventListener("changed", load);
+    events.addEventListener("ask", function (e) { ask(JSON.parse(e.data)); });
+    events.addEventListener("answered", function (e) { answered(JSON.parse(e.data).question); load(); });
+    events.addEventListener("notice", function (e) { showNotice(JSON.parse(e.data).text); });
+    events.onerror = function () {
+      $("connection").textContent = "reconnecting…";
+      $("connection").className = "offline";
+    };
+  }
+
+  $("notice").addEventListener("click", function () { $("notice").hidden = true; });
+  $("menu-button").addEventListener("click", function () { $("menu-list").hidden = !$("menu-list").hidden; });
+  $("undo").addEventListener("click", function () { act("undo"); });
+  $("redo").addEventListener("click", function () { act("redo"); });
+  $("links").addEventListener("change", load);
+  $("zoom-in").addEventListener("click", function () { plan.zoom(1 / 1.25); });
+  $("zoom-out").addEventListener("click", function () { plan.zoom(1.25); });
+  $("zoom-fit").addEventListener("click", function () { plan.fit(); });
+  $("select-none").addEventListener("click", function () { act("select none"); });
+  document.querySelectorAll("#tools button[data-verb]").forEach(function (b) {
+    b.addEventListener("click", function () {
+      if (!state || !state.selection.length) return status("select something first", true);
+      act(b.dataset.verb + " " + state.selection.map(FC.quote).join(" "));
+    });
+  });
+  $("suspend-groups").addEventListener("change", function () { act("suspend-groups " + ($("suspend-groups").checked ? "on" : "off")); });
+  var selected = function () { return state.selection.map(FC.quote).join(" "); };
+  $("hold").addEventListener("click", function () { if (state.selection.length) act("hold " + selected() + " by " + FC.quote($("member").value)); });
+  $("hold-me").addEventListener("click", function () { if (state.selection.length) act("hold " + selected() + " by me"); });
+  $("free").addEventListener("click", function () { if (state.selection.length) act("free " + selected()); });
+  $("refuse").addEventListener("click", function () { if (state.selection.length) act("refuse-reservation " + selected()); });
+  $("refuse-none").addEventListener("click", function () { act("refuse-reservation none"); });
+  [["open-file", "project"], ["import-file", "ifc"]].forEach(function (u) {
+    $(u[0]).addEventListener("change", function () {
+      var file = $(u[0]).files[0];
+      if (!file) return;
+      status("uploading " + file.name);
+      fetch("/api/upload?kind=" + u[1] + "&name=" + encodeURIComponent(file.name),
+        { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: file })
+        .then(function (r) { return r.json().then(function (j) { if (!r.ok) throw new Error(j.error); }); })
+        .then(function () { status("opened " + file.name); plan.view = null; load(); })
+        .catch(function (e) { status(e.message, true); })
+        .finally(function () { $(u[0]).value = ""; });
+    });
+  });
+  // Keys as in a drawing program, unless a field has the focus or a question is open.
+  document.addEventListener("keydown", function (e) {
+    if (!state || question || /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName)) return;
+    var ctrl = e.ctrlKey || e.metaKey, key = e.key.toLowerCase();
+    if (ctrl && key === "z" && !e.shiftKey) act("undo");
+    else if (ctrl && (key === "y" || (key === "z" && e.shiftKey))) act("redo");
+    else if ((e.key === "Delete" || e.key === "Backspace") && state.selection.length) act("delete " + selected());
+    else if (e.key === "Escape") {
+      plan.polygon = [];
+      plan.drawDraft();
+      if (state.selection.length) act("select none");
+    } else return;
+    e.preventDefault();
+  });
+  connect();
+})();

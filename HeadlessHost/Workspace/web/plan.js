@@ -1,0 +1,214 @@
+// plan.js - the plan view: the server's picture of the story, zoom and pan, selection and the drawing tools.
+"use strict";
+var FC = window.FC || {};
+window.FC = FC;
+
+// host: the element to draw into; act(line) sends a script line; tool() names the current tool.
+FC.PlanView = function (host, act, tool) {
+  this.host = host;
+  this.act = act;
+  this.tool = tool;
+  this.svg = null;
+  this.frame = null;
+  this.view = null; // [x, y, w, h] of the viewBox, kept across redraws
+  this.size = null;
+  this.polygon = [];
+  this.selection = [];
+  var self = this;
+  host.addEventListener("pointerdown", function (e) { self.down(e); });
+  host.addEventListener("dblclick", function (e) { self.finishPolygon(e); });
+  host.addEventListener("wheel", function (e) {
+    e.preventDefault();
+    self.zoom(e.deltaY < 0 ? 1 / 1.2 : 1.2, self.point(e));
+  }, { passive: false });
+};
+
+FC.PlanView.prototype.show = function (svgText, frame, selection) {
+  this.frame = frame;
+  this.selection = selection;
+  this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
+  this.svg = this.host.querySelector("svg");
+  if (!this.svg) return;
+  var w = parseFloat(this.svg.getAttribute("width")), h = parseFloat(this.svg.getAttribute("height"));
+  this.svg.removeAttribute("width");
+  this.svg.removeAttribute("height");
+  var sizeChanged = !this.size || Math.abs(this.size[0] - w) > 1 || Math.abs(this.size[1] - h) > 1;
+  this.size = [w, h];
+  if (!this.view || (sizeChanged && this.fitted)) this.fit();
+  this.apply();
+  var ids = new Set(selection);
+  this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
+    if (ids.has(g.dataset.id)) g.classList.add("sel");
+  });
+  this.drawDraft();
+};
+
+FC.PlanView.prototype.fit = function () {
+  this.view = [0, 0, this.size[0], this.size[1]];
+  this.fitted = true;
+  if (this.svg) this.apply();
+};
+FC.PlanView.prototype.apply = function () {
+  this.svg.setAttribute("viewBox", this.view.join(" "));
+  this.svg.setAttribute("preserveAspectRatio", "xMidYMid meet");
+};
+FC.PlanView.prototype.zoom = function (factor, at) {
+  if (!this.view) return;
+  var v = this.view;
+  at = at || [v[0] + v[2] / 2, v[1] + v[3] / 2];
+  this.view = [at[0] - (at[0] - v[0]) * factor, at[1] - (at[1] - v[1]) * factor, v[2] * factor, v[3] * factor];
+  this.fitted = false;
+  this.apply();
+};
+
+// The picture's coordinates of a pointer event.
+FC.PlanView.prototype.point = function (e) {
+  if (!this.svg) return null;
+  var p = this.svg.createSVGPoint();
+  p.x = e.clientX;
+  p.y = e.clientY;
+  var q = p.matrixTransform(this.svg.getScreenCTM().inverse());
+  return [q.x, q.y];
+};
+// Picture to model metres, rounded to the centimetre.
+FC.PlanView.prototype.model = function (p) {
+  var f = this.frame;
+  // A story with nothing to read the frame from is drawn as the square from (0, 0) to (10, 10) metres.
+  if (!f || !f.scale) f = { scale: 60, x0: 40, y0: 676 };
+  var r = function (v) { return Math.round(v * 100) / 100; };
+  return [r((p[0] - f.x0) / f.scale), r((f.y0 - p[1]) / f.scale)];
+};
+FC.PlanView.prototype.elementAt = function (target) {
+  var g = target.closest && target.closest("g[data-id]");
+  return g ? g.dataset.id : null;
+};
+
+FC.PlanView.prototype.down = function (e) {
+  if (!this.svg) return;
+  var self = this, start = this.point(e), tool = this.tool();
+  if (e.button === 1 || e.button === 2 || e.altKey) return this.pan(e);
+  if (e.button !== 0) return;
+  e.preventDefault();
+  var id = this.elementAt(e.target);
+  var at = this.model(start);
+  if (tool === "stamp") return this.act("place label part=stamp at=" + at[0] + "," + at[1]);
+  if (tool === "label") return this.act("place label at=" + at[0] + "," + at[1]);
+  if (tool === "arrive") {
+    var top = window.prompt("TOP ID of the other member's stamp:", "");
+    if (top) this.act("arrive top=" + FC.quote(top) + " at=" + at[0] + "," + at[1]);
+    return;
+  }
+  if (tool === "polygon") {
+    this.polygon.push(start);
+    this.drawDraft();
+    return;
+  }
+  var moved = false, last = start;
+  var move = function (ev) {
+    last = self.point(ev);
+    moved = moved || Math.hypot(last[0] - start[0], last[1] - start[1]) > 3;
+    if (moved) self.draft = { from: start, to: last, kind: tool === "rect" ? "rect" : id && self.selection.indexOf(id) >= 0 ? "move" : "box" };
+    self.drawDraft();
+  };
+  var up = function (ev) {
+    window.removeEventListener("pointermove", move);
+    window.removeEventListener("pointerup", up);
+    self.draft = null;
+    self.drawDraft();
+    if (tool === "rect") {
+      if (!moved) return;
+      var a = self.model(start), b = self.model(last);
+      if (a[0] === b[0] || a[1] === b[1]) return;
+      self.act("place zone polygon=" + [[a[0], a[1]], [b[0], a[1]], [b[0], b[1]], [a[0], b[1]]].map(function (p) { return p.join(","); }).join(";"));
+      return;
+    }
+    if (!moved) {
+      if (id) self.act(ev.shiftKey ? "select add " + FC.quote(id) : "select " + FC.quote(id));
+      else if (!ev.shiftKey) self.act("select none");
+      return;
+    }
+    if (id && self.selection.indexOf(id) >= 0) {
+      var m0 = self.model(start), m1 = self.model(last);
+      var dx = Math.round((m1[0] - m0[0]) * 100) / 100, dy = Math.round((m1[1] - m0[1]) * 100) / 100;
+      if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.quote).join(" ") + " by " + dx + " " + dy);
+      return;
+    }
+    // A selection box: every element whose drawing lies wholly inside.
+    var x0 = Math.min(start[0], last[0]), x1 = Math.max(start[0], last[0]);
+    var y0 = Math.min(start[1], last[1]), y1 = Math.max(start[1], last[1]);
+    var inside = [];
+    self.svg.querySelectorAll("g[data-id]").forEach(function (g) {
+      var b = g.getBBox();
+      if (b.x >= x0 && b.y >= y0 && b.x + b.width <= x1 && b.y + b.height <= y1 && inside.indexOf(g.dataset.id) < 0)
+        inside.push(g.dataset.id);
+    });
+    if (inside.length) self.act("select " + (ev.shiftKey ? "add " : "") + inside.map(FC.quote).join(" "));
+    else if (!ev.shiftKey) self.act("select none");
+  };
+  window.addEventListener("pointermove", move);
+  window.addEventListener("pointerup", up);
+};
+
+FC.PlanView.prototype.pan = function (e) {
+  e.preventDefault();
+  var self = this, sx = e.clientX, sy = e.clientY, v0 = this.view.slice();
+  var rect = this.svg.getBoundingClientRect();
+  var k = Math.max(v0[2] / rect.width, v0[3] / rect.height);
+  var move = function (ev) {
+    self.view = [v0[0] - (ev.clientX - sx) * k, v0[1] - (ev.clientY - sy) * k, v0[2], v0[3]];
+    self.fitted = false;
+    self.apply();
+  };
+  var up = function () {
+    window.removeEventListener("pointermove", move);
+    window.removeEventListener("pointerup", up);
+  };
+  window.addEventListener("pointermove", move);
+  window.addEventListener("pointerup", up);
+};
+
+FC.PlanView.prototype.finishPolygon = function (e) {
+  if (this.tool() !== "polygon") return;
+  e.preventDefault();
+  // The double click added its point twice.
+  var pts = this.polygon;
+  this.polygon = [];
+  var self = this, unique = [];
+  pts.forEach(function (p) {
+    var m = self.model(p), prev = unique[unique.length - 1];
+    if (!prev || prev[0] !== m[0] || prev[1] !== m[1]) unique.push(m);
+  });
+  this.drawDraft();
+  if (unique.length >= 3) this.act("place zone polygon=" + unique.map(function (p) { return p.join(","); }).join(";"));
+};
+
+FC.PlanView.prototype.drawDraft = function () {
+  if (!this.svg) return;
+  var old = this.svg.querySelector("#draft");
+  if (old) old.remove();
+  var ns = "http://www.w3.org/2000/svg", g = document.createElementNS(ns, "g");
+  g.setAttribute("id", "draft");
+  var d = this.draft;
+  if (d && (d.kind === "rect" || d.kind === "box")) {
+    var r = document.createElementNS(ns, "rect");
+    r.setAttribute("x", Math.min(d.from[0], d.to[0]));
+    r.setAttribute("y", Math.min(d.from[1], d.to[1]));
+    r.setAttribute("width", Math.abs(d.to[0] - d.from[0]));
+    r.setAttribute("height", Math.abs(d.to[1] - d.from[1]));
+    r.setAttribute("class", "draft");
+    g.appendChild(r);
+  } else if (d && d.kind === "move") {
+    var l = document.createElementNS(ns, "line");
+    l.setAttribute("x1", d.from[0]); l.setAttribute("y1", d.from[1]);
+    l.setAttribute("x2", d.to[0]); l.setAttribute("y2", d.to[1]);
+    l.setAttribute("class", "draft");
+    g.appendChild(l);
+  }
+  if (this.polygon.length) {
+    var p = document.createElementNS(ns, "polyline");
+    p.setAttribute("points", this.polygon.map(function (q) { return q.join(","); }).join(" "));
+    p.setAttribute("class", "draft");
+    g.appendChild(p);
+  }
+  this.svg.appendChild(g);
+};

@@ -1,0 +1,412 @@
+#!/usr/bin/python3
+"""run_browser_tests.py - the workspace page in headless Chromium, driven by Selenium: whole user stories.
+
+Each test starts its own `flatcard-host --serve` on a free port of 127.0.0.1 and stops it at the end. A failing
+test leaves a screenshot in --out; with --docs DIR the stories also leave the screenshots docs/workspace.md
+shows. Exit status 77 (skipped) when Chromium, its driver or Selenium is missing.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+ARGS = None
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:  # reported by main()
+    webdriver = None
+
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+
+
+def fixture(name):
+    return os.path.join(ARGS.source, "Tests", "Workspace", "fixtures", name)
+
+
+class Server:
+    """flatcard-host --serve on a free port, with preferences of its own."""
+
+    def __init__(self, *args):
+        self.dir = tempfile.mkdtemp(prefix="fc-browser-")
+        command = [ARGS.host, "--serve", "--prefs", os.path.join(self.dir, "prefs.json")] + list(args)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if "http://" not in line:
+            self.process.kill()
+            raise RuntimeError("the workspace did not start: " + line + self.process.stderr.read())
+        self.url = line[line.index("http://"):].strip()
+
+    def get(self, path):
+        with urllib.request.urlopen(self.url + path.lstrip("/"), timeout=30) as response:
+            return response.read().decode("utf-8")
+
+    def state(self):
+        return json.loads(self.get("/api/state"))
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return self.process.returncode
+
+
+class WorkspaceStory(unittest.TestCase):
+    project = "flat.json"
+    extra = ()
+
+    def setUp(self):
+        project = os.path.join(ARGS.source, self.project) if self.project and "/" in self.project else \
+            fixture(self.project) if self.project else None
+        self.server = Server(*(["--project", project] if project else []), *self.extra)
+        self.downloads = tempfile.mkdtemp(prefix="fc-downloads-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        options.add_argument("--headless=new")
+        options.add_argument("--disable-gpu")
+        options.add_argument("--window-size=1400,1000")
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
+        options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
+                                                  "download.prompt_for_download": False})
+        self.browser = webdriver.Chrome(service=Service(DRIVER), options=options)
+        self.browser.get(self.server.url)
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, "#plan svg"), "the plan")
+        self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "the live stream")
+
+    def tearDown(self):
+        failed = any(error for _, error in (self._outcome.result.errors + self._outcome.result.failures)
+                     if _ is self)
+        if failed:
+            os.makedirs(ARGS.out, exist_ok=True)
+            self.browser.save_screenshot(os.path.join(ARGS.out, self.id().split(".")[-1] + "-failed.png"))
+        self.browser.quit()
+        status = self.server.stop()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+        if not failed:
+            self.assertEqual(status, 0, "the workspace did not end cleanly")
+
+    # ---- helpers ----
+    def wait_for(self, condition, what, timeout=20):
+        try:
+            # What was found a moment ago may have been redrawn since: look again.
+            return WebDriverWait(self.browser, timeout, poll_frequency=0.1,
+                                 ignored_exceptions=[StaleElementReferenceException]).until(lambda _: condition())
+        except TimeoutException:
+            self.fail("timed out waiting for " + what)
+
+    def css(self, selector):
+        return self.browser.find_elements(By.CSS_SELECTOR, selector)
+
+    def click(self, selector, text=None):
+        """Clicks the first element of selector (whose text is text, when given), found afresh: the page
+        redraws whenever the host's state changes."""
+        for _ in range(50):
+            try:
+                found = [e for e in self.css(selector) if text is None or e.text == text]
+                if found:
+                    found[0].click()
+                    return
+            except StaleElementReferenceException:
+                pass
+            time.sleep(0.1)
+        self.fail("nothing to click: %s %s" % (selector, text or ""))
+
+    def value(self, selector):
+        """The value of an input, read afresh."""
+        return self.wait_for(lambda: self.css(selector) and self.css(selector)[0].get_attribute("value") or "",
+                             selector)
+
+    def type_into(self, selector, text):
+        """Replaces an input's text as a user does (select all, type) and leaves it, which sends the edit."""
+        for _ in range(50):
+            try:
+                field = self.browser.find_element(By.CSS_SELECTOR, selector)
+                field.send_keys(Keys.CONTROL, "a")
+                field.send_keys(text, Keys.TAB)
+                return
+            except StaleElementReferenceException:
+                time.sleep(0.1)
+        self.fail("cannot type into " + selector)
+
+    def version(self):
+        return int(self.browser.find_element(By.TAG_NAME, "body").get_attribute("data-version") or 0)
+
+    def settled(self, before):
+        """Waits until the page shows a state after `before` and the last action is done."""
+        self.wait_for(lambda: self.version() > before and self.browser.find_element(By.ID, "status").text
+                      .startswith(("done", "opened")) or "error" in self.css("#status")[0].get_attribute("class"),
+                      "the page to redraw")
+
+    def menu(self, text):
+        before = self.version()
+        self.click("#menu-button")
+        self.click("#menu-list li", text)
+        return before
+
+    def answer(self, alert_id, button_text):
+        """Answers the modal alert alert_id with the button labelled button_text."""
+        self.wait_for(lambda: self.css('#modal-box[data-alert="%d"] button' % alert_id), "alert %d" % alert_id)
+        self.click("#modal-box .buttons button", button_text)
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the alert to close")
+
+    def click_element(self, element_id, shift=False):
+        before = self.version()
+        selector = '#plan g[data-id="%s"] path, #plan g[data-id="%s"] rect' % (element_id, element_id)
+        for _ in range(50):
+            try:
+                g = self.css(selector)[0]
+                chain = ActionChains(self.browser)
+                if shift:
+                    chain.key_down(Keys.SHIFT)
+                # Near the room's corner: its stamp may stand over its middle.
+                chain.move_to_element_with_offset(g, -g.size["width"] // 2 + 6, -g.size["height"] // 2 + 6).click()
+                if shift:
+                    chain.key_up(Keys.SHIFT)
+                chain.perform()
+                break
+            except StaleElementReferenceException:
+                time.sleep(0.1)
+        self.settled(before)
+
+    def stamp_text(self, top):
+        """What the stamps of a TOP show, in one line of words."""
+        return self.wait_for(lambda: " | ".join(" ".join(g.text.split())
+                                                for g in self.css('#plan g.stamp[data-top="%s"]' % top)) or " ",
+                             "the stamps of " + top)
+
+    def shot(self, name):
+        if ARGS.docs:
+            os.makedirs(ARGS.docs, exist_ok=True)
+            self.browser.save_screenshot(os.path.join(ARGS.docs, name))
+
+    def create_stamps(self):
+        self.menu("Create Flatcards")
+        self.answer(31019, "OK")  # the stairs have no TOP ID
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the two stamps")
+
+
+class RoomEditStory(WorkspaceStory):
+    def test_a_top_id_edited_in_the_inspector_moves_the_room_to_the_other_stamp_and_undo_takes_it_back(self):
+        self.create_stamps()
+        self.click("#links")
+        self.wait_for(lambda: self.css("#plan line.link"), "the links")
+        links_before = len(self.css("#plan line.link"))
+        self.click_element("Z1")
+        self.assertEqual(self.server.state()["selection"], ["Z1"])
+        self.assertEqual(self.value('#inspector-body input[name="top"]'), "TOP 1")
+        self.assertIn("Area (Living room) 20.00", self.stamp_text("TOP 1"))
+        self.assertIn("Total 16.00", self.stamp_text("TOP 2"))
+        self.type_into('#inspector-body input[name="top"]', "TOP 2")
+        # The room's area leaves the TOP 1 stamp's lines and joins the TOP 2 stamp's total; its link moves.
+        self.wait_for(lambda: "Total 36.00" in self.stamp_text("TOP 2"), "the room on the TOP 2 stamp")
+        self.assertIn("Area (Living room) 0.00", self.stamp_text("TOP 1"))
+        self.assertIn("Total 12.00", self.stamp_text("TOP 1"))
+        self.assertEqual(len(self.css("#plan line.link")), links_before)  # one link moved, none lost
+        self.assertEqual(self.css('#plan g.room[data-id="Z1"]')[0].get_attribute("data-top"), "TOP 2")
+        self.shot("workspace-inspector.png")
+        self.click("#undo")
+        self.wait_for(lambda: "Total 32.00" in self.stamp_text("TOP 1"), "the undo")
+        self.assertIn("Area (Living room) 20.00", self.stamp_text("TOP 1"))
+        self.assertIn("Total 16.00", self.stamp_text("TOP 2"))
+        self.wait_for(lambda: self.value('#inspector-body input[name="top"]') == "TOP 1", "the inspector after undo")
+        script = self.server.state()["script"]
+        self.assertEqual(script, ["answer alert 31019 1", "menu 32501", "select Z1", 'set Z1 top="TOP 2"', "undo"])
+
+
+class SharedProjectStory(WorkspaceStory):
+    project = "shared.json"
+
+    def test_the_reservation_alert_is_answered_in_the_page(self):
+        self.menu("Create Flatcards")
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31010"]'), "the reservation alert")
+        self.assertIn("Reserve them?", self.browser.find_element(By.ID, "modal-box").text)
+        self.assertIn("2.1 - Bedroom", self.browser.find_element(By.ID, "modal-box").text)
+        self.shot("workspace-alert.png")
+        self.answer(31010, "Reserve")
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the stamps of the reserved rooms")
+        self.wait_for(lambda: "Z1: me" in self.browser.find_element(By.ID, "holders").text, "the holders")
+        self.assertEqual(self.server.state()["script"][:2], ["answer alert 31010 1", "menu 32501"])
+
+
+class HandPlacedStampStory(WorkspaceStory):
+    def test_a_top_is_picked_in_the_selection_dialog_for_a_stamp_placed_by_hand(self):
+        self.create_stamps()
+        self.click('input[name="tool"][value="stamp"]')
+        plan = self.browser.find_element(By.CSS_SELECTOR, "#plan svg")
+        ActionChains(self.browser).move_to_element_with_offset(plan, -plan.size["width"] // 2 + 20,
+                                                               -plan.size["height"] // 2 + 20).click().perform()
+        self.wait_for(lambda: self.css('#modal-box[data-type="dialog"] .listbox tr'), "the TOP selection dialog")
+        box = self.browser.find_element(By.ID, "modal-box")
+        self.assertIn("Choose a TOP", box.text)
+        self.click("#modal-box .listbox tr[data-row]", "TOP 2")
+        self.shot("workspace-dialog.png")
+        self.click("#modal-box button.item", "OK")
+        self.answer(31019, "OK")
+        self.wait_for(lambda: len(self.css('#plan g.stamp[data-top="TOP 2"]')) == 2, "the hand-placed stamp")
+        script = self.server.state()["script"]
+        self.assertEqual(script[2:4], ["answer dialog select 4 2 ok", "answer alert 31019 1"])
+        self.assertTrue(script[4].startswith("place label part=stamp at="), script)
+
+
+class PaletteStory(WorkspaceStory):
+    def test_the_palette_lists_a_failing_room_selects_it_and_update_all_refreshes_stale_stamps(self):
+        self.create_stamps()
+        self.menu("Live Updating")  # off: edits leave the stamps as they were
+        self.wait_for(lambda: not [li for li in self.css("#menu-list li.checked") if li.text == "Live Updating"],
+                      "live updating off")
+        self.menu("Flatcard Check Palette")
+        self.wait_for(lambda: self.css("#palette .panel button"), "the palette")
+        self.click_element("Z2")
+        self.type_into('#inspector-body input[name="area1"]', "30")  # over area0 + area4: fails the check
+        self.wait_for(lambda: self.server.state()["inspect"][0]["areasNow"][1] == 30, "the area edit")
+        self.assertIn("Area (Bathroom) 12.00", self.stamp_text("TOP 1"))  # stale
+        self.click("#palette button", "Check All Rooms")
+        self.wait_for(lambda: [tr for tr in self.css("#palette .listbox tr[data-row]") if "1.2" in tr.text],
+                      "the failing room in the palette")
+        self.click_element("Z3")
+        self.click('#palette .listbox[data-item="4"] tr[data-row="1"]')
+        self.wait_for(lambda: self.server.state()["selection"] == ["Z2"], "the palette's row to select the room")
+        self.wait_for(lambda: self.css('#plan g.sel[data-id="Z2"]'), "the selection on the plan")
+        self.click("#palette button", "Update All")
+        self.answer(31019, "OK")  # the stairs still have no TOP ID
+        self.wait_for(lambda: "Area (Bathroom) 30.00" in self.stamp_text("TOP 1"), "the stamp brought up to date")
+        self.shot("workspace-palette.png")
+
+
+class RecordedScriptStory(WorkspaceStory):
+    def test_the_downloaded_session_replays_to_the_same_project(self):
+        self.create_stamps()
+        self.click_element("Z1")
+        self.click_element("Z2", shift=True)
+        self.assertEqual(self.server.state()["selection"], ["Z1", "Z2"])
+        # Drag the selection 40 pixels to the right: one move of both rooms.
+        before = self.version()
+        room = self.css('#plan g[data-id="Z1"] path')[0]
+        ActionChains(self.browser).move_to_element_with_offset(room, -room.size["width"] // 2 + 6, 0).click_and_hold() \
+            .move_by_offset(20, 0).move_by_offset(20, 0).release().perform()
+        self.settled(before)
+        script = self.server.state()["script"]
+        self.assertTrue(script[-1].startswith("move Z1 Z2 by "), script)
+        self.type_into('#inspector-body input[name="top"]', "TOP 3")  # both rooms to a new TOP
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z2"][data-top="TOP 3"]'), "the shared edit")
+        # A room drawn as a rectangle in the empty band above the plan, its areas from the outline.
+        self.click('input[name="tool"][value="rect"]')
+        plan = self.browser.find_element(By.CSS_SELECTOR, "#plan svg")
+        before = self.version()
+        ActionChains(self.browser).move_to_element_with_offset(plan, -plan.size["width"] // 2 + 300,
+                                                               -plan.size["height"] // 2 + 8).click_and_hold() \
+            .move_by_offset(30, 10).move_by_offset(30, 10).release().perform()
+        self.settled(before)
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the drawn room")
+        self.assertTrue(self.server.state()["script"][-1].startswith("place zone polygon="))
+        self.click("#undo")
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 4, "the undo of the drawn room")
+        self.click("#redo")
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the redo of the drawn room")
+        self.click("#script-download")
+        path = os.path.join(self.downloads, "session.fcs")
+        self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
+        with open(path, encoding="utf-8") as f:
+            script = f.read()
+        replay = tempfile.mkdtemp(prefix="fc-replay-")
+        try:
+            with open(os.path.join(replay, "session.fcs"), "w", encoding="utf-8") as f:
+                f.write(script + "save replayed.json\n")
+            run = subprocess.run([ARGS.host, "--project", fixture("flat.json"), "--strict", "--prefs",
+                                  os.path.join(replay, "prefs.json"), "--script", os.path.join(replay, "session.fcs"),
+                                  "--out", replay], capture_output=True, text=True, timeout=120)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            with open(os.path.join(replay, "replayed.json"), encoding="utf-8") as f:
+                replayed = json.load(f)
+        finally:
+            shutil.rmtree(replay, ignore_errors=True)
+        live = json.loads(self.server.get("/api/project"))
+        replayed.pop("preferences", None)
+        live.pop("preferences", None)
+        self.assertEqual(replayed, live)
+
+
+class SampleBuildingStory(WorkspaceStory):
+    project = "Examples/residential.json"
+
+    def test_the_sample_building_gets_its_stamps_and_its_stories_are_tabs(self):
+        self.menu("Create Flatcards")
+        self.answer(31019, "OK")  # the stairwells have no TOP ID
+        self.wait_for(lambda: self.css("#plan g.stamp"), "the stamps of the ground floor")
+        self.click("#links")
+        self.wait_for(lambda: self.css("#plan line.link"), "the links")
+        self.click_element("Z0-02-1")
+        self.shot("workspace-sample.png")
+        self.click('#tabs button[data-story="2"]')
+        self.wait_for(lambda: "Story 2" in self.browser.find_element(By.CSS_SELECTOR, "#plan svg title")
+                      .get_attribute("textContent"), "the second floor")
+        self.assertEqual(self.server.state()["story"], 2)
+        self.assertEqual(self.server.state()["script"][-1], "story 2")
+
+
+class ImportedBuildingStory(WorkspaceStory):
+    project = None
+    extra = ("--import", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data",
+                                      "duplex.ifc"))
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(cls.extra[1]):
+            raise unittest.SkipTest("the sample IFC building is not on this machine: " + cls.extra[1])
+
+    def test_an_imported_building_gets_its_stamps_and_follows_an_edit(self):
+        self.menu("Create Flatcards")
+        # Whatever the import leaves without a TOP ID is warned about; the stamps come either way.
+        time.sleep(0.5)
+        while self.css('#modal-box[data-alert] button'):
+            self.answer(int(self.css("#modal-box")[0].get_attribute("data-alert")), "OK")
+        self.wait_for(lambda: self.css("#plan g.stamp"), "the stamps of the imported building")
+        rooms = self.css("#plan g.room[data-top]")
+        self.assertTrue(rooms)
+        room_id, old_top = rooms[0].get_attribute("data-id"), rooms[0].get_attribute("data-top")
+        self.click_element(room_id)
+        self.type_into('#inspector-body input[name="top"]', old_top + "-B")
+        self.wait_for(lambda: self.css('#plan g.room[data-id="%s"][data-top="%s-B"]' % (room_id, old_top)),
+                      "the edited room")
+        self.shot("workspace-import.png")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--docs", default=os.environ.get("FC_DOCS_SCREENSHOTS", ""))
+    ARGS, rest = parser.parse_known_args()
+    missing = [p for p in (CHROMIUM, DRIVER) if not os.path.exists(p)]
+    if webdriver is None or missing:
+        print("skipped: needs chromium, chromium-driver and python3-selenium (scripts/deps.sh); missing: " +
+              (", ".join(missing) or "selenium"))
+        return 77
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
