@@ -2,6 +2,7 @@
 #include "PlanSvg.hpp"
 
 #include "AreaSchedule.hpp"
+#include "AtomicFile.hpp"
 #include "RenderText.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
@@ -465,14 +466,7 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        if (error != nullptr) *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error);
 }
 
 bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,

@@ -5,6 +5,7 @@
 #include "Host.hpp"
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
+#include "OutputFiles.hpp"
 #include "Render.hpp"
 
 #include <filesystem>
@@ -71,11 +72,17 @@ bool SessionRunner::WriteSchedule(const std::string& path, std::string* problem)
     return true;
 }
 
-std::string SessionRunner::OutPath(const std::string& path) const {
-    if (std::filesystem::path(path).is_absolute() || options.outDir.empty()) return path;
-    std::error_code ignored;
-    std::filesystem::create_directories(options.outDir, ignored);
-    return (std::filesystem::path(options.outDir) / path).string();
+bool SessionRunner::OutPath(const std::string& path, std::string* resolved, std::string* problem) const {
+    return ResolveOutputFile(options.outDir, path, resolved, problem);
+}
+
+bool SessionRunner::OutFolder(const std::string& path, std::string* resolved, std::string* problem) const {
+    return ResolveOutputFolder(options.outDir, path, resolved, problem);
+}
+
+void SessionRunner::LineRefused(const std::string& problem) {
+    ++errors;
+    H().transcript.Emit("error", problem, {{"problem", problem}});
 }
 
 bool SessionRunner::Start() {
@@ -99,8 +106,8 @@ bool SessionRunner::Start() {
 
 bool SessionRunner::RenderTo(const std::string& dir) {
     std::string problem;
-    std::string target = OutPath(dir);
-    if (RenderAll(target, RenderOptions{}, &problem) &&
+    std::string target;
+    if (OutFolder(dir, &target, &problem) && RenderAll(target, RenderOptions{}, &problem) &&
         WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
         return true;
     ++errors;
@@ -191,8 +198,15 @@ bool SessionRunner::RunAction(const Action& action) {
         toRun = &readHere;
     }
     if (ok) {
-        ActionContext context{host, *this, *toRun, problem};
-        ok = toRun->spec->handlers.run(context, *toRun->parsed);
+        // An exception no reader or writer caught at its place ends the action as an error of its line; the
+        // session stops there as at any failed action.
+        try {
+            ActionContext context{host, *this, *toRun, problem};
+            ok = toRun->spec->handlers.run(context, *toRun->parsed);
+        } catch (const std::exception& e) {
+            ok = false;
+            problem = action.verb + ": stopped on an internal error: " + e.what();
+        }
     }
     FlushUi();
     if (armed) {

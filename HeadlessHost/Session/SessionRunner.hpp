@@ -68,8 +68,13 @@ public:
 
     // ---- for the actions (ActionTable.hpp) ----
     const RunnerOptions& Options() const { return options; }
-    std::string InPath(const std::string& path) const;  // a file to read: relative to the script
-    std::string OutPath(const std::string& path) const; // a file to write: relative to --out
+    std::string InPath(const std::string& path) const; // a file to read: relative to the script
+    // A file or folder to write: inside --out (or the working folder), folders on the way made; false with
+    // *problem for a path that leaves it or passes through a symbolic link (OutputFiles.hpp).
+    bool OutPath(const std::string& path, std::string* resolved, std::string* problem) const;
+    bool OutFolder(const std::string& path, std::string* resolved, std::string* problem) const;
+    // A line typed on standard input that could not be read: reported, and counted as an error.
+    void LineRefused(const std::string& problem);
     void ProjectOpened() { projectOpened = true; }
     void ExpectationFailed() { ++failedExpectations; }
     Int64 HandleBaseline() const { return handleBaseline; }
