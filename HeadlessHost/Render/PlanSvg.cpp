@@ -3,6 +3,7 @@
 
 #include "AreaSchedule.hpp"
 #include "AtomicFile.hpp"
+#include "PlanGeometry.hpp"
 #include "RenderText.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
@@ -264,6 +265,8 @@ std::string TopColour(const std::u16string& topId) {
 
 std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
                           const RenderOptions& options) {
+    if (std::string problem; !CheckPlanCoordinates(model, story, &problem))
+        return UndrawablePlanSvg(story, problem);
     const Int32 stampLib = FindStampLibIndex(model);
     std::vector<RoomInfo> rooms;
     std::vector<const Element*> walls;
@@ -477,6 +480,8 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
         if (error != nullptr) *error = "cannot write " + outDir + ": " + ec.message();
         return false;
     }
+    for (const Story& story : model.stories) // no plan is written when one cannot be drawn
+        if (!CheckPlanCoordinates(model, story.index, error)) return false;
     for (const Story& story : model.stories) {
         const std::string path =
             (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string();
