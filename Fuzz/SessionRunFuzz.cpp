@@ -5,6 +5,7 @@
 #include "Host.hpp"
 #include "SessionRunner.hpp"
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -49,6 +50,10 @@ struct WorkFolder {
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the run");
         dir = pattern;
         std::ofstream(dir / "small.json") << SmallProject;
+        // The add-on is loaded and unloaded for every run, but its code stays mapped: the fuzzer keeps
+        // counters inside an instrumented library, and unmapping them would pull them from under it.
+        if (dlopen(Headless::DefaultBundlePath().c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr)
+            throw std::runtime_error(std::string("cannot load the add-on: ") + dlerror());
     }
     ~WorkFolder() {
         std::error_code ignored;
@@ -81,9 +86,11 @@ std::string Run(const std::vector<Headless::Action>& actions) {
     runner.Run(actions);
     runner.Finish();
 
+    // The runner's errors name their line; the host's services report misuse of their own (an answer
+    // naming no button, a missing item) under the name of what was misused, and go on.
     int errors = 0;
     for (const Headless::Event& event : host.transcript.Events()) {
-        if (event.kind != "error") continue;
+        if (event.kind != "error" || !event.data.is_object() || !event.data.contains("line")) continue;
         ++errors;
         if (event.text.rfind("fuzz.fcs:", 0) != 0 && event.text.rfind("--project:", 0) != 0)
             return "an error without its line: " + event.text;
