@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
         what = "an unknown exception";
     }
     try {
+        if (!Headless::Host::Get().transcript.sink) throw std::runtime_error("no transcript yet");
         return Error("the host stopped on an internal error: " + what);
     } catch (...) {
         std::cout.flush();

@@ -2,11 +2,16 @@
 // --out, bad input files and lines, and output paths that would leave --out.
 #include <gtest/gtest.h>
 
+#include "ActionTable.hpp"
+#include "Host.hpp"
 #include "OutputFiles.hpp"
+#include "SessionRunner.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +182,33 @@ TEST(CommandLineOutput, TheTranscriptIsNotWrittenThroughALink) {
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("transcript.txt: is a symbolic link"), std::string::npos) << run.output;
     EXPECT_EQ(Read(dir / "victim.txt"), "keep");
+}
+
+// An exception inside an action ends that action as an error of its line, and the script stops there.
+TEST(SessionRunnerGuard, AnExceptionInsideAnActionIsAnErrorOfItsLine) {
+    Headless::Host::Get().transcript.Clear();
+    Headless::RunnerOptions options;
+    options.loadAddOn = false;
+    Headless::SessionRunner runner(options);
+    ASSERT_TRUE(runner.Start());
+    Headless::ActionSpec throwing{"boom", "boom", "throws", {}};
+    throwing.handlers.run = [](Headless::ActionContext&, const Headless::ParsedArgs&) -> bool {
+        throw std::out_of_range("basic_string::substr");
+    };
+    Headless::Action action;
+    action.verb = "boom";
+    action.file = "t.fcs";
+    action.line = 3;
+    action.source = "boom";
+    action.spec = &throwing;
+    action.parsed = std::make_shared<Headless::ParsedArgs>();
+    EXPECT_FALSE(runner.Run({action, action}));
+    EXPECT_EQ(runner.Errors(), 1);
+    EXPECT_EQ(runner.ExitStatus(), 2);
+    const auto& events = Headless::Host::Get().transcript.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().text, "t.fcs:3: boom: stopped on an internal error: basic_string::substr");
+    runner.Finish();
 }
 
 TEST(OutputFiles, PathsResolveInsideTheFolder) {
