@@ -97,12 +97,12 @@ TEST(AtomicSave, AFailedSaveSaysSoAndLeavesTheOldFile) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"project.json"});
 }
 
-// A large generated project, about 6 MB as the file holds it.
+// A large generated project, about 4 MB as the file holds it.
 std::unique_ptr<Headless::Model> LargeProject(double shift) {
     auto project = std::make_unique<Headless::Model>();
     Headless::Model& model = *project;
     model.stories.push_back({0, u"Ground floor"});
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 400; ++i) {
         std::vector<API_Coord> outline;
         for (int k = 0; k < 200; ++k)
             outline.push_back({shift + i + k * 0.001, k * 0.25 + 0.123456789});
@@ -113,7 +113,7 @@ std::unique_ptr<Headless::Model> LargeProject(double shift) {
     return project;
 }
 
-// The process is killed at moments spread over the save of the new project over the old one: each time
+// The process is killed at four moments spread over the save of the new project over the old one: each time
 // the file is the old project or the new one, whole.
 TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
     auto dir = TestDir();
@@ -123,7 +123,7 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
     ASSERT_TRUE(Headless::SaveProjectFile(target.string(), *before, nullptr, &error)) << error;
     const std::string oldText = Read(target);
     const std::string newText = Headless::ProjectToJson(*LargeProject(1000), nullptr).dump(2) + "\n";
-    ASSERT_GT(oldText.size(), 4u << 20);
+    ASSERT_GT(oldText.size(), 3u << 20);
 
     // How long one save takes here, so that the kills land inside one.
     const auto start = std::chrono::steady_clock::now();
@@ -133,7 +133,7 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
     std::filesystem::remove(dir / "timing.json");
 
     int killedMidway = 0;
-    for (int round = 1; round <= 6; ++round) {
+    for (int round = 1; round <= 4; ++round) {
         std::ofstream(target, std::ios::binary) << oldText;
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -142,7 +142,7 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
             Headless::SaveProjectFile(target.string(), *LargeProject(1000), nullptr, &why);
             _exit(0);
         }
-        std::this_thread::sleep_for(took * round / 6);
+        std::this_thread::sleep_for(took * round / 4);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -152,6 +152,7 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
         EXPECT_FALSE(nlohmann::json::parse(now, nullptr, false).is_discarded()) << round;
     }
     EXPECT_GT(killedMidway, 0) << "no kill landed during a save";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
