@@ -52,6 +52,8 @@ bool Resolve(const std::string& folder, const std::string& path, bool isFolder, 
         return false;
     }
     const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+    // The output folder itself is the caller's: made when missing, as the command line does before a run.
+    if (!folder.empty() && !PrepareOutputFolder(folder, problem)) return false;
     std::vector<std::string> parts;
     if (!PartsInside(base, path, &parts, problem)) return false;
     if (parts.empty() && !isFolder) {

@@ -33,9 +33,9 @@ struct RunnerOptions {
     std::string bundlePath = DefaultBundlePath();
     std::string resourcePath = DefaultResourcePath();
     std::string projectPath; // --project: opened first, unless the script opens a project as its first action
-    std::string outDir;      // relative save, dump and render paths land here; empty: the working directory
-    std::string scriptDir;   // relative open paths are read from here; empty: the working directory
-    std::string prefsPath;   // empty: the host's default preferences file
+    std::string outDir; // saves, dumps and pictures land here and nowhere else; empty: the working directory
+    std::string scriptDir; // relative open paths are read from here; empty: the working directory
+    std::string prefsPath; // empty: the host's default preferences file
     bool strict = false;
     bool loadAddOn = true;
     // --import: an IFC file imported first, in place of --project; --mapping: its mapping file; --map:
