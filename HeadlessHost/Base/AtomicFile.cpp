@@ -63,6 +63,11 @@ bool AtomicFile::Open(std::string* error) {
     existed = ::lstat(path.c_str(), &target) == 0;
     if (path.empty() || path.back() == '/') return Fail(EISDIR, error);
     if (existed && S_ISDIR(target.st_mode)) return Fail(EISDIR, error);
+    // A device, a pipe or a socket at the path is never replaced by a file.
+    if (existed && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+        if (error != nullptr) *error = "cannot write " + path + ": not a regular file; it is left as it is";
+        return false;
+    }
     // A name of its own for every save of this process, hidden beside the target.
     static std::atomic<unsigned> counter{0};
     const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";

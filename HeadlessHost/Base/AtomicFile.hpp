@@ -12,8 +12,8 @@ namespace Headless {
 // target is not touched; a save that fails, or is dropped, removes its temporary file.
 //
 // The target itself is never followed: a symbolic link standing at the path is replaced, not written
-// through. Errors read "cannot write PATH: REASON; the file there is as it was" (or "...; nothing was
-// written" when there was none).
+// through; a device, pipe or socket there is refused. Errors read "cannot write PATH: REASON; the file there
+// is as it was" (or "...; nothing was written" when there was none).
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);

@@ -44,7 +44,7 @@ std::string JsonLine(const Headless::Event& event) {
 
 // Reads a whole file; false with *problem when it cannot.
 bool ReadFile(const std::string& path, const char* what, std::string* text, std::string* problem) {
-    if (std::string p = Headless::InputFileProblem(path); !p.empty()) {
+    if (std::string p = Headless::InputFileProblem(path, true); !p.empty()) {
         *problem = p;
         return false;
     }
@@ -170,7 +170,10 @@ int RunHost(int argc, char** argv) {
         {"--mapping", &options.mappingPath}, {"--prefs", &options.prefsPath},
         {"--addon", &options.bundlePath},    {"--resources", &options.resourcePath}};
     for (const auto& [option, path] : inputs)
-        if (std::string problem = path->empty() ? "" : Headless::InputFileProblem(*path); !problem.empty())
+        // The preferences file is written back, so it must be a file; the inputs may be pipes.
+        if (std::string problem =
+                path->empty() ? "" : Headless::InputFileProblem(*path, path != &options.prefsPath);
+            !problem.empty())
             return Error(std::string(option) + " " + problem, {{"option", option}});
 
     std::vector<Headless::Action> actions;

@@ -137,11 +137,11 @@ bool ResolveOutputFolder(const std::string& folder, const std::string& path, std
     return Resolve(folder, path, true, resolved, problem);
 }
 
-std::string InputFileProblem(const std::string& path) {
+std::string InputFileProblem(const std::string& path, bool orPipe) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::string(); // missing or unreadable: the reader says so
     if (S_ISDIR(st.st_mode)) return path + ": is a folder, not a file";
-    if (!S_ISREG(st.st_mode)) return path + ": is not a regular file";
+    if (!S_ISREG(st.st_mode) && !orPipe) return path + ": is not a regular file";
     return std::string();
 }
 

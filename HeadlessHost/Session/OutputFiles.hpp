@@ -21,7 +21,8 @@ bool ResolveOutputFolder(const std::string& folder, const std::string& path, std
                          std::string* problem);
 
 // What stands at a path given to be read: empty when it is a file (or is missing: the reader says so),
-// else "PATH: is a folder, not a file" or "PATH: is not a regular file".
-std::string InputFileProblem(const std::string& path);
+// else "PATH: is a folder, not a file" or "PATH: is not a regular file". With orPipe, a pipe or a device
+// (the caller's own `--script <(...)`) is taken too, and only a folder refused.
+std::string InputFileProblem(const std::string& path, bool orPipe = false);
 
 } // namespace Headless

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -76,6 +77,11 @@ TEST(AtomicSave, AFailedSaveSaysSoAndLeavesTheOldFile) {
                          ": No such file or directory; nothing was written");
     EXPECT_FALSE(Headless::WriteFileAtomically(dir.string(), "x", &error));
     EXPECT_NE(error.find("Is a directory; the file there is as it was"), std::string::npos) << error;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(Headless::WriteFileAtomically((dir / "pipe").string(), "x", &error));
+    EXPECT_NE(error.find("pipe: not a regular file; it is left as it is"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+    std::filesystem::remove(dir / "pipe");
 
     // A write that fails part way (here a file size limit, as a full disk would) keeps the old file whole.
     const auto target = dir / "project.json";

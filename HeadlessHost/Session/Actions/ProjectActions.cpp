@@ -35,7 +35,10 @@ bool RunOpen(ActionContext& c, const OpenArgs& args) {
     Host& host = c.host;
     std::string path = args.given ? c.session.InPath(args.file) : c.session.Options().projectPath;
     if (path.empty()) return c.Fail("open: no project file given (here or with --project)");
-    if (std::string problem = InputFileProblem(path); !problem.empty()) return c.Fail(problem);
+    // A script's own paths name files; the command line's may name a pipe (--project <(...)).
+    const bool fromCommandLine = c.action.file == "--project";
+    if (std::string problem = InputFileProblem(path, fromCommandLine); !problem.empty())
+        return c.Fail(problem);
     std::string error;
     LoadedProject loaded = LoadProjectFile(path, BuiltInParts(host.model()), &error);
     if (!loaded.model) return c.Fail(error);
@@ -95,7 +98,8 @@ bool RunImport(ActionContext& c, const ImportArgs& args) {
     Host& host = c.host;
     std::string path = c.session.InPath(args.file);
     for (const std::string& input : {path, args.mapping.empty() ? "" : c.session.InPath(args.mapping)})
-        if (std::string problem = input.empty() ? "" : InputFileProblem(input); !problem.empty())
+        if (std::string problem = input.empty() ? "" : InputFileProblem(input, c.action.file == "--import");
+            !problem.empty())
             return c.Fail(problem);
     Ifc::ImportMapping mapping = Ifc::DefaultMapping();
     if (!args.mapping.empty() && !Ifc::ReadMappingFile(c.session.InPath(args.mapping), &mapping, &c.problem))
