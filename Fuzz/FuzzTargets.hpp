@@ -15,6 +15,7 @@ namespace FuzzCheck {
 
 std::string ProjectFile(const std::string& input);
 std::string SessionScript(const std::string& input);
+std::string SessionRun(const std::string& input);
 std::string Resources(const std::string& input);
 std::string Preferences(const std::string& input);
 std::string IfcImport(const std::string& input);

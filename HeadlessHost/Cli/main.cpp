@@ -1,17 +1,21 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
 #include "ActionTable.hpp"
+#include "AtomicFile.hpp"
 #include "Host.hpp"
+#include "OutputFiles.hpp"
 #include "PlanScale.hpp"
 #include "SessionRunner.hpp"
 #include "Workspace.hpp"
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -40,41 +44,97 @@ std::string JsonLine(const Headless::Event& event) {
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
+// Reads a whole file; false with *problem when it cannot.
+bool ReadFile(const std::string& path, const char* what, std::string* text, std::string* problem) {
+    if (std::string p = Headless::InputFileProblem(path, true); !p.empty()) {
+        *problem = p;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::stringstream buffer;
-    buffer << in.rdbuf();
+    if (in) buffer << in.rdbuf();
+    if (!in || in.bad()) {
+        *problem = path + ": cannot read the " + what;
+        return false;
+    }
     *text = buffer.str();
     return true;
 }
 
-} // namespace
+// What the last guard needs to close a run that ended on an exception.
+struct RunState {
+    bool json = false;
+    std::string outDir; // set once --out is known to be usable
+};
+RunState state;
 
-int main(int argc, char** argv) {
-    CLI::App app{
-        "flatcard-host: runs the Flatcard add-on in a headless host.\n"
-        "Opens a project file, plays a session script (or actions typed on standard input) and shows\n"
-        "what the add-on did. Exit status: 0 all went well, 1 an expectation failed or (--strict) an\n"
-        "alert or dialog went unanswered, 2 an error (bad file, bad script line, failed action)."};
+// transcript.txt and transcript.jsonl in --out, each saved whole; false with *problem.
+bool WriteTranscriptFiles(std::string* problem) {
+    if (state.outDir.empty()) return true;
+    std::string text, lines;
+    for (const Headless::Event& event : Headless::Host::Get().transcript.Events()) {
+        text += Readable(event) + "\n";
+        lines += JsonLine(event) + "\n";
+    }
+    for (const auto& [name, content] :
+         {std::pair{"transcript.txt", &text}, std::pair{"transcript.jsonl", &lines}}) {
+        std::string path;
+        if (!Headless::ResolveOutputFile(state.outDir, name, &path, problem) ||
+            !Headless::WriteFileAtomically(path, *content, problem))
+            return false;
+    }
+    return true;
+}
+
+// Ends the run: the transcript files, then the status (2 when they could not be written).
+int Close(int status) {
+    std::string problem;
+    if (!WriteTranscriptFiles(&problem)) {
+        Headless::Host::Get().transcript.Emit("error", problem, {{"problem", problem}});
+        status = 2;
+    }
+    std::cout.flush();
+    return status;
+}
+
+int Error(const std::string& problem, const nlohmann::json& data = nlohmann::json::object()) {
+    nlohmann::json all = data;
+    all["problem"] = problem;
+    Headless::Host::Get().transcript.Emit("error", problem, all);
+    return Close(2);
+}
+
+const char* const Description =
+    "flatcard-host: runs the Flatcard add-on in a headless host.\n"
+    "Opens a project file, plays a session script (or actions typed on standard input) and shows\n"
+    "what the add-on did.\n"
+    "Exit status: 0 all went well; 1 an expectation failed or (--strict) an alert or dialog went\n"
+    "unanswered; 2 an error: a mistake on the command line, an unusable --out, an unreadable or\n"
+    "malformed input file, a bad script line (then nothing runs), a bad line typed on standard\n"
+    "input, a failed action or save, or an internal error of the host.";
+
+int RunHost(int argc, char** argv) {
+    CLI::App app{Description};
     app.footer("Actions of a session script (docs/script-language.md):\n" + Headless::ActionUsageText());
     Headless::RunnerOptions options;
     std::string script;
-    bool json = false;
     bool noAddOn = false;
-    app.add_option("--project", options.projectPath, "project file (JSON) to open first");
+    auto* project = app.add_option("--project", options.projectPath, "project file (JSON) to open first");
     auto* import = app.add_option("--import", options.importPath,
                                   "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
                                   "(docs/ifc-import.md)");
+    import->excludes(project);
     app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)")->needs(import);
     app.add_option("--map", options.mapSettings,
                    "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)")
         ->needs(import);
     app.add_option("--script", script, "session script; without one, actions are read from standard input");
-    app.add_flag("--json", json, "write the transcript as JSON lines instead of readable text");
+    app.add_flag("--json", state.json, "write the transcript as JSON lines instead of readable text");
     app.add_flag("--strict", options.strict,
                  "an alert or dialog without an answer in the script is an error");
-    app.add_option("--out", options.outDir, "directory for saved projects, dumps and the transcript files");
+    app.add_option("--out", options.outDir,
+                   "directory for saved projects, dumps and the transcript files; every path a script "
+                   "writes stays inside it");
     app.add_option("--prefs", options.prefsPath, "preferences file of the add-on (kept across runs)");
     app.add_option("--addon", options.bundlePath, "the add-on bundle")->capture_default_str();
     app.add_option("--resources", options.resourcePath, "the add-on's resource file")->capture_default_str();
@@ -115,7 +175,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
     app.add_option("--listen", serve.server.listen,
                    "the workspace's address (default: 127.0.0.1, this machine only)");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help is asked for and given; every mistake on the command line is status 2.
+        const int code = app.exit(e);
+        return code == static_cast<int>(CLI::ExitCodes::Success) ? 0 : 2;
+    }
     for (const std::string& skip : skips)
         options.mapSettings.push_back("skip=" + skip);
     options.loadAddOn = !noAddOn;
@@ -146,24 +212,39 @@ int main(int argc, char** argv) {
     }
 
     Headless::Host& host = Headless::Host::Get();
+    const bool json = state.json;
     host.transcript.sink = [json](const Headless::Event& event) {
         std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
         if (event.kind == "error" || event.kind == "expect") std::cout.flush();
     };
 
+    // Nothing runs before every path of the command line is known to be usable.
+    if (!options.outDir.empty()) {
+        std::string problem;
+        if (!Headless::PrepareOutputFolder(options.outDir, &problem))
+            return Error("--out " + problem, {{"option", "--out"}});
+        state.outDir = options.outDir;
+    }
+    const std::pair<const char*, const std::string*> inputs[] = {
+        {"--project", &options.projectPath}, {"--import", &options.importPath},
+        {"--mapping", &options.mappingPath}, {"--prefs", &options.prefsPath},
+        {"--addon", &options.bundlePath},    {"--resources", &options.resourcePath}};
+    for (const auto& [option, path] : inputs)
+        // The preferences file is written back, so it must be a file; the inputs may be pipes.
+        if (std::string problem =
+                path->empty() ? "" : Headless::InputFileProblem(*path, path != &options.prefsPath);
+            !problem.empty())
+            return Error(std::string(option) + " " + problem, {{"option", option}});
+
     std::vector<Headless::Action> actions;
     if (!script.empty()) {
-        std::string text;
-        if (!ReadFile(script, &text)) {
-            host.transcript.Emit("error", script + ": cannot read the session script", {{"file", script}});
-            return 2;
-        }
+        std::string text, problem;
+        if (!ReadFile(script, "session script", &text, &problem)) return Error(problem, {{"file", script}});
         std::vector<std::string> problems;
         if (!Headless::ParseScript(text, script, &actions, &problems)) {
-            for (const std::string& problem : problems)
-                host.transcript.Emit("error", problem, {{"problem", problem}});
-            host.transcript.Emit("error", "the script was not run", {{"file", script}});
-            return 2;
+            for (const std::string& p : problems)
+                host.transcript.Emit("error", p, {{"problem", p}});
+            return Error("the script was not run", {{"file", script}});
         }
         options.scriptDir = std::filesystem::path(script).parent_path().string();
     }
@@ -184,7 +265,7 @@ int main(int argc, char** argv) {
                 bool isAction = false;
                 std::string problem;
                 if (!Headless::ParseLine(line, "stdin", lineNo, &action, &isAction, &problem)) {
-                    host.transcript.Emit("error", problem, {{"problem", problem}});
+                    runner.LineRefused(problem);
                     continue;
                 }
                 if (isAction) runner.RunAction(action);
@@ -194,15 +275,30 @@ int main(int argc, char** argv) {
         if (!exportIfc.empty()) runner.ExportIfcTo(exportIfc);
         runner.Finish();
     }
-    int status = runner.ExitStatus();
-    if (!options.outDir.empty()) {
-        std::filesystem::create_directories(options.outDir);
-        std::ofstream text(std::filesystem::path(options.outDir) / "transcript.txt");
-        std::ofstream lines(std::filesystem::path(options.outDir) / "transcript.jsonl");
-        for (const Headless::Event& event : host.transcript.Events()) {
-            text << Readable(event) << "\n";
-            lines << JsonLine(event) << "\n";
-        }
+    return Close(runner.ExitStatus());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file size limit makes a write fail with EFBIG, which the save reports, instead of ending the host.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The last guard: whatever was not caught at its place ends the run as an error, with the transcript
+    // printed and saved as far as it goes.
+    std::string what;
+    try {
+        return RunHost(argc, argv);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "an unknown exception";
     }
-    return status;
+    try {
+        if (!Headless::Host::Get().transcript.sink) throw std::runtime_error("no transcript yet");
+        return Error("the host stopped on an internal error: " + what);
+    } catch (...) {
+        std::cout.flush();
+        std::fprintf(stderr, "error: the host stopped on an internal error: %s\n", what.c_str());
+        return 2;
+    }
 }

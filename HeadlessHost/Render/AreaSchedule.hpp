@@ -30,8 +30,10 @@ extern const char* const AreaRoundingNote;
 // One record per stamp line, then one for the total; a stamp that shows neither has one record with its
 // line fields empty. Columns: Story, Story name, TOP ID, Stamp, Line (1, 2, ... or "Total"), Text,
 // Area (m²), Listed as wrong ("yes"/"no"), Rooms with outline areas (the stamp's linked rooms whose
-// imported areas were taken from their outlines; empty for none). The first line is the rounding note, as a
-// "#" comment.
+// imported areas were taken from their outlines; empty for none). The first line is the rounding note, a "#"
+// comment written as one quoted field. A text cell that begins with "=", "+", "-", "@", a tab or a carriage
+// return (and is not a plain number) is written with a leading apostrophe, so that a spreadsheet shows it and
+// never runs it.
 std::string ScheduleCsv(const std::vector<ScheduleRow>& rows);
 
 // The same as a fixed-width table for a terminal, headed by the rounding note.

@@ -2,6 +2,8 @@
 #include "PlanSvg.hpp"
 
 #include "AreaSchedule.hpp"
+#include "AtomicFile.hpp"
+#include "PlanCoordinates.hpp"
 #include "PlanGeometry.hpp"
 #include "PlanScale.hpp"
 #include "RenderText.hpp"
@@ -233,6 +235,8 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
 
 std::string RenderPlanSvg(const Model& model, short story, const PanelState* palette,
                           const RenderOptions& options, const UnitColouring& colours) {
+    if (std::string problem; !CheckPlanCoordinates(model, story, &problem))
+        return UndrawablePlanSvg(story, problem);
     const Int32 stampLib = FindStampLibIndex(model);
     std::vector<RoomInfo> rooms;
     std::vector<const Element*> walls;
@@ -553,14 +557,7 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        if (error != nullptr) *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error);
 }
 
 bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,
@@ -571,6 +568,8 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
         if (error != nullptr) *error = "cannot write " + outDir + ": " + ec.message();
         return false;
     }
+    for (const Story& story : model.stories) // no plan is written when one cannot be drawn
+        if (!CheckPlanCoordinates(model, story.index, error)) return false;
     const UnitColouring colours = ColourUnits(model);
     RenderOptions atScale = options;
     atScale.scaleDenominator = PlanScaleOf(model, options);

@@ -1,6 +1,8 @@
 // PreferencesStore.cpp - keeps the add-on's preferences record in a small JSON file between runs.
 #include "PreferencesStore.hpp"
 
+#include "AtomicFile.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -105,22 +107,7 @@ bool PreferencesStore::SaveFile(std::string* error) const {
     std::filesystem::path path(filePath);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     // Written beside and renamed over, so a run that stops half way never leaves half a record.
-    std::string temp = filePath + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump() << "\n";
-        if (!out) {
-            if (error != nullptr) *error = filePath + ": cannot write the preferences file";
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        if (error != nullptr) *error = filePath + ": cannot write the preferences file";
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(filePath, doc.dump() + "\n", error);
 }
 
 } // namespace Headless

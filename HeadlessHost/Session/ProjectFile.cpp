@@ -4,6 +4,7 @@
 // so that no check can forget to stop the load; nothing leaves this file as an exception.
 #include "ProjectFile.hpp"
 
+#include "AtomicFile.hpp"
 #include "NumberText.hpp"
 #include "TextFormat.hpp"
 
@@ -1223,17 +1224,7 @@ Json ProjectToJson(const Model& model, const StoredPreferences* preferences) {
 
 bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
                      std::string* error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        *error = path + ": cannot write the project file";
-        return false;
-    }
-    file << ProjectToJson(model, preferences).dump(2) << "\n";
-    if (!file) {
-        *error = path + ": writing the project file failed";
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, ProjectToJson(model, preferences).dump(2) + "\n", error);
 }
 
 } // namespace Headless

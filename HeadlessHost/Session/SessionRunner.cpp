@@ -7,6 +7,7 @@
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
 #include "NumberText.hpp"
+#include "OutputFiles.hpp"
 #include "Render.hpp"
 
 #include <cstdint>
@@ -97,11 +98,17 @@ bool SessionRunner::WriteSchedule(const std::string& path, std::string* problem)
     return true;
 }
 
-std::string SessionRunner::OutPath(const std::string& path) const {
-    if (std::filesystem::path(path).is_absolute() || options.outDir.empty()) return path;
-    std::error_code ignored;
-    std::filesystem::create_directories(options.outDir, ignored);
-    return (std::filesystem::path(options.outDir) / path).string();
+bool SessionRunner::OutPath(const std::string& path, std::string* resolved, std::string* problem) const {
+    return ResolveOutputFile(options.outDir, path, resolved, problem);
+}
+
+bool SessionRunner::OutFolder(const std::string& path, std::string* resolved, std::string* problem) const {
+    return ResolveOutputFolder(options.outDir, path, resolved, problem);
+}
+
+void SessionRunner::LineRefused(const std::string& problem) {
+    ++errors;
+    H().transcript.Emit("error", problem, {{"problem", problem}});
 }
 
 bool SessionRunner::Start() {
@@ -173,10 +180,10 @@ bool SessionRunner::ReloadAddOn(std::string* problem) {
 
 bool SessionRunner::RenderTo(const std::string& dir) {
     std::string problem;
-    std::string target = OutPath(dir);
+    std::string target;
     RenderOptions renderOptions;
     renderOptions.scaleDenominator = options.renderScale;
-    if (RenderAll(target, renderOptions, &problem) &&
+    if (OutFolder(dir, &target, &problem) && RenderAll(target, renderOptions, &problem) &&
         WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
         return true;
     ++errors;
@@ -186,7 +193,8 @@ bool SessionRunner::RenderTo(const std::string& dir) {
 
 bool SessionRunner::ExportIfcTo(const std::string& path) {
     std::string problem;
-    if (WriteImportedIfc(OutPath(path), &problem)) return true;
+    std::string target;
+    if (OutPath(path, &target, &problem) && WriteImportedIfc(target, &problem)) return true;
     ++errors;
     H().transcript.Emit("error", problem, {{"problem", problem}});
     return false;
@@ -280,8 +288,15 @@ bool SessionRunner::RunAction(const Action& action) {
         toRun = &readHere;
     }
     if (ok) {
-        ActionContext context{host, *this, *toRun, problem};
-        ok = toRun->spec->handlers.run(context, *toRun->parsed);
+        // An exception no reader or writer caught at its place ends the action as an error of its line; the
+        // session stops there as at any failed action.
+        try {
+            ActionContext context{host, *this, *toRun, problem};
+            ok = toRun->spec->handlers.run(context, *toRun->parsed);
+        } catch (const std::exception& e) {
+            ok = false;
+            problem = action.verb + ": stopped on an internal error: " + e.what();
+        }
     }
     FlushUi();
     if (armed) {

@@ -37,9 +37,9 @@ struct RunnerOptions {
     std::string bundlePath = DefaultBundlePath();
     std::string resourcePath = DefaultResourcePath();
     std::string projectPath; // --project: opened first, unless the script opens a project as its first action
-    std::string outDir;      // relative save, dump and render paths land here; empty: the working directory
-    std::string scriptDir;   // relative open paths are read from here; empty: the working directory
-    std::string prefsPath;   // empty: the host's default preferences file
+    std::string outDir; // saves, dumps and pictures land here and nowhere else; empty: the working directory
+    std::string scriptDir; // relative open paths are read from here; empty: the working directory
+    std::string prefsPath; // empty: the host's default preferences file
     bool strict = false;
     bool loadAddOn = true;
     // --import: an IFC file imported first, in place of --project; --mapping: its mapping file; --map:
@@ -78,8 +78,13 @@ public:
 
     // ---- for the actions (ActionTable.hpp) ----
     const RunnerOptions& Options() const { return options; }
-    std::string InPath(const std::string& path) const;  // a file to read: relative to the script
-    std::string OutPath(const std::string& path) const; // a file to write: relative to --out
+    std::string InPath(const std::string& path) const; // a file to read: relative to the script
+    // A file or folder to write: inside --out (or the working folder), folders on the way made; false with
+    // *problem for a path that leaves it or passes through a symbolic link (OutputFiles.hpp).
+    bool OutPath(const std::string& path, std::string* resolved, std::string* problem) const;
+    bool OutFolder(const std::string& path, std::string* resolved, std::string* problem) const;
+    // A line typed on standard input that could not be read: reported, and counted as an error.
+    void LineRefused(const std::string& problem);
     void ProjectOpened() { projectOpened = true; }
     void ExpectationFailed() { ++failedExpectations; }
     Int64 HandleBaseline() const { return handleBaseline; }

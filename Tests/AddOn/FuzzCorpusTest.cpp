@@ -38,6 +38,7 @@ TEST_P(FuzzCorpus, EveryInputKeepsTheReadersPromises) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                          ::testing::Values(Target{"project-file", FuzzCheck::ProjectFile},
                                            Target{"session-script", FuzzCheck::SessionScript},
+                                           Target{"session-run", FuzzCheck::SessionRun},
                                            Target{"resources", FuzzCheck::Resources},
                                            Target{"preferences", FuzzCheck::Preferences},
                                            Target{"ifc-import", FuzzCheck::IfcImport}),

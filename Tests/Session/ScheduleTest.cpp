@@ -10,18 +10,12 @@ using namespace RenderTest;
 
 namespace {
 
-// Splits CSV text into records; fields may be quoted, with "" for a quote inside. Comment lines are kept
-// apart.
+// Splits CSV text into records as a strict CSV reader does; fields may be quoted, with "" for a quote
+// inside. A record of one field that begins with "#" is a comment, kept apart.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& csv, std::vector<std::string>* comments) {
     std::vector<std::vector<std::string>> records;
     std::size_t i = 0;
     while (i < csv.size()) {
-        if (csv[i] == '#') {
-            const std::size_t end = csv.find('\n', i);
-            comments->push_back(csv.substr(i, end - i));
-            i = end + 1;
-            continue;
-        }
         std::vector<std::string> record(1);
         bool quoted = false;
         for (; i < csv.size(); ++i) {
@@ -44,7 +38,10 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& csv, std::vect
                 record.back() += c;
             }
         }
-        records.push_back(record);
+        if (record.size() == 1 && record[0].rfind('#', 0) == 0)
+            comments->push_back(record[0]);
+        else
+            records.push_back(record);
     }
     return records;
 }
@@ -115,6 +112,34 @@ TEST(ScheduleCsv, AStampShowingNoLinesStillHasARecordAndOddTextsAreQuoted) {
                            {"0", "Ground floor", " Q \"7\"", "bare", "", "", "", "no", ""},
                            {"0", "Ground floor", "R", "multi", "1", "Line\nbreak", "1.50", "no", ""},
                        }));
+}
+
+// Texts a spreadsheet would run as formulas are written inert, with a leading apostrophe; plain numbers,
+// negative ones too, stay numbers.
+TEST(ScheduleCsv, FormulaLikeTextsAreMadeInert) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+        {u"+1+1", "'+1+1"},
+        {u"-2+3", "'-2+3"},
+        {u"@SUM(A1)", "'@SUM(A1)"},
+        {u"\tcmd", "'\tcmd"},
+        {u"-12", "-12"},
+        {u"TOP =1", "TOP =1"},
+    };
+    for (const auto& [top, written] : cases) {
+        Headless::Model m;
+        Headless::LibraryPart stamp;
+        stamp.index = 1;
+        stamp.unId = std::string(Headless::StampPartUnId);
+        m.library.push_back(stamp);
+        m.stories.push_back({-1, u"=cellar"});
+        m.Add(Label("s", -1, 1, {0, 0}, StampParams(top, {4}, {u"-x"}, {4}, {0, -1.5, 0, 0}, 1, 0)));
+        std::vector<std::string> comments;
+        const auto records = ParseCsv(Headless::ScheduleCsv(Headless::BuildSchedule(m, nullptr)), &comments);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1],
+                  (std::vector<std::string>{"-1", "'=cellar", written, "s", "1", "'-x", "-1.50", "no", ""}));
+    }
 }
 
 TEST(ScheduleTable, HeadedByTheRoundingNoteWithAreasAligned) {

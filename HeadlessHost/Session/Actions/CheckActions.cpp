@@ -205,7 +205,8 @@ bool RunDump(ActionContext& c, const ShowArgs& args) {
         c.host.transcript.Emit("show", value.dump(2), Json{{"subject", subject}, {"value", value}});
         return true;
     }
-    std::string path = c.session.OutPath(args.file);
+    std::string path;
+    if (!c.session.OutPath(args.file, &path, &c.problem)) return false;
     if (!WriteTextFile(path, value.dump(2) + "\n", &c.problem)) return false;
     c.host.transcript.Emit("info", "dumped " + subject + " to " + path, {{"file", path}});
     return true;

@@ -104,13 +104,22 @@ bool ParseCopy(ArgReader& a, CopyArgs& args) {
 bool RunCopy(ActionContext& c, const CopyArgs& args) {
     std::vector<API_Guid> guids;
     if (!ResolveElementList(c.host.model(), args.refs, false, &guids, &c.problem)) return false;
+    if (guids.empty()) {
+        std::string named;
+        for (const std::string& ref : args.refs)
+            named += (named.empty() ? "" : " ") + ref;
+        return c.Fail("copy: " + named + " names no element; nothing to copy");
+    }
     if (!args.copyId.empty() && guids.size() != 1)
         return c.Fail("copy ... as ID names one copy, of one element");
     std::vector<API_Guid> made = CopyElements("Copy", guids, args.offset, args.copyId);
     std::string ids;
-    for (const API_Guid& g : made)
-        ids += " " + c.host.model().Find(g)->id;
-    c.host.transcript.Emit("info", "copies:" + ids, {{"copies", Split(ids.substr(1), ' ')}});
+    std::vector<std::string> copies;
+    for (const API_Guid& g : made) {
+        copies.push_back(c.host.model().Find(g)->id);
+        ids += " " + copies.back();
+    }
+    c.host.transcript.Emit("info", "copies:" + ids, {{"copies", copies}});
     return true;
 }
 

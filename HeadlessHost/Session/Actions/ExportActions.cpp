@@ -3,6 +3,7 @@
 #include "Actions.hpp"
 
 #include "AreaSchedule.hpp"
+#include "AtomicFile.hpp"
 #include "Host.hpp"
 #include "IfcExport.hpp"
 #include "ProjectFile.hpp"
@@ -89,11 +90,9 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
         *problem = "export-ifc: " + error;
         return false;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << written;
-    out.close();
-    if (!out) {
-        *problem = "export-ifc: cannot write " + path;
+    std::string writeError;
+    if (!WriteFileAtomically(path, written, &writeError)) {
+        *problem = "export-ifc: " + writeError;
         return false;
     }
     for (const std::string& note : notes)
@@ -115,7 +114,8 @@ bool ParseExport(ArgReader& a, ExportArgs& args) {
 }
 
 bool RunExport(ActionContext& c, const ExportArgs& args) {
-    return WriteImportedIfc(c.session.OutPath(args.file), &c.problem);
+    std::string path;
+    return c.session.OutPath(args.file, &path, &c.problem) && WriteImportedIfc(path, &c.problem);
 }
 
 } // namespace

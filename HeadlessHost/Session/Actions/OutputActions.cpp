@@ -34,7 +34,9 @@ bool ParseRender(ArgReader& a, RenderArgs& args) {
 }
 
 bool RunRender(ActionContext& c, const RenderArgs& args) {
-    return c.session.RenderAll(c.session.OutPath(args.dir), args.options, &c.problem);
+    std::string dir;
+    return c.session.OutFolder(args.dir, &dir, &c.problem) &&
+           c.session.RenderAll(dir, args.options, &c.problem);
 }
 
 struct ScheduleArgs {
@@ -47,7 +49,8 @@ bool ParseSchedule(ArgReader& a, ScheduleArgs& args) {
 }
 
 bool RunSchedule(ActionContext& c, const ScheduleArgs& args) {
-    return c.session.WriteSchedule(c.session.OutPath(args.file), &c.problem);
+    std::string path;
+    return c.session.OutPath(args.file, &path, &c.problem) && c.session.WriteSchedule(path, &c.problem);
 }
 
 struct EchoArgs {

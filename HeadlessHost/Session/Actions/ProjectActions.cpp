@@ -3,6 +3,7 @@
 
 #include "Host.hpp"
 #include "IfcImport.hpp"
+#include "OutputFiles.hpp"
 #include "ProjectFile.hpp"
 #include "SessionRunner.hpp"
 #include "StepFile.hpp"
@@ -38,6 +39,10 @@ bool RunOpen(ActionContext& c, const OpenArgs& args) {
     Host& host = c.host;
     std::string path = args.given ? c.session.InPath(args.file) : c.session.Options().projectPath;
     if (path.empty()) return c.Fail("open: no project file given (here or with --project)");
+    // A script's own paths name files; the command line's may name a pipe (--project <(...)).
+    const bool fromCommandLine = c.action.file == "--project";
+    if (std::string problem = InputFileProblem(path, fromCommandLine); !problem.empty())
+        return c.Fail(problem);
     std::string error;
     LoadedProject loaded = LoadProjectFile(path, BuiltInParts(host.model()), &error);
     if (!loaded.model) return c.Fail(error);
@@ -96,6 +101,10 @@ bool ParseImport(ArgReader& a, ImportArgs& args) {
 bool RunImport(ActionContext& c, const ImportArgs& args) {
     Host& host = c.host;
     std::string path = c.session.InPath(args.file);
+    for (const std::string& input : {path, args.mapping.empty() ? "" : c.session.InPath(args.mapping)})
+        if (std::string problem = input.empty() ? "" : InputFileProblem(input, c.action.file == "--import");
+            !problem.empty())
+            return c.Fail(problem);
     Ifc::ImportMapping mapping = Ifc::DefaultMapping();
     if (!args.mapping.empty() && !Ifc::ReadMappingFile(c.session.InPath(args.mapping), &mapping, &c.problem))
         return false;
@@ -143,7 +152,8 @@ bool ParseSave(ArgReader& a, SaveArgs& args) {
 }
 
 bool RunSave(ActionContext& c, const SaveArgs& args) {
-    std::string path = c.session.OutPath(args.file);
+    std::string path;
+    if (!c.session.OutPath(args.file, &path, &c.problem)) return false;
     const PreferencesStore& store = c.host.preferences;
     StoredPreferences prefs{store.version, store.platformSign, store.bytes};
     if (!SaveProjectFile(path, c.host.model(), store.present ? &prefs : nullptr, &c.problem)) return false;
