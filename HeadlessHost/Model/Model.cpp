@@ -179,8 +179,17 @@ API_Guid Model::NewGuid() {
         guid.clock_seq_low = static_cast<UInt8>(lo >> 48);
         for (int i = 0; i < 6; ++i)
             guid.node[i] = static_cast<UInt8>(lo >> (8 * (5 - i)));
-        if (byGuid.Find(guid) == nullptr && guid != APINULLGuid) return guid;
+        if (byGuid.Find(guid) == nullptr && guid != APINULLGuid && reservedGuids.count(guid) == 0)
+            return guid;
     }
+}
+
+void Model::ReserveGuid(const API_Guid& guid) {
+    reservedGuids.insert(guid);
+}
+
+void Model::ForgetReservedGuids() {
+    std::erase_if(reservedGuids, [&](const API_Guid& guid) { return byGuid.Find(guid) != nullptr; });
 }
 
 Element& Model::Add(Element element) {
@@ -198,6 +207,7 @@ Element& Model::Add(Element element) {
             byId[element.id] = existingSlot;
         }
         existing = std::move(element);
+        MarkLinksDirty(existingSlot);
         return existing;
     }
     if (element.id.empty() || byId.count(element.id) != 0) {
@@ -219,6 +229,7 @@ Element& Model::Add(Element element) {
         openStep->elements.emplace_back(slot, std::move(stub));
     }
     elements.push_back(std::make_unique<Element>(std::move(element)));
+    if (!elements.back()->links.empty()) MarkLinksDirty(slot);
     return *elements.back();
 }
 
@@ -233,6 +244,7 @@ Element& Model::Edit(const API_Guid& guid) {
     if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
     const std::size_t slot = *found;
     Record(slot);
+    MarkLinksDirty(slot);
     return *elements[slot];
 }
 
@@ -249,28 +261,53 @@ bool Model::LinksReadable(const Element& element) const {
     return element.IsAlive() || pendingPurge.count(element.guid) != 0;
 }
 
+void Model::MarkLinksDirty(std::size_t slot) {
+    if (slot >= isLinksDirty.size()) isLinksDirty.resize(std::max(slot + 1, elements.size() + 1), false);
+    if (isLinksDirty[slot]) return;
+    isLinksDirty[slot] = true;
+    linksDirty.push_back(slot);
+}
+
+void Model::IndexLinks() {
+    for (std::size_t slot : linksDirty) {
+        isLinksDirty[slot] = false;
+        for (const Link& link : elements[slot]->links) {
+            std::vector<std::size_t>& holders = incoming[link.to];
+            if (std::find(holders.begin(), holders.end(), slot) == holders.end()) holders.push_back(slot);
+        }
+    }
+    linksDirty.clear();
+}
+
 void Model::PurgeDeletedLinks() {
     if (deletedSincePurge.empty()) return;
-    std::unordered_set<API_Guid> gone;
+    IndexLinks();
+    std::vector<API_Guid> gone;
     for (const API_Guid& guid : deletedSincePurge) {
         const Element* element = Find(guid);
         if (element == nullptr || element->IsAlive()) continue; // brought back in the meantime
-        gone.insert(guid);
+        gone.push_back(guid);
         if (!element->links.empty()) Edit(guid).links.clear();
     }
     deletedSincePurge.clear();
     pendingPurge.clear();
-    if (gone.empty()) return;
-    // Links into a gone element live on the other side; only elements that have links need a look.
-    for (std::size_t slot = 0; slot < elements.size(); ++slot) {
-        const Element& element = *elements[slot];
-        if (element.links.empty() || !element.IsAlive()) continue;
-        auto dead = [&](const Link& link) { return gone.count(link.to) != 0; };
-        if (std::none_of(element.links.begin(), element.links.end(), dead)) continue;
-        Record(slot);
-        auto& links = elements[slot]->links;
-        links.erase(std::remove_if(links.begin(), links.end(), dead), links.end());
+    // Links into a gone element live on the other side: visit only the slots the index names for it.
+    for (const API_Guid& guid : gone) {
+        auto holders = incoming.find(guid);
+        if (holders == incoming.end()) continue;
+        auto dead = [&](const Link& link) { return link.to == guid; };
+        for (std::size_t slot : holders->second) {
+            const Element& element = *elements[slot];
+            if (!element.IsAlive() || std::none_of(element.links.begin(), element.links.end(), dead))
+                continue;
+            Record(slot);
+            auto& links = elements[slot]->links;
+            links.erase(std::remove_if(links.begin(), links.end(), dead), links.end());
+        }
+        // Whoever links to it again (an undo, a new link) is marked and indexed afresh.
+        incoming.erase(holders);
     }
+    IndexLinks();
 }
 
 Refusal Model::WhyRefused(const Element& element, ChangeKind kind) const {
@@ -376,6 +413,7 @@ void Model::BeginStep(const std::string& name) {
 void Model::EndStep() {
     if (stepDepth == 0 || --stepDepth > 0) return;
     std::unique_ptr<Step> step = std::move(openStep);
+    IndexLinks();
     if (step->Empty()) return; // a command that changed nothing leaves no step behind
     undoSteps.push_back(std::move(step));
     redoSteps.clear();
@@ -390,6 +428,7 @@ bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
         Element& current = *elements[slot];
         bool wasAlive = current.IsAlive();
         std::swap(current, image);
+        MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
         std::swap(current.holder, image.holder);
         std::swap(current.observed, image.observed);
@@ -433,6 +472,7 @@ bool Model::Undo(std::vector<Restored>* restored, std::string* name) {
     std::unique_ptr<Step> step = std::move(undoSteps.back());
     undoSteps.pop_back();
     SwapStep(*step, restored);
+    IndexLinks();
     if (name != nullptr) *name = step->name;
     redoSteps.push_back(std::move(step));
     return true;
@@ -443,6 +483,7 @@ bool Model::Redo(std::vector<Restored>* restored, std::string* name) {
     std::unique_ptr<Step> step = std::move(redoSteps.back());
     redoSteps.pop_back();
     SwapStep(*step, restored);
+    IndexLinks();
     if (name != nullptr) *name = step->name;
     undoSteps.push_back(std::move(step));
     return true;

@@ -1,15 +1,11 @@
-// ProjectFile.cpp - reads and writes project files (docs/project-format.md).
-//
-// The reader throws its own Problem internally and turns it into "file:place: problem" at the entry points,
-// so that no check can forget to stop the load; nothing leaves this file as an exception.
-#include "ProjectFile.hpp"
+// ProjectReader.cpp - reads a project file into a new model: the document's structure, references between
+// elements resolved once every element is there, and refusals with the file and the place.
+#include "ProjectReading.hpp"
 
 #include "NumberText.hpp"
 #include "TextFormat.hpp"
 
-#include <cmath>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -18,359 +14,8 @@ namespace Headless {
 
 namespace {
 
-constexpr const char* FormatName = "flatcard-project";
-constexpr int FormatVersion = 1;
-
-struct Problem {
-    std::string place;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& place, const std::string& what) {
-    throw Problem{place, what};
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-std::string TypeName(const Json& j) {
-    if (j.is_string()) return "a text";
-    if (j.is_boolean()) return "true or false";
-    if (j.is_number()) return "a number";
-    if (j.is_array()) return "a list";
-    if (j.is_object()) return "an object";
-    return "null";
-}
-
-void CheckKeys(const Json& object, const std::string& place, std::initializer_list<const char*> allowed) {
-    if (!object.is_object()) Fail(place, "must be an object, not " + TypeName(object));
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || it.key() == key;
-        if (!known) Fail(place, "unknown field " + Quoted(it.key()));
-    }
-}
-
-std::string Child(const std::string& place, const std::string& key) {
-    return place + "/" + key;
-}
-std::string Child(const std::string& place, std::size_t index) {
-    return place + "/" + std::to_string(index);
-}
-
-double Number(const Json& j, const std::string& place) {
-    if (j.is_number()) return j.get<double>();
-    double value = 0;
-    if (j.is_string() && ParseNumber(j.get<std::string>(), &value)) // "nan", "inf": JSON has no spelling
-        return value;
-    Fail(place, "must be a number, not " + TypeName(j));
-}
-
-long long Integer(const Json& j, const std::string& place, long long low, long long high) {
-    if (!j.is_number_integer()) Fail(place, "must be a whole number, not " + TypeName(j));
-    long long value = j.get<long long>();
-    if (value < low || value > high)
-        Fail(place, "must be between " + std::to_string(low) + " and " + std::to_string(high));
-    return value;
-}
-
-std::string Text(const Json& j, const std::string& place) {
-    if (!j.is_string()) Fail(place, "must be a text, not " + TypeName(j));
-    return j.get<std::string>();
-}
-
-bool Bool(const Json& j, const std::string& place) {
-    if (!j.is_boolean()) Fail(place, "must be true or false, not " + TypeName(j));
-    return j.get<bool>();
-}
-
-const Json& List(const Json& j, const std::string& place) {
-    if (!j.is_array()) Fail(place, "must be a list, not " + TypeName(j));
-    return j;
-}
-
-API_Coord Point(const Json& j, const std::string& place) {
-    if (!j.is_array() || j.size() != 2) Fail(place, "must be a point [x, y]");
-    return API_Coord{Number(j[0], Child(place, 0)), Number(j[1], Child(place, 1))};
-}
-
-Json PointJson(const API_Coord& c) {
-    return Json::array({c.x, c.y});
-}
-
-Json NumberJson(double value) {
-    if (std::isfinite(value)) return value;
-    return NumberText(value);
-}
-
-const char* ElementKind(API_ElemTypeID type) {
-    switch (type) {
-    case API_ZoneID:
-        return "zone";
-    case API_LabelID:
-        return "label";
-    case API_WallID:
-        return "wall";
-    default:
-        return "element";
-    }
-}
-
-// ---- parameters ----
-
-struct ParamType {
-    const char* name;
-    API_AddParID type;
-    bool array;
-};
-constexpr ParamType ParamTypes[] = {
-    {"real", APIParT_RealNum, false},       {"integer", APIParT_Integer, false},
-    {"length", APIParT_Length, false},      {"boolean", APIParT_Boolean, false},
-    {"string", APIParT_CString, false},     {"realarray", APIParT_RealNum, true},
-    {"stringarray", APIParT_CString, true},
-};
-
-// A type without a name is written as its number, the form the reader takes for it.
-Json ParamTypeJson(API_AddParID type) {
-    for (const ParamType& t : ParamTypes)
-        if (t.type == type && !t.array) return t.name;
-    return static_cast<int>(type);
-}
-
-bool IsString(const ParamValue& p) {
-    return p.type == APIParT_CString;
-}
-bool IsArray(const ParamValue& p) {
-    return p.typeMod == API_ParArray;
-}
-
-// The bare form reproduces the value exactly only in these shapes; anything else is written explicitly.
-bool BareWritable(const ParamValue& p) {
-    if (!IsArray(p)) {
-        if (p.dim1 != 0 || p.dim2 != 0 || !p.reals.empty() || !p.texts.empty()) return false;
-        if (IsString(p)) return p.real == 0.0;
-        return p.type == APIParT_RealNum && p.text.empty() && std::isfinite(p.real);
-    }
-    if (p.real != 0.0 || !p.text.empty() || p.dim1 <= 0) return false;
-    if (IsString(p))
-        return p.dim2 == 1 && p.reals.empty() && p.texts.size() == static_cast<std::size_t>(p.dim1);
-    if (p.type != APIParT_RealNum || !p.texts.empty() || p.dim2 <= 0 ||
-        p.reals.size() != static_cast<std::size_t>(p.dim1) * static_cast<std::size_t>(p.dim2))
-        return false;
-    for (double r : p.reals)
-        if (!std::isfinite(r)) return false;
-    return true;
-}
-
-Json ParamJson(const ParamValue& p) {
-    if (BareWritable(p)) {
-        if (!IsArray(p)) return IsString(p) ? Json(ToUtf8(p.text)) : Json(p.real);
-        Json list = Json::array();
-        if (IsString(p)) {
-            for (const auto& t : p.texts)
-                list.push_back(ToUtf8(t));
-        } else if (p.dim2 == 1) {
-            for (double r : p.reals)
-                list.push_back(r);
-        } else {
-            for (Int32 row = 0; row < p.dim1; ++row) {
-                Json cells = Json::array();
-                for (Int32 col = 0; col < p.dim2; ++col)
-                    cells.push_back(p.reals[static_cast<std::size_t>(row * p.dim2 + col)]);
-                list.push_back(cells);
-            }
-        }
-        return list;
-    }
-    Json out = Json::object();
-    out["type"] = ParamTypeJson(p.type);
-    if (IsArray(p))
-        out["array"] = true;
-    else if (p.typeMod != API_ParSimple)
-        out["modifier"] = p.typeMod;
-    // Without them the reader takes an array's rows from its values, so an array always states both.
-    if (p.dim1 != 0 || IsArray(p)) out["rows"] = p.dim1;
-    if (p.dim2 != 0 || IsArray(p)) out["cols"] = p.dim2;
-    if (IsArray(p)) {
-        Json list = Json::array();
-        if (IsString(p))
-            for (const auto& t : p.texts)
-                list.push_back(ToUtf8(t));
-        else
-            for (double r : p.reals)
-                list.push_back(NumberJson(r));
-        out["value"] = list;
-        // A real array keeps no texts and a string array no reals; anything else would be lost, so say it.
-        if (IsString(p) ? !p.reals.empty() : !p.texts.empty())
-            out["other"] = IsString(p) ? Json(p.reals) : Json::array();
-    } else {
-        out["value"] = IsString(p) ? Json(ToUtf8(p.text)) : NumberJson(p.real);
-        if (IsString(p) && p.real != 0.0) out["real"] = NumberJson(p.real);
-        if (!IsString(p) && !p.text.empty()) out["text"] = ToUtf8(p.text);
-    }
-    return out;
-}
-
-// A simple text parameter holds API_AddParStrLen - 1 UTF-16 code units; a longer one could reach the
-// add-on only cut (a TOP ID cut is another TOP's), so the file is refused. An array's rows and columns
-// size the handle the host allocates on every memo read, so their product is bounded as well.
-constexpr std::size_t MaxArrayValues = std::size_t{1} << 20;
-
-void CheckCapacity(const ParamValue& p, const std::string& place) {
-    if (p.typeMod != API_ParArray && p.type == APIParT_CString && p.text.size() >= API_AddParStrLen)
-        Fail(place, "is " + std::to_string(p.text.size()) +
-                        " UTF-16 code units long; a text parameter holds " +
-                        std::to_string(API_AddParStrLen - 1));
-    if (p.typeMod == API_ParArray &&
-        static_cast<std::size_t>(std::max(p.dim1, 0)) * static_cast<std::size_t>(std::max(p.dim2, 1)) >
-            MaxArrayValues)
-        Fail(place, "rows x cols must not exceed " + std::to_string(MaxArrayValues));
-}
-
-void ReadParamValue(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
-                    const std::string& place);
-
-void ReadParam(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
-               const std::string& place) {
-    ReadParamValue(name, value, declared, p, place);
-    CheckCapacity(*p, place);
-}
-
-void ReadParamValue(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
-                    const std::string& place) {
-    if (name.empty() || name.size() >= API_NameLen)
-        Fail(place, "parameter name must have 1 to " + std::to_string(API_NameLen - 1) + " characters");
-    *p = ParamValue();
-    p->name = name;
-    if (value.is_object()) {
-        CheckKeys(value, place,
-                  {"type", "array", "modifier", "rows", "cols", "value", "real", "text", "other"});
-        if (!value.contains("type")) Fail(place, "needs a \"type\"");
-        const Json& type = value["type"];
-        bool found = false;
-        bool array = false;
-        if (type.is_number_integer()) {
-            p->type = static_cast<API_AddParID>(Integer(type, Child(place, "type"), 0, 1000));
-            found = true;
-        } else {
-            std::string t = Text(type, Child(place, "type"));
-            for (const ParamType& known : ParamTypes)
-                if (t == known.name) {
-                    p->type = known.type;
-                    array = known.array;
-                    found = true;
-                }
-        }
-        if (!found) Fail(Child(place, "type"), "unknown parameter type " + type.dump());
-        if (value.contains("array")) array = Bool(value["array"], Child(place, "array")) || array;
-        p->typeMod = array ? API_ParArray : API_ParSimple;
-        if (value.contains("modifier"))
-            p->typeMod = static_cast<Int32>(Integer(value["modifier"], Child(place, "modifier"), 0, 1000));
-        const Json& v = value.contains("value") ? value["value"] : Json();
-        std::string vplace = Child(place, "value");
-        if (IsArray(*p)) {
-            List(v, vplace);
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                if (IsString(*p))
-                    p->texts.push_back(FromUtf8(Text(v[i], Child(vplace, i))));
-                else
-                    p->reals.push_back(Number(v[i], Child(vplace, i)));
-            }
-            p->dim1 = static_cast<Int32>(IsString(*p) ? p->texts.size() : p->reals.size());
-            p->dim2 = 1;
-            if (value.contains("other") && IsString(*p))
-                for (std::size_t i = 0; i < value["other"].size(); ++i)
-                    p->reals.push_back(Number(value["other"][i], Child(Child(place, "other"), i)));
-        } else if (IsString(*p)) {
-            p->text = FromUtf8(v.is_null() ? std::string() : Text(v, vplace));
-            if (value.contains("real")) p->real = Number(value["real"], Child(place, "real"));
-        } else {
-            p->real = v.is_null() ? 0.0 : Number(v, vplace);
-            if (value.contains("text")) p->text = FromUtf8(Text(value["text"], Child(place, "text")));
-        }
-        if (value.contains("rows") || value.contains("cols")) {
-            p->dim1 = value.contains("rows")
-                          ? static_cast<Int32>(Integer(value["rows"], Child(place, "rows"), 0, 1 << 24))
-                          : 0;
-            p->dim2 = value.contains("cols")
-                          ? static_cast<Int32>(Integer(value["cols"], Child(place, "cols"), 0, 1 << 24))
-                          : 0;
-        } else if (!IsArray(*p)) {
-            p->dim1 = p->dim2 = 0;
-        }
-        return;
-    }
-    // Bare forms: a text, a number, a list of numbers or texts, or a list of rows of numbers.
-    bool wantString = value.is_string() || (value.is_array() && !value.empty() && value[0].is_string());
-    bool isArray = value.is_array();
-    if (value.is_array() && value.empty()) wantString = declared != nullptr && IsString(*declared);
-    if (!value.is_string() && !value.is_number() && !value.is_array())
-        Fail(place, "must be a text, a number, a list or a typed value, not " + TypeName(value));
-    if (declared != nullptr) {
-        if (IsString(*declared) != wantString || IsArray(*declared) != isArray)
-            Fail(place,
-                 "wrong type: the library part declares " + Quoted(name) + " as " +
-                     (IsArray(*declared) ? (IsString(*declared) ? "a list of texts" : "a list of numbers")
-                                         : (IsString(*declared) ? "a text" : "a number")));
-        p->type = declared->type;
-    } else {
-        p->type = wantString ? APIParT_CString : APIParT_RealNum;
-    }
-    p->typeMod = isArray ? API_ParArray : API_ParSimple;
-    if (!isArray) {
-        if (wantString)
-            p->text = FromUtf8(value.get<std::string>());
-        else
-            p->real = value.get<double>();
-        return;
-    }
-    p->dim2 = 1;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const Json& cell = value[i];
-        std::string cplace = Child(place, i);
-        if (wantString) {
-            p->texts.push_back(FromUtf8(Text(cell, cplace)));
-        } else if (cell.is_array()) {
-            if (i == 0) p->dim2 = static_cast<Int32>(cell.size());
-            if (cell.size() != static_cast<std::size_t>(p->dim2) || cell.empty())
-                Fail(cplace, "every row must have the same number of values as the first");
-            for (std::size_t k = 0; k < cell.size(); ++k)
-                p->reals.push_back(Number(cell[k], Child(cplace, k)));
-        } else {
-            if (p->dim2 != 1) Fail(cplace, "must be a row like the first");
-            p->reals.push_back(Number(cell, cplace));
-        }
-    }
-    p->dim1 = static_cast<Int32>(value.size());
-}
-
-// ---- layers ----
-
-Int16 ReadLayerFlags(const Json& object, const std::string& place) {
-    bool hasFlags = object.contains("flags");
-    Int16 flags =
-        hasFlags ? static_cast<Int16>(Integer(object["flags"], Child(place, "flags"), -32768, 65535)) : 0;
-    for (auto [key, bit] :
-         {std::pair<const char*, Int16>{"hidden", APILay_Hidden}, {"locked", APILay_Locked}}) {
-        if (!object.contains(key)) continue;
-        bool on = Bool(object[key], Child(place, key));
-        if (hasFlags && on != ((flags & bit) != 0))
-            Fail(Child(place, key), std::string("contradicts \"flags\""));
-        flags = static_cast<Int16>(on ? (flags | bit) : (flags & ~bit));
-    }
-    return flags;
-}
-
-void WriteLayerFlags(Json& out, Int16 flags) {
-    out["hidden"] = (flags & APILay_Hidden) != 0;
-    out["locked"] = (flags & APILay_Locked) != 0;
-    if ((flags & ~(APILay_Hidden | APILay_Locked)) != 0)
-        out["flags"] = static_cast<int>(static_cast<UInt16>(flags));
-}
-
-// ---- the reader ----
+using namespace ProjectFormat;
+using namespace ProjectReading;
 
 class Reader {
 public:
@@ -386,6 +31,7 @@ public:
         if (root.contains("version") && Integer(root["version"], "/version", 0, 1000) != FormatVersion)
             Fail("/version", "this host reads version " + std::to_string(FormatVersion));
         auto get = [&](const char* key) -> const Json* { return root.contains(key) ? &root[key] : nullptr; };
+        ReserveFileGuids(root);
         if (auto* j = get("teamwork")) ReadTeam(*j);
         if (auto* j = get("stories")) ReadStories(*j);
         if (auto* j = get("currentStory")) {
@@ -416,6 +62,7 @@ public:
         for (auto& [ref, place] : refusedRefs)
             model.team.refuseReservation.push_back(Resolve(ref, place));
         if (auto* j = get("preferences")) result->preferences = ReadPreferences(*j);
+        model.IndexLinks();
     }
 
 private:
@@ -437,6 +84,23 @@ private:
         std::string place;
     };
     std::vector<PendingParent> pendingParents;
+
+    // Every GUID the file gives, wherever it stands, is kept from the GUIDs made for elements, groups and
+    // links that have none: a made GUID must never meet one that comes later in the file.
+    void ReserveFileGuids(const Json& root) {
+        auto reserve = [&](const Json& object, const char* key) {
+            if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return;
+            API_Guid guid = APIGuidFromString(object[key].get_ref<const std::string&>().c_str());
+            if (guid != APINULLGuid) model.ReserveGuid(guid);
+        };
+        for (const char* list : {"zones", "labels", "walls", "library"}) {
+            if (!root.contains(list) || !root[list].is_array()) continue;
+            for (const Json& entry : root[list]) {
+                reserve(entry, "guid");
+                reserve(entry, "group");
+            }
+        }
+    }
 
     void ReadTeam(const Json& j) {
         CheckKeys(j, "/teamwork", {"shared", "me", "members", "refuseReservation"});
@@ -613,13 +277,7 @@ private:
         if (!j.is_object()) Fail(place, "must be an object of parameter values, not " + TypeName(j));
         ParamList params;
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const ParamValue* declared = nullptr;
-            if (part != nullptr)
-                for (const ParamValue& d : part->params)
-                    if (d.name == it.key()) {
-                        declared = &d;
-                        break;
-                    }
+            const ParamValue* declared = Declared(part, it.key());
             ParamValue p;
             ReadParam(it.key(), it.value(), declared, &p, Child(place, it.key()));
             params.push_back(std::move(p));
@@ -861,7 +519,7 @@ private:
             label.parentType = model.FindAlive(parent)->type;
         }
         for (const PendingLinks& pending : pendingLinks) {
-            Element& from = *model.FindAlive(pending.from);
+            Element& from = model.Edit(pending.from); // marks its links for the reverse-link index
             for (std::size_t i = 0; i < pending.links.size(); ++i) {
                 const Json& link = pending.links[i];
                 std::string place = Child(pending.place, i);
@@ -925,147 +583,7 @@ private:
     }
 };
 
-// ---- the writer ----
-
-Json ElementBody(const Model& model, const Element& e, bool isDefault) {
-    Json out = Json::object();
-    if (!isDefault) {
-        out["id"] = e.id;
-        out["guid"] = GuidText(e.guid);
-    }
-    // A default keeps story 0 when the project has no such story; the reader would refuse to name it.
-    bool storyExists = model.stories.empty();
-    for (const Story& s : model.stories)
-        storyExists = storyExists || s.index == e.floor;
-    if (!isDefault || storyExists) out["story"] = e.floor;
-    // Likewise a layer that the project lacks is left out: the reader names only layers that exist.
-    if (auto layer = model.layers.find(e.layer); layer != model.layers.end())
-        out["layer"] = !layer->second.name.empty() ? Json(layer->second.name) : Json(e.layer);
-    out["locked"] = e.locked;
-    if (!isDefault) {
-        if (!e.holder.empty()) out["holder"] = e.holder;
-        if (e.group != APINULLGuid) out["group"] = GuidText(e.group);
-        out["observed"] = e.observed;
-    }
-    if (e.type == API_ZoneID) {
-        out["number"] = ToUtf8(e.number);
-        out["name"] = ToUtf8(e.name);
-        out["category"] = e.category;
-        out["position"] = PointJson(e.pos);
-        if (!e.polygon.empty()) {
-            Json points = Json::array();
-            for (const API_Coord& c : e.polygon)
-                points.push_back(PointJson(c));
-            out["polygon"] = points;
-        }
-        if (!e.pends.empty()) out["pends"] = e.pends;
-        if (!e.vertexIds.empty()) out["vertexIds"] = e.vertexIds;
-        if (e.areasGiven) {
-            Json areas = Json::array();
-            for (double a : e.areas)
-                areas.push_back(NumberJson(a));
-            out["areas"] = areas;
-        }
-    } else if (e.type == API_LabelID) {
-        out["class"] = e.labelClass == APILblClass_Text ? "text" : "symbol";
-        for (const LibraryPart& part : model.library)
-            if (part.index == e.libInd && e.libInd != 0) {
-                API_Guid guid = APIGuidFromString(part.unId.c_str());
-                out["part"] = guid != APINULLGuid ? GuidText(guid) : ToUtf8(part.name);
-            }
-        if (!isDefault && e.parent != APINULLGuid) {
-            const Element* parent = model.Find(e.parent);
-            out["parent"] = parent != nullptr ? ElementRef(*parent) : GuidText(e.parent);
-        }
-        auto same = [](const API_Coord& a, const API_Coord& b) { return a.x == b.x && a.y == b.y; };
-        if (same(e.begC, e.midC) && same(e.begC, e.endC))
-            out["position"] = PointJson(e.begC);
-        else
-            out["points"] = Json::array({PointJson(e.begC), PointJson(e.midC), PointJson(e.endC)});
-    } else if (e.type == API_WallID) {
-        out["begin"] = PointJson(e.wallBeg);
-        out["end"] = PointJson(e.wallEnd);
-        out["thickness"] = NumberJson(e.thickness);
-    }
-    out["params"] = ParamsToJson(e.params);
-    if (!isDefault && !e.links.empty()) {
-        Json links = Json::array();
-        for (const Link& link : e.links) {
-            const Element* to = model.FindAlive(link.to);
-            if (to == nullptr) continue; // a link to a deleted element goes with it
-            if (link.flags == 0)
-                links.push_back(ElementRef(*to));
-            else
-                links.push_back(Json{{"to", ElementRef(*to)}, {"flags", link.flags}});
-        }
-        out["links"] = links;
-    }
-    return out;
-}
-
-std::string Hex(const std::vector<unsigned char>& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
-std::string LineOfOffset(const std::string& text, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
-        line += text[i] == '\n';
-    return std::to_string(line);
-}
-
-// The parser reports a number too large for a double (1e999) as out_of_range, without a place; this
-// reading, which builds nothing, finds where it stands.
-class ErrorFinder : public nlohmann::json_sax<Json> {
-public:
-    std::size_t offset = 0;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-        offset = position;
-        return false;
-    }
-};
-
-std::size_t ErrorOffset(const std::string& text) {
-    ErrorFinder finder;
-    Json::sax_parse(text, &finder);
-    return finder.offset;
-}
-
 } // namespace
-
-std::string GuidText(const API_Guid& guid) {
-    return APIGuidToString(guid).ToCStr().Get();
-}
-
-std::string ElementRef(const Element& element) {
-    return element.id.empty() ? GuidText(element.guid) : element.id;
-}
-
-Json ParamsToJson(const ParamList& params) {
-    Json out = Json::object();
-    for (const ParamValue& p : params)
-        if (!out.contains(p.name)) // a second record of one name cannot be an object key; the first is read
-            out[p.name] = ParamJson(p);
-    return out;
-}
 
 bool ParamFromJson(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* out,
                    std::string* problem) {
@@ -1076,16 +594,6 @@ bool ParamFromJson(const std::string& name, const Json& value, const ParamValue*
         *problem = p.place.empty() ? p.what : p.place + ": " + p.what;
         return false;
     }
-}
-
-Json ElementToJson(const Model& model, const Element& element) {
-    Json out = Json::object();
-    out["type"] = ElementKind(element.type);
-    Json body = ElementBody(model, element, false);
-    for (auto& [key, value] : body.items())
-        out[key] = value;
-    if (!element.IsAlive()) out["deleted"] = true;
-    return out;
 }
 
 LoadedProject ParseProject(const std::string& text, const std::string& fileName,
@@ -1120,6 +628,7 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
         result.preferences.reset();
         return result;
     }
+    model->ForgetReservedGuids();
     result.model = std::move(model);
     return result;
 }
@@ -1134,106 +643,6 @@ LoadedProject LoadProjectFile(const std::string& path, const std::vector<Library
     std::stringstream buffer;
     buffer << in.rdbuf();
     return ParseProject(buffer.str(), path, builtInParts, error);
-}
-
-Json ProjectToJson(const Model& model, const StoredPreferences* preferences) {
-    Json out = Json::object();
-    out["format"] = FormatName;
-    out["version"] = FormatVersion;
-    Json team = Json::object();
-    team["shared"] = model.team.shared;
-    team["me"] = model.team.me;
-    team["members"] = model.team.members;
-    if (!model.team.refuseReservation.empty()) {
-        Json refused = Json::array();
-        for (const API_Guid& g : model.team.refuseReservation)
-            if (const Element* e = model.FindAlive(g)) refused.push_back(ElementRef(*e));
-        team["refuseReservation"] = refused;
-    }
-    out["teamwork"] = team;
-    Json stories = Json::array();
-    for (const Story& s : model.stories)
-        stories.push_back(Json{{"index", s.index}, {"name", ToUtf8(s.name)}, {"level", NumberJson(s.level)}});
-    out["stories"] = stories;
-    out["currentStory"] = model.currentStory;
-    Json layers = Json::array();
-    for (const auto& [index, layer] : model.layers) {
-        Json l = Json{{"index", index}, {"name", layer.name}};
-        WriteLayerFlags(l, layer.flags);
-        layers.push_back(l);
-    }
-    out["layers"] = layers;
-    Json combinations = Json::array();
-    for (const auto& [index, combination] : model.layerCombinations) {
-        Json states = Json::array();
-        for (const auto& [layer, flags] : combination.layerFlags) {
-            Json s = Json{{"layer", layer}};
-            WriteLayerFlags(s, flags);
-            states.push_back(s);
-        }
-        combinations.push_back(Json{{"index", index}, {"name", combination.name}, {"layers", states}});
-    }
-    out["layerCombinations"] = combinations;
-    out["currentLayerCombination"] = model.currentLayerCombination;
-    out["suspendGroups"] = model.suspendGroups;
-    Json categories = Json::array();
-    for (const auto& [index, category] : model.zoneCategories) {
-        Json c = Json{{"index", index}, {"code", ToUtf8(category.code)}, {"name", category.name}};
-        if (category.deleted) c["deleted"] = true;
-        categories.push_back(c);
-    }
-    out["zoneCategories"] = categories;
-    Json library = Json::array();
-    for (const LibraryPart& part : model.library) {
-        if (part.builtInResId != 0) continue; // the add-on brings these again when it registers
-        API_Guid guid = APIGuidFromString(part.unId.c_str());
-        library.push_back(Json{
-            {"guid", GuidText(guid)}, {"name", ToUtf8(part.name)}, {"params", ParamsToJson(part.params)}});
-    }
-    out["library"] = library;
-    out["defaults"] = Json{{"zone", ElementBody(model, model.zoneDefault, true)},
-                           {"label", ElementBody(model, model.labelDefault, true)}};
-    for (auto [key, type] : {std::pair<const char*, API_ElemTypeID>{"zones", API_ZoneID},
-                             {"labels", API_LabelID},
-                             {"walls", API_WallID}}) {
-        Json list = Json::array();
-        for (const API_Guid& g : model.ElementsOfType(type))
-            if (const Element* e = model.FindAlive(g)) list.push_back(ElementBody(model, *e, false));
-        out[key] = list;
-    }
-    Json selection = Json::array();
-    for (const API_Guid& g : model.selection)
-        if (const Element* e = model.FindAlive(g)) selection.push_back(ElementRef(*e));
-    out["selection"] = selection;
-    if (preferences != nullptr) {
-        Json prefs = Json::object();
-        prefs["version"] = preferences->version;
-        prefs["size"] = preferences->bytes.size();
-        char a = static_cast<char>(preferences->platformSign >> 8),
-             b = static_cast<char>(preferences->platformSign & 0xFF);
-        if (a >= 0x21 && a < 0x7F && b >= 0x21 && b < 0x7F)
-            prefs["platformSign"] = std::string{a, b};
-        else
-            prefs["platformSign"] = preferences->platformSign;
-        prefs["bytes"] = Hex(preferences->bytes);
-        out["preferences"] = prefs;
-    }
-    return out;
-}
-
-bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
-                     std::string* error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        *error = path + ": cannot write the project file";
-        return false;
-    }
-    file << ProjectToJson(model, preferences).dump(2) << "\n";
-    if (!file) {
-        *error = path + ": writing the project file failed";
-        return false;
-    }
-    return true;
 }
 
 } // namespace Headless
