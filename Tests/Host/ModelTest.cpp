@@ -127,5 +127,53 @@ TEST_F(ModelTest, UndoLeavesReservationsAndObserversAsTheyAre) {
     EXPECT_TRUE(Element(zone).observed);
 }
 
+// The reverse-link index: links into a deleted element go at the purge, whoever made them and whenever; an
+// undo brings them back, and the next deletion finds them again.
+TEST_F(ModelTest, PurgeDropsEveryLinkIntoADeletedElementAndUndoBringsThemBack) {
+    Headless::Model& model = TheModel();
+    API_Guid room = AddZone("room");
+    API_Guid other = AddZone("other");
+    Headless::Element stamp;
+    stamp.type = API_LabelID;
+    stamp.links = {{room, 0}, {other, 0}};
+    API_Guid early = model.Add(stamp).guid; // linked before the index was ever refreshed
+    model.IndexLinks();
+    API_Guid late = AddLabel("late");
+    model.BeginStep("Link");
+    model.Edit(late).links.push_back(Headless::Link{room, 1});
+    model.EndStep();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        model.BeginStep("Delete"); // the batch ends, and the purge runs, inside the action's step
+        model.Delete(room);
+        EXPECT_EQ(Element(early).links.size(), 2u) << "readable until the batch ends";
+        model.PurgeDeletedLinks();
+        model.EndStep();
+        EXPECT_EQ(Element(early).links, (std::vector<Headless::Link>{{other, 0}}));
+        EXPECT_TRUE(Element(late).links.empty());
+        ASSERT_TRUE(model.Undo(nullptr, nullptr));
+        model.PurgeDeletedLinks();
+        EXPECT_TRUE(Element(room).IsAlive());
+        EXPECT_EQ(Element(early).links, (std::vector<Headless::Link>{{room, 0}, {other, 0}}));
+        EXPECT_EQ(Element(late).links, (std::vector<Headless::Link>{{room, 1}}));
+    }
+}
+
+TEST(ModelSelection, EachElementOnceInTheOrderSelected) {
+    Headless::Model model;
+    API_Guid a = model.NewGuid(), b = model.NewGuid(), c = model.NewGuid();
+    model.selection = {b, a, b};
+    EXPECT_EQ(model.selection.InOrder(), (std::vector<API_Guid>{b, a}));
+    EXPECT_FALSE(model.selection.push_back(a));
+    EXPECT_TRUE(model.selection.push_back(c));
+    EXPECT_TRUE(model.selection.contains(c));
+    EXPECT_EQ(model.selection.size(), 3u);
+    EXPECT_EQ(model.selection, (Headless::Selection{b, a, c}));
+    model.selection.clear();
+    EXPECT_FALSE(model.selection.contains(b));
+    EXPECT_TRUE(model.selection.push_back(b));
+}
+
 } // namespace
 } // namespace HostTest
