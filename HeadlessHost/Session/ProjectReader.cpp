@@ -1,5 +1,6 @@
 // ProjectReader.cpp - reads a project file into a new model: the document's structure, references between
 // elements resolved once every element is there, and refusals with the file and the place.
+#include "JsonNode.hpp"
 #include "ProjectReading.hpp"
 
 #include "NumberText.hpp"
@@ -21,7 +22,7 @@ class Reader {
 public:
     Reader(Model& model, const std::vector<LibraryPart>& builtIns) : model(model), builtIns(builtIns) {}
 
-    void Read(const Json& root, LoadedProject* result) {
+    void Read(const JsonNode& root, LoadedProject* result) {
         CheckKeys(root, "/",
                   {"format", "version", "teamwork", "stories", "currentStory", "layers", "layerCombinations",
                    "currentLayerCombination", "suspendGroups", "zoneCategories", "library", "defaults",
@@ -30,38 +31,44 @@ public:
             Fail("/format", "must be " + Quoted(FormatName));
         if (root.contains("version") && Integer(root["version"], "/version", 0, 1000) != FormatVersion)
             Fail("/version", "this host reads version " + std::to_string(FormatVersion));
-        auto get = [&](const char* key) -> const Json* { return root.contains(key) ? &root[key] : nullptr; };
+        auto get = [&](const char* key) -> std::optional<JsonNode> {
+            if (!root.contains(key)) return std::nullopt;
+            return root[key];
+        };
         ReserveFileGuids(root);
-        if (auto* j = get("teamwork")) ReadTeam(*j);
-        if (auto* j = get("stories")) ReadStories(*j);
-        if (auto* j = get("currentStory")) {
+        if (auto j = get("teamwork")) ReadTeam(*j);
+        if (auto j = get("stories")) ReadStories(*j);
+        if (auto j = get("currentStory")) {
             model.currentStory = static_cast<short>(Integer(*j, "/currentStory", -32768, 32767));
             CheckStory(model.currentStory, "/currentStory");
         } else if (!model.stories.empty()) {
             model.currentStory = model.stories.front().index;
         }
-        if (auto* j = get("layers")) ReadLayers(*j);
-        if (auto* j = get("layerCombinations")) ReadCombinations(*j);
-        if (auto* j = get("currentLayerCombination")) {
-            model.currentLayerCombination = j->is_number_integer() && j->get<long long>() == 0
+        if (auto j = get("layers")) ReadLayers(*j);
+        if (auto j = get("layerCombinations")) ReadCombinations(*j);
+        if (auto j = get("currentLayerCombination")) {
+            model.currentLayerCombination = j->is_number_integer() && j->Integer() == 0
                                                 ? 0
                                                 : CombinationIndex(*j, "/currentLayerCombination");
         }
-        if (auto* j = get("suspendGroups")) model.suspendGroups = Bool(*j, "/suspendGroups");
-        if (auto* j = get("zoneCategories")) ReadCategories(*j);
-        ReadLibrary(get("library"));
-        if (auto* j = get("defaults")) ReadDefaults(*j);
+        if (auto j = get("suspendGroups")) model.suspendGroups = Bool(*j, "/suspendGroups");
+        if (auto j = get("zoneCategories")) ReadCategories(*j);
+        if (auto library = get("library"))
+            ReadLibrary(&*library);
+        else
+            ReadLibrary(nullptr);
+        if (auto j = get("defaults")) ReadDefaults(*j);
         for (const char* key : {"zones", "labels", "walls"})
-            if (auto* j = get(key)) ReadElements(*j, std::string("/") + key);
+            if (auto j = get(key)) ReadElements(*j, std::string("/") + key);
         ResolveReferences();
-        if (auto* j = get("selection")) {
+        if (auto j = get("selection")) {
             List(*j, "/selection");
             for (std::size_t i = 0; i < j->size(); ++i)
                 model.selection.push_back(Resolve((*j)[i], Child("/selection", i)));
         }
         for (auto& [ref, place] : refusedRefs)
             model.team.refuseReservation.push_back(Resolve(ref, place));
-        if (auto* j = get("preferences")) result->preferences = ReadPreferences(*j);
+        if (auto j = get("preferences")) result->preferences = ReadPreferences(*j);
         model.IndexLinks();
     }
 
@@ -71,38 +78,40 @@ private:
     std::unordered_map<std::string, API_Guid> byId;
     std::unordered_map<API_Guid, std::string> placeOf;
     std::unordered_map<std::string, API_Guid> groups;
-    std::vector<std::pair<Json, std::string>> refusedRefs;
+    std::vector<std::pair<JsonNode, std::string>> refusedRefs;
     struct PendingLinks {
         API_Guid from;
-        Json links;
+        JsonNode links;
         std::string place;
     };
     std::vector<PendingLinks> pendingLinks;
     struct PendingParent {
         API_Guid label;
-        Json ref;
+        JsonNode ref;
         std::string place;
     };
     std::vector<PendingParent> pendingParents;
 
     // Every GUID the file gives, wherever it stands, is kept from the GUIDs made for elements, groups and
     // links that have none: a made GUID must never meet one that comes later in the file.
-    void ReserveFileGuids(const Json& root) {
-        auto reserve = [&](const Json& object, const char* key) {
+    void ReserveFileGuids(const JsonNode& root) {
+        auto reserve = [&](const JsonNode& object, const char* key) {
             if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return;
-            API_Guid guid = APIGuidFromString(object[key].get_ref<const std::string&>().c_str());
+            API_Guid guid = APIGuidFromString(std::string(object[key].String()).c_str());
             if (guid != APINULLGuid) model.ReserveGuid(guid);
         };
         for (const char* list : {"zones", "labels", "walls", "library"}) {
             if (!root.contains(list) || !root[list].is_array()) continue;
-            for (const Json& entry : root[list]) {
+            JsonNode entries = root[list];
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                JsonNode entry = entries[i];
                 reserve(entry, "guid");
                 reserve(entry, "group");
             }
         }
     }
 
-    void ReadTeam(const Json& j) {
+    void ReadTeam(const JsonNode& j) {
         CheckKeys(j, "/teamwork", {"shared", "me", "members", "refuseReservation"});
         if (j.contains("shared")) model.team.shared = Bool(j["shared"], "/teamwork/shared");
         if (j.contains("me")) model.team.me = Text(j["me"], "/teamwork/me");
@@ -125,7 +134,7 @@ private:
         }
     }
 
-    void ReadStories(const Json& j) {
+    void ReadStories(const JsonNode& j) {
         List(j, "/stories");
         model.stories.clear();
         std::set<short> seen;
@@ -150,7 +159,7 @@ private:
         Fail(place, "story " + std::to_string(index) + " does not exist");
     }
 
-    void ReadLayers(const Json& j) {
+    void ReadLayers(const JsonNode& j) {
         List(j, "/layers");
         model.layers.clear();
         for (std::size_t i = 0; i < j.size(); ++i) {
@@ -171,7 +180,7 @@ private:
         }
     }
 
-    API_AttributeIndex LayerIndex(const Json& ref, const std::string& place) const {
+    API_AttributeIndex LayerIndex(const JsonNode& ref, const std::string& place) const {
         if (ref.is_number_integer()) {
             auto index = static_cast<API_AttributeIndex>(Integer(ref, place, 1, 1 << 20));
             if (!model.layers.count(index)) Fail(place, "layer " + std::to_string(index) + " does not exist");
@@ -183,7 +192,7 @@ private:
         Fail(place, "layer " + Quoted(name) + " does not exist");
     }
 
-    void ReadCombinations(const Json& j) {
+    void ReadCombinations(const JsonNode& j) {
         List(j, "/layerCombinations");
         for (std::size_t i = 0; i < j.size(); ++i) {
             std::string place = Child("/layerCombinations", i);
@@ -197,7 +206,7 @@ private:
                      "layer combination " + std::to_string(combination.index) + " is given twice");
             if (j[i].contains("name")) combination.name = Text(j[i]["name"], Child(place, "name"));
             if (j[i].contains("layers")) {
-                const Json& states = List(j[i]["layers"], Child(place, "layers"));
+                const JsonNode& states = List(j[i]["layers"], Child(place, "layers"));
                 for (std::size_t k = 0; k < states.size(); ++k) {
                     std::string sp = Child(Child(place, "layers"), k);
                     CheckKeys(states[k], sp, {"layer", "hidden", "locked", "flags"});
@@ -210,7 +219,7 @@ private:
         }
     }
 
-    API_AttributeIndex CombinationIndex(const Json& ref, const std::string& place) const {
+    API_AttributeIndex CombinationIndex(const JsonNode& ref, const std::string& place) const {
         if (ref.is_number_integer()) {
             auto index = static_cast<API_AttributeIndex>(Integer(ref, place, 1, 1 << 20));
             if (!model.layerCombinations.count(index))
@@ -223,7 +232,7 @@ private:
         Fail(place, "layer combination " + Quoted(name) + " does not exist");
     }
 
-    void ReadCategories(const Json& j) {
+    void ReadCategories(const JsonNode& j) {
         List(j, "/zoneCategories");
         model.zoneCategories.clear();
         model.zoneCategoryCount = 0;
@@ -248,7 +257,7 @@ private:
         }
     }
 
-    void ReadLibrary(const Json* j) {
+    void ReadLibrary(const JsonNode* j) {
         model.library.clear();
         for (const LibraryPart& part : builtIns)
             model.AddLibraryPart(part);
@@ -256,7 +265,7 @@ private:
         List(*j, "/library");
         for (std::size_t i = 0; i < j->size(); ++i) {
             std::string place = Child("/library", i);
-            const Json& entry = (*j)[i];
+            const JsonNode& entry = (*j)[i];
             CheckKeys(entry, place, {"guid", "name", "params"});
             LibraryPart part;
             if (!entry.contains("guid")) Fail(place, "needs a \"guid\"");
@@ -273,13 +282,14 @@ private:
         }
     }
 
-    ParamList ReadParams(const Json& j, const std::string& place, const LibraryPart* part) {
+    ParamList ReadParams(const JsonNode& j, const std::string& place, const LibraryPart* part) {
         if (!j.is_object()) Fail(place, "must be an object of parameter values, not " + TypeName(j));
         ParamList params;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const ParamValue* declared = Declared(part, it.key());
+        for (const auto& [key, value] : j.Members()) {
+            const std::string name(key);
+            const ParamValue* declared = Declared(part, name);
             ParamValue p;
-            ReadParam(it.key(), it.value(), declared, &p, Child(place, it.key()));
+            ReadParam(name, value, declared, &p, Child(place, name));
             params.push_back(std::move(p));
         }
         // The part's other parameters follow with their defaults, as a newly placed label would have them.
@@ -289,7 +299,7 @@ private:
         return params;
     }
 
-    const LibraryPart* FindPart(const Json& ref, const std::string& place) const {
+    const LibraryPart* FindPart(const JsonNode& ref, const std::string& place) const {
         std::string text = Text(ref, place);
         API_Guid guid = APIGuidFromString(text.c_str());
         for (const LibraryPart& part : model.library) {
@@ -300,7 +310,7 @@ private:
                         " (the add-on's own parts are there only when it is loaded)");
     }
 
-    void ReadDefaults(const Json& j) {
+    void ReadDefaults(const JsonNode& j) {
         CheckKeys(j, "/defaults", {"zone", "label"});
         if (j.contains("zone"))
             ReadElement(j["zone"], "/defaults/zone", API_ZoneID, &model.zoneDefault, true);
@@ -308,15 +318,15 @@ private:
             ReadElement(j["label"], "/defaults/label", API_LabelID, &model.labelDefault, true);
     }
 
-    void ReadElements(const Json& j, const std::string& place) {
+    void ReadElements(const JsonNode& j, const std::string& place) {
         List(j, place);
         API_ElemTypeID type = place == "/zones" ? API_ZoneID : place == "/labels" ? API_LabelID : API_WallID;
         for (std::size_t i = 0; i < j.size(); ++i) {
             Element element;
             std::string ep = Child(place, i);
             if (j[i].is_object() && j[i].contains("id") && j[i]["id"].is_string())
-                ep +=
-                    " (" + std::string(ElementKind(type)) + " " + Quoted(j[i]["id"].get<std::string>()) + ")";
+                ep += " (" + std::string(ElementKind(type)) + " " + Quoted(std::string(j[i]["id"].String())) +
+                      ")";
             ReadElement(j[i], ep, type, &element, false);
             if (!element.id.empty() && byId.count(element.id)) Fail(ep, "duplicate id " + Quoted(element.id));
             if (element.guid != APINULLGuid && placeOf.count(element.guid))
@@ -328,7 +338,7 @@ private:
         }
     }
 
-    void ReadElement(const Json& j, const std::string& place, API_ElemTypeID type, Element* e,
+    void ReadElement(const JsonNode& j, const std::string& place, API_ElemTypeID type, Element* e,
                      bool isDefault) {
         std::vector<const char*> common = {"story", "layer", "locked", "params"};
         if (!isDefault)
@@ -342,13 +352,15 @@ private:
         else
             specific = {"begin", "end", "thickness"};
         if (!j.is_object()) Fail(place, "must be an object, not " + TypeName(j));
-        for (auto it = j.begin(); it != j.end(); ++it) {
+        for (const auto& member : j.Members()) {
             bool known = false;
             for (const char* key : common)
-                known = known || it.key() == key;
+                known = known || member.first == key;
             for (const char* key : specific)
-                known = known || it.key() == key;
-            if (!known) Fail(place, "unknown field " + Quoted(it.key()) + " for a " + ElementKind(type));
+                known = known || member.first == key;
+            if (!known)
+                Fail(place,
+                     "unknown field " + Quoted(std::string(member.first)) + " for a " + ElementKind(type));
         }
         if (!isDefault) *e = Element();
         e->type = type;
@@ -405,7 +417,7 @@ private:
         }
     }
 
-    void ReadZone(const Json& j, const std::string& place, Element* e) {
+    void ReadZone(const JsonNode& j, const std::string& place, Element* e) {
         auto at = [&](const char* key) { return Child(place, key); };
         if (j.contains("number")) e->number = FromUtf8(Text(j["number"], at("number")));
         if (e->number.size() >= API_UniNumberLen)
@@ -421,7 +433,7 @@ private:
         }
         if (j.contains("position")) e->pos = Point(j["position"], at("position"));
         if (j.contains("polygon")) {
-            const Json& points = List(j["polygon"], at("polygon"));
+            const JsonNode& points = List(j["polygon"], at("polygon"));
             e->polygon.clear();
             for (std::size_t i = 0; i < points.size(); ++i)
                 e->polygon.push_back(Point(points[i], Child(at("polygon"), i)));
@@ -432,7 +444,7 @@ private:
             if (e->polygon.size() < 4) Fail(at("polygon"), "an outline needs at least three corners");
         }
         if (j.contains("pends")) {
-            const Json& ends = List(j["pends"], at("pends"));
+            const JsonNode& ends = List(j["pends"], at("pends"));
             e->pends.clear();
             for (std::size_t i = 0; i < ends.size(); ++i)
                 e->pends.push_back(static_cast<Int32>(
@@ -442,14 +454,14 @@ private:
                 Fail(at("pends"), "must start with 0 and end with the number of points");
         }
         if (j.contains("vertexIds")) {
-            const Json& ids = List(j["vertexIds"], at("vertexIds"));
+            const JsonNode& ids = List(j["vertexIds"], at("vertexIds"));
             e->vertexIds.clear();
             for (std::size_t i = 0; i < ids.size(); ++i)
                 e->vertexIds.push_back(
                     static_cast<UInt32>(Integer(ids[i], Child(at("vertexIds"), i), 0, 0xFFFFFFFFll)));
         }
         if (j.contains("areas")) {
-            const Json& areas = j["areas"];
+            const JsonNode& areas = j["areas"];
             if (!areas.is_array() || areas.size() != 5)
                 Fail(at("areas"), "must be the five areas [area0, area1, area2, area3, area4]");
             for (std::size_t i = 0; i < 5; ++i)
@@ -460,7 +472,7 @@ private:
         }
     }
 
-    void ReadLabel(const Json& j, const std::string& place, Element* e) {
+    void ReadLabel(const JsonNode& j, const std::string& place, Element* e) {
         auto at = [&](const char* key) { return Child(place, key); };
         if (j.contains("class")) {
             std::string c = Text(j["class"], at("class"));
@@ -482,7 +494,7 @@ private:
             Fail(place, "gives both \"position\" and \"points\"");
         if (j.contains("position")) e->begC = e->midC = e->endC = Point(j["position"], at("position"));
         if (j.contains("points")) {
-            const Json& points = j["points"];
+            const JsonNode& points = j["points"];
             if (!points.is_array() || points.size() != 3)
                 Fail(at("points"), "must be the three placement points [begin, middle, end]");
             e->begC = Point(points[0], Child(at("points"), 0));
@@ -494,14 +506,14 @@ private:
                 {e->guid == APINULLGuid ? (e->guid = model.NewGuid()) : e->guid, j["parent"], at("parent")});
     }
 
-    void ReadWall(const Json& j, const std::string& place, Element* e) {
+    void ReadWall(const JsonNode& j, const std::string& place, Element* e) {
         auto at = [&](const char* key) { return Child(place, key); };
         if (j.contains("begin")) e->wallBeg = Point(j["begin"], at("begin"));
         if (j.contains("end")) e->wallEnd = Point(j["end"], at("end"));
         if (j.contains("thickness")) e->thickness = Number(j["thickness"], at("thickness"));
     }
 
-    API_Guid Resolve(const Json& ref, const std::string& place) {
+    API_Guid Resolve(const JsonNode& ref, const std::string& place) {
         std::string text = Text(ref, place);
         auto found = byId.find(text);
         if (found != byId.end()) return found->second;
@@ -521,7 +533,7 @@ private:
         for (const PendingLinks& pending : pendingLinks) {
             Element& from = model.Edit(pending.from); // marks its links for the reverse-link index
             for (std::size_t i = 0; i < pending.links.size(); ++i) {
-                const Json& link = pending.links[i];
+                const JsonNode& link = pending.links[i];
                 std::string place = Child(pending.place, i);
                 Link made{APINULLGuid, 0};
                 if (link.is_object()) {
@@ -545,16 +557,16 @@ private:
         }
     }
 
-    std::optional<StoredPreferences> ReadPreferences(const Json& j) {
+    std::optional<StoredPreferences> ReadPreferences(const JsonNode& j) {
         CheckKeys(j, "/preferences", {"version", "size", "platformSign", "bytes"});
         StoredPreferences prefs;
         if (!j.contains("version")) Fail("/preferences", "needs a \"version\"");
         prefs.version =
             static_cast<Int32>(Integer(j["version"], "/preferences/version", -2147483648ll, 2147483647ll));
         if (j.contains("platformSign")) {
-            const Json& sign = j["platformSign"];
+            const JsonNode& sign = j["platformSign"];
             if (sign.is_string()) {
-                std::string s = sign.get<std::string>();
+                std::string s(sign.String());
                 if (s.size() != 2)
                     Fail("/preferences/platformSign", "must be two letters such as \"mm\", or a number");
                 prefs.platformSign = static_cast<UInt16>((static_cast<unsigned char>(s[0]) << 8) |
@@ -587,8 +599,16 @@ private:
 
 bool ParamFromJson(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* out,
                    std::string* problem) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element element;
+    // Malformed UTF-8 in a script's text reads as U+FFFD, as everywhere else in the host.
+    if (parser.parse(value.dump(-1, ' ', false, Json::error_handler_t::replace)).get(element) !=
+        simdjson::SUCCESS) {
+        *problem = "not a value a project file can hold";
+        return false;
+    }
     try {
-        ReadParam(name, value, declared, out, "");
+        ReadParam(name, JsonNode(element), declared, out, "");
         return true;
     } catch (const Problem& p) {
         *problem = p.place.empty() ? p.what : p.place + ": " + p.what;
@@ -596,35 +616,51 @@ bool ParamFromJson(const std::string& name, const Json& value, const ParamValue*
     }
 }
 
-LoadedProject ParseProject(const std::string& text, const std::string& fileName,
-                           const std::vector<LibraryPart>& builtInParts, std::string* error) {
-    LoadedProject result;
-    Json root;
+namespace {
+
+// The JSON library's own account of malformed text, with the line: only read when the fast parser refused
+// the text, so that messages stay as they have always been. Empty when the library takes the text (then
+// *normal holds it written again in the plain form the fast parser takes, such as numbers too long for a
+// 64-bit integer).
+std::string MalformedJson(const std::string& text, const std::string& fileName, std::string* normal) {
     try {
-        root = Json::parse(text);
+        *normal = Json::parse(text).dump();
+        return std::string();
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         auto at = what.find("parse error");
-        *error = fileName + ":" + LineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1) +
-                 ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at));
-        return result;
+        return fileName + ":" + LineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1) +
+               ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at));
     } catch (const Json::exception& e) { // a number out of range
         std::string what = e.what();
         auto at = what.find(']');
-        *error = fileName + ":" + LineOfOffset(text, ErrorOffset(text)) +
-                 ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
-        return result;
+        return fileName + ":" + LineOfOffset(text, ErrorOffset(text)) +
+               ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+    }
+}
+
+} // namespace
+
+LoadedProject ParseProject(const std::string& text, const std::string& fileName,
+                           const std::vector<LibraryPart>& builtInParts, std::string* error) {
+    LoadedProject result;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+        std::string normal;
+        *error = MalformedJson(text, fileName, &normal);
+        if (!error->empty()) return result;
+        if (auto err = parser.parse(normal).get(root); err != simdjson::SUCCESS) {
+            *error = fileName + ":1: invalid JSON: " + simdjson::error_message(err);
+            return result;
+        }
     }
     auto model = std::make_unique<Model>();
     try {
         Reader reader(*model, builtInParts);
-        reader.Read(root, &result);
+        reader.Read(JsonNode(root), &result);
     } catch (const Problem& p) {
         *error = fileName + ":" + p.place + ": " + p.what;
-        result.preferences.reset();
-        return result;
-    } catch (const std::exception& e) { // nlohmann's own type errors, should a check above be missing
-        *error = fileName + ": " + e.what();
         result.preferences.reset();
         return result;
     }

@@ -19,7 +19,7 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string TypeName(const Json& j) {
+std::string TypeName(const JsonNode& j) {
     if (j.is_string()) return "a text";
     if (j.is_boolean()) return "true or false";
     if (j.is_number()) return "a number";
@@ -28,13 +28,13 @@ std::string TypeName(const Json& j) {
     return "null";
 }
 
-void CheckKeys(const Json& object, const std::string& place, std::initializer_list<const char*> allowed) {
+void CheckKeys(const JsonNode& object, const std::string& place, std::initializer_list<const char*> allowed) {
     if (!object.is_object()) Fail(place, "must be an object, not " + TypeName(object));
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (const auto& [name, value] : object.Members()) {
         bool known = false;
         for (const char* key : allowed)
-            known = known || it.key() == key;
-        if (!known) Fail(place, "unknown field " + Quoted(it.key()));
+            known = known || name == key;
+        if (!known) Fail(place, "unknown field " + Quoted(std::string(name)));
     }
 }
 
@@ -45,45 +45,45 @@ std::string Child(const std::string& place, std::size_t index) {
     return place + "/" + std::to_string(index);
 }
 
-double Number(const Json& j, const std::string& place) {
-    if (j.is_number()) return j.get<double>();
+double Number(const JsonNode& j, const std::string& place) {
+    if (j.is_number()) return j.Double();
     double value = 0;
-    if (j.is_string() && ParseNumber(j.get<std::string>(), &value)) // "nan", "inf": JSON has no spelling
+    if (j.is_string() && ParseNumber(j.String(), &value)) // "nan", "inf": JSON has no spelling
         return value;
     Fail(place, "must be a number, not " + TypeName(j));
 }
 
-long long Integer(const Json& j, const std::string& place, long long low, long long high) {
+long long Integer(const JsonNode& j, const std::string& place, long long low, long long high) {
     if (!j.is_number_integer()) Fail(place, "must be a whole number, not " + TypeName(j));
-    long long value = j.get<long long>();
+    long long value = j.Integer();
     if (value < low || value > high)
         Fail(place, "must be between " + std::to_string(low) + " and " + std::to_string(high));
     return value;
 }
 
-std::string Text(const Json& j, const std::string& place) {
+std::string Text(const JsonNode& j, const std::string& place) {
     if (!j.is_string()) Fail(place, "must be a text, not " + TypeName(j));
-    return j.get<std::string>();
+    return std::string(j.String());
 }
 
-bool Bool(const Json& j, const std::string& place) {
+bool Bool(const JsonNode& j, const std::string& place) {
     if (!j.is_boolean()) Fail(place, "must be true or false, not " + TypeName(j));
-    return j.get<bool>();
+    return j.Bool();
 }
 
-const Json& List(const Json& j, const std::string& place) {
+JsonNode List(const JsonNode& j, const std::string& place) {
     if (!j.is_array()) Fail(place, "must be a list, not " + TypeName(j));
     return j;
 }
 
 // A coordinate must be finite: one NaN or infinity would spread into every drawing and sum of its story.
-double Coordinate(const Json& j, const std::string& place) {
+double Coordinate(const JsonNode& j, const std::string& place) {
     double value = Number(j, place);
     if (!std::isfinite(value)) Fail(place, "must be a finite coordinate, not " + NumberText(value));
     return value;
 }
 
-API_Coord Point(const Json& j, const std::string& place) {
+API_Coord Point(const JsonNode& j, const std::string& place) {
     if (!j.is_array() || j.size() != 2) Fail(place, "must be a point [x, y]");
     return API_Coord{Coordinate(j[0], Child(place, 0)), Coordinate(j[1], Child(place, 1))};
 }
@@ -101,10 +101,10 @@ void CheckCapacity(const ParamValue& p, const std::string& place) {
 
 // The explicit form: an object with the type and, as needed, the value, rows, columns and the other kind's
 // values.
-void ReadTypedParam(const Json& value, ParamValue* p, const std::string& place) {
+void ReadTypedParam(const JsonNode& value, ParamValue* p, const std::string& place) {
     CheckKeys(value, place, {"type", "array", "modifier", "rows", "cols", "value", "real", "text", "other"});
     if (!value.contains("type")) Fail(place, "needs a \"type\"");
-    const Json& type = value["type"];
+    const JsonNode& type = value["type"];
     bool found = false;
     bool array = false;
     if (type.is_number_integer()) {
@@ -124,7 +124,7 @@ void ReadTypedParam(const Json& value, ParamValue* p, const std::string& place) 
     p->typeMod = array ? API_ParArray : API_ParSimple;
     if (value.contains("modifier"))
         p->typeMod = static_cast<Int32>(Integer(value["modifier"], Child(place, "modifier"), 0, 1000));
-    const Json& v = value.contains("value") ? value["value"] : Json();
+    const JsonNode& v = value.contains("value") ? value["value"] : JsonNode();
     std::string vplace = Child(place, "value");
     if (IsArray(*p)) {
         List(v, vplace);
@@ -160,7 +160,7 @@ void ReadTypedParam(const Json& value, ParamValue* p, const std::string& place) 
 
 // Bare forms: a text, a number, a list of numbers or texts, or a list of rows of numbers. A declared
 // parameter's value takes its declared type, and must have its shape.
-void ReadBareParam(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
+void ReadBareParam(const std::string& name, const JsonNode& value, const ParamValue* declared, ParamValue* p,
                    const std::string& place) {
     bool wantString = value.is_string() || (value.is_array() && !value.empty() && value[0].is_string());
     bool isArray = value.is_array();
@@ -180,14 +180,14 @@ void ReadBareParam(const std::string& name, const Json& value, const ParamValue*
     p->typeMod = isArray ? API_ParArray : API_ParSimple;
     if (!isArray) {
         if (wantString)
-            p->text = FromUtf8(value.get<std::string>());
+            p->text = FromUtf8(std::string(value.String()));
         else
-            p->real = value.get<double>();
+            p->real = value.Double();
         return;
     }
     p->dim2 = 1;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const Json& cell = value[i];
+        const JsonNode& cell = value[i];
         std::string cplace = Child(place, i);
         if (wantString) {
             p->texts.push_back(FromUtf8(Text(cell, cplace)));
@@ -205,7 +205,7 @@ void ReadBareParam(const std::string& name, const Json& value, const ParamValue*
     p->dim1 = static_cast<Int32>(value.size());
 }
 
-void ReadParam(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
+void ReadParam(const std::string& name, const JsonNode& value, const ParamValue* declared, ParamValue* p,
                const std::string& place) {
     if (name.empty() || name.size() >= API_NameLen)
         Fail(place, "parameter name must have 1 to " + std::to_string(API_NameLen - 1) + " characters");
@@ -218,7 +218,7 @@ void ReadParam(const std::string& name, const Json& value, const ParamValue* dec
     CheckCapacity(*p, place);
 }
 
-Int16 ReadLayerFlags(const Json& object, const std::string& place) {
+Int16 ReadLayerFlags(const JsonNode& object, const std::string& place) {
     bool hasFlags = object.contains("flags");
     Int16 flags =
         hasFlags ? static_cast<Int16>(Integer(object["flags"], Child(place, "flags"), -32768, 65535)) : 0;

@@ -3,6 +3,7 @@
 // points turn it into "file:place: problem", so nothing leaves the reader as an exception.
 #pragma once
 
+#include "JsonNode.hpp"
 #include "ProjectFile.hpp"
 #include "ProjectFormat.hpp"
 
@@ -18,22 +19,22 @@ struct Problem {
 
 [[noreturn]] void Fail(const std::string& place, const std::string& what);
 std::string Quoted(const std::string& text);
-std::string TypeName(const Json& j);
-void CheckKeys(const Json& object, const std::string& place, std::initializer_list<const char*> allowed);
+std::string TypeName(const JsonNode& j);
+void CheckKeys(const JsonNode& object, const std::string& place, std::initializer_list<const char*> allowed);
 std::string Child(const std::string& place, const std::string& key);
 std::string Child(const std::string& place, std::size_t index);
 
-double Number(const Json& j, const std::string& place); // "nan" and "inf" texts too
-long long Integer(const Json& j, const std::string& place, long long low, long long high);
-std::string Text(const Json& j, const std::string& place);
-bool Bool(const Json& j, const std::string& place);
-const Json& List(const Json& j, const std::string& place);
-API_Coord Point(const Json& j, const std::string& place); // [x, y], both finite
+double Number(const JsonNode& j, const std::string& place); // "nan" and "inf" texts too
+long long Integer(const JsonNode& j, const std::string& place, long long low, long long high);
+std::string Text(const JsonNode& j, const std::string& place);
+bool Bool(const JsonNode& j, const std::string& place);
+JsonNode List(const JsonNode& j, const std::string& place);
+API_Coord Point(const JsonNode& j, const std::string& place); // [x, y], both finite
 
 // One parameter value; declared: the library part's declaration, whose type a bare value takes.
-void ReadParam(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* p,
+void ReadParam(const std::string& name, const JsonNode& value, const ParamValue* declared, ParamValue* p,
                const std::string& place);
-Int16 ReadLayerFlags(const Json& object, const std::string& place);
+Int16 ReadLayerFlags(const JsonNode& object, const std::string& place);
 
 // Places in the text, for malformed JSON.
 std::string LineOfOffset(const std::string& text, std::size_t offset);
