@@ -427,11 +427,17 @@ bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
     for (auto& [slot, image] : step.elements) {
         Element& current = *elements[slot];
         bool wasAlive = current.IsAlive();
-        std::swap(current, image);
+        // The image is copied into the element's own storage rather than swapped in: the project keeps its
+        // memory where it was, and what the next action reads is not spread over the blocks the step made.
+        Element previous = current;
+        current = image;
         MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
-        std::swap(current.holder, image.holder);
-        std::swap(current.observed, image.observed);
+        current.holder = std::move(previous.holder);
+        current.observed = previous.observed;
+        previous.holder = std::move(image.holder);
+        previous.observed = image.observed;
+        image = std::move(previous);
         if (wasAlive && !current.IsAlive())
             NoteDeleted(current.guid); // readable links until the undo's batch ends, as for a deletion
         if (restored == nullptr) continue;

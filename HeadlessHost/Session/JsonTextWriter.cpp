@@ -23,7 +23,14 @@ void JsonTextWriter::BeforeValue() {
     Indent(hasItems.size());
 }
 
+void JsonTextWriter::Flush() {
+    if (stream == nullptr || buffer.empty()) return;
+    stream->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    buffer.clear();
+}
+
 void JsonTextWriter::Open(char bracket) {
+    MaybeFlush();
     BeforeValue();
     out->push_back(bracket);
     hasItems.push_back(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@ namespace Headless {
 class JsonTextWriter {
 public:
     explicit JsonTextWriter(std::string* out) : out(out) {}
+    // Streams to the file: the text goes out in blocks of about a mebibyte, so a whole project never
+    // stands in memory as text.
+    explicit JsonTextWriter(std::ostream* stream) : out(&buffer), stream(stream) {}
+    ~JsonTextWriter() { Flush(); }
+    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+    void Flush();
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -32,7 +40,13 @@ private:
     void Escaped(std::string_view text);
     void Indent(std::size_t depth);
 
+    void MaybeFlush() {
+        if (stream != nullptr && buffer.size() >= (std::size_t{1} << 20)) Flush();
+    }
+
     std::string* out;
+    std::string buffer;
+    std::ostream* stream = nullptr;
     std::vector<bool> hasItems; // one per open object or array
     bool afterKey = false;
 };

@@ -539,14 +539,18 @@ Json ProjectToJson(const Model& model, const StoredPreferences* preferences) {
 
 bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
                      std::string* error) {
-    std::string text = ProjectText(model, preferences);
-    text.push_back('\n');
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
         *error = path + ": cannot write the project file";
         return false;
     }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    {
+        JsonTextWriter w(&file);
+        WriteProject(w, model, preferences);
+        w.Flush();
+    }
+    file << "\n";
+    file.flush();
     if (!file) {
         *error = path + ": writing the project file failed";
         return false;

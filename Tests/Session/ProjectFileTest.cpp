@@ -334,8 +334,14 @@ TEST(ProjectFile, LabelParametersOfAnotherTypeThanDeclaredReadBackUnchanged) {
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[1].type, APIParT_RealNum) << "not the declared length";
     EXPECT_EQ(ProjectText(*again.model, nullptr), written);
-    // The direct writer lays its text out as the JSON library does.
+    // The direct writer lays its text out as the JSON library does, and a save streams the same text.
     EXPECT_EQ(Json::parse(written).dump(2), written);
+    const std::string path = ::testing::TempDir() + "typed-label-saved.json";
+    ASSERT_TRUE(SaveProjectFile(path, *again.model, nullptr, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), written + "\n");
 }
 
 // A saved project with an element added by hand, without a GUID, before the elements that have theirs: the
