@@ -1,6 +1,7 @@
 // ProjectReader.cpp - reads a project file into a new model: the document's structure, references between
 // elements resolved once every element is there, and refusals with the file and the place.
 #include "JsonNode.hpp"
+#include "ProjectChunks.hpp"
 #include "ProjectReading.hpp"
 
 #include "NumberText.hpp"
@@ -20,7 +21,11 @@ using namespace ProjectReading;
 
 class Reader {
 public:
-    Reader(Model& model, const std::vector<LibraryPart>& builtIns) : model(model), builtIns(builtIns) {}
+    // chunks: the file's element items, to be parsed one by one with itemParser; null when the whole file
+    // was parsed at once (its lists are then in the document).
+    Reader(Model& model, const std::vector<LibraryPart>& builtIns, const std::string& text,
+           const ProjectChunks* chunks, simdjson::dom::parser& itemParser)
+        : model(model), builtIns(builtIns), text(text), chunks(chunks), itemParser(itemParser) {}
 
     void Read(const JsonNode& root, LoadedProject* result) {
         CheckKeys(root, "/",
@@ -58,8 +63,12 @@ public:
         else
             ReadLibrary(nullptr);
         if (auto j = get("defaults")) ReadDefaults(*j);
-        for (const char* key : {"zones", "labels", "walls"})
-            if (auto j = get(key)) ReadElements(*j, std::string("/") + key);
+        for (const char* key : {"zones", "labels", "walls"}) {
+            if (chunks != nullptr && chunks->lists.count(key) != 0)
+                ReadElementItems(chunks->lists.at(key), std::string("/") + key);
+            else if (auto j = get(key))
+                ReadElements(*j, std::string("/") + key);
+        }
         ResolveReferences();
         if (auto j = get("selection")) {
             List(*j, "/selection");
@@ -75,19 +84,24 @@ public:
 private:
     Model& model;
     const std::vector<LibraryPart>& builtIns;
+    const std::string& text;
+    const ProjectChunks* chunks;
+    simdjson::dom::parser& itemParser;
     std::unordered_map<std::string, API_Guid> byId;
     std::unordered_map<API_Guid, std::string> placeOf;
     std::unordered_map<std::string, API_Guid> groups;
     std::vector<std::pair<JsonNode, std::string>> refusedRefs;
+    // References are resolved once every element is there; they are kept as JSON text, since the parsed
+    // item they stand in is gone by then.
     struct PendingLinks {
         API_Guid from;
-        JsonNode links;
+        std::string links;
         std::string place;
     };
     std::vector<PendingLinks> pendingLinks;
     struct PendingParent {
         API_Guid label;
-        JsonNode ref;
+        std::string ref;
         std::string place;
     };
     std::vector<PendingParent> pendingParents;
@@ -100,6 +114,12 @@ private:
             API_Guid guid = APIGuidFromString(std::string(object[key].String()).c_str());
             if (guid != APINULLGuid) model.ReserveGuid(guid);
         };
+        if (chunks != nullptr)
+            for (const ProjectChunks::Span& item : chunks->allItems) {
+                JsonNode entry = ParseItem(item);
+                reserve(entry, "guid");
+                reserve(entry, "group");
+            }
         for (const char* list : {"zones", "labels", "walls", "library"}) {
             if (!root.contains(list) || !root[list].is_array()) continue;
             JsonNode entries = root[list];
@@ -318,16 +338,36 @@ private:
             ReadElement(j["label"], "/defaults/label", API_LabelID, &model.labelDefault, true);
     }
 
+    // One item of the file, parsed on its own (it was checked whole before reading began). Valid until
+    // the next.
+    JsonNode ParseItem(const ProjectChunks::Span& item) {
+        simdjson::dom::element element;
+        if (itemParser.parse(text.data() + item.first, item.second - item.first).get(element) !=
+            simdjson::SUCCESS)
+            Fail(std::to_string(item.first), "the item no longer parses"); // checked before: cannot happen
+        return JsonNode(element);
+    }
+
+    void ReadElementItems(const std::vector<ProjectChunks::Span>& items, const std::string& place) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ReadListItem(ParseItem(items[i]), place, i);
+    }
+
     void ReadElements(const JsonNode& j, const std::string& place) {
         List(j, place);
+        for (std::size_t i = 0; i < j.size(); ++i)
+            ReadListItem(j[i], place, i);
+    }
+
+    void ReadListItem(const JsonNode& item, const std::string& place, std::size_t i) {
         API_ElemTypeID type = place == "/zones" ? API_ZoneID : place == "/labels" ? API_LabelID : API_WallID;
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        {
             Element element;
             std::string ep = Child(place, i);
-            if (j[i].is_object() && j[i].contains("id") && j[i]["id"].is_string())
-                ep += " (" + std::string(ElementKind(type)) + " " + Quoted(std::string(j[i]["id"].String())) +
+            if (item.is_object() && item.contains("id") && item["id"].is_string())
+                ep += " (" + std::string(ElementKind(type)) + " " + Quoted(std::string(item["id"].String())) +
                       ")";
-            ReadElement(j[i], ep, type, &element, false);
+            ReadElement(item, ep, type, &element, false);
             if (!element.id.empty() && byId.count(element.id)) Fail(ep, "duplicate id " + Quoted(element.id));
             if (element.guid != APINULLGuid && placeOf.count(element.guid))
                 Fail(ep,
@@ -413,7 +453,7 @@ private:
         if (has("links")) {
             if (e->guid == APINULLGuid)
                 e->guid = model.NewGuid(); // the links are resolved once every element has its GUID
-            pendingLinks.push_back({e->guid, List(j["links"], at("links")), at("links")});
+            pendingLinks.push_back({e->guid, List(j["links"], at("links")).dump(), at("links")});
         }
     }
 
@@ -502,8 +542,8 @@ private:
             e->endC = Point(points[2], Child(at("points"), 2));
         }
         if (j.contains("parent"))
-            pendingParents.push_back(
-                {e->guid == APINULLGuid ? (e->guid = model.NewGuid()) : e->guid, j["parent"], at("parent")});
+            pendingParents.push_back({e->guid == APINULLGuid ? (e->guid = model.NewGuid()) : e->guid,
+                                      j["parent"].dump(), at("parent")});
     }
 
     void ReadWall(const JsonNode& j, const std::string& place, Element* e) {
@@ -523,8 +563,13 @@ private:
     }
 
     void ResolveReferences() {
+        auto parse = [&](const std::string& json) {
+            simdjson::dom::element element;
+            if (itemParser.parse(json).get(element) != simdjson::SUCCESS) return JsonNode();
+            return JsonNode(element);
+        };
         for (const PendingParent& p : pendingParents) {
-            API_Guid parent = Resolve(p.ref, p.place);
+            API_Guid parent = Resolve(parse(p.ref), p.place);
             if (parent == p.label) Fail(p.place, "a label cannot be attached to itself");
             Element& label = *model.FindAlive(p.label);
             label.parent = parent;
@@ -532,8 +577,9 @@ private:
         }
         for (const PendingLinks& pending : pendingLinks) {
             Element& from = model.Edit(pending.from); // marks its links for the reverse-link index
-            for (std::size_t i = 0; i < pending.links.size(); ++i) {
-                const JsonNode& link = pending.links[i];
+            const JsonNode links = parse(pending.links);
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                const JsonNode& link = links[i];
                 std::string place = Child(pending.place, i);
                 Link made{APINULLGuid, 0};
                 if (link.is_object()) {
@@ -641,23 +687,51 @@ std::string MalformedJson(const std::string& text, const std::string& fileName, 
 
 } // namespace
 
+namespace {
+
+// Parses the file for reading: cut into its frame and items when it can be (every item checked here, so
+// that malformed text anywhere is refused before anything is read, as a whole parse would), else whole.
+// Empty on success, else the refusal.
+std::string ParseForReading(const std::string& text, const std::string& fileName,
+                            simdjson::dom::parser& parser, simdjson::dom::parser& itemParser,
+                            ProjectChunks* chunks, bool* cut, simdjson::dom::element* root) {
+    *cut = CutProject(text, chunks);
+    if (*cut) {
+        bool sound = parser.parse(chunks->frame).get(*root) == simdjson::SUCCESS;
+        for (std::size_t i = 0; sound && i < chunks->allItems.size(); ++i) {
+            const ProjectChunks::Span& item = chunks->allItems[i];
+            simdjson::dom::element element;
+            sound = itemParser.parse(text.data() + item.first, item.second - item.first).get(element) ==
+                    simdjson::SUCCESS;
+        }
+        if (sound) return std::string();
+        *cut = false;
+        *chunks = ProjectChunks();
+    }
+    if (parser.parse(text).get(*root) == simdjson::SUCCESS) return std::string();
+    std::string normal;
+    std::string refusal = MalformedJson(text, fileName, &normal);
+    if (!refusal.empty()) return refusal;
+    if (auto err = parser.parse(normal).get(*root); err != simdjson::SUCCESS)
+        return fileName + ":1: invalid JSON: " + simdjson::error_message(err);
+    return std::string();
+}
+
+} // namespace
+
 LoadedProject ParseProject(const std::string& text, const std::string& fileName,
                            const std::vector<LibraryPart>& builtInParts, std::string* error) {
     LoadedProject result;
     simdjson::dom::parser parser;
+    simdjson::dom::parser itemParser;
+    ProjectChunks chunks;
+    bool cut = false;
     simdjson::dom::element root;
-    if (parser.parse(text).get(root) != simdjson::SUCCESS) {
-        std::string normal;
-        *error = MalformedJson(text, fileName, &normal);
-        if (!error->empty()) return result;
-        if (auto err = parser.parse(normal).get(root); err != simdjson::SUCCESS) {
-            *error = fileName + ":1: invalid JSON: " + simdjson::error_message(err);
-            return result;
-        }
-    }
+    *error = ParseForReading(text, fileName, parser, itemParser, &chunks, &cut, &root);
+    if (!error->empty()) return result;
     auto model = std::make_unique<Model>();
     try {
-        Reader reader(*model, builtInParts);
+        Reader reader(*model, builtInParts, text, cut ? &chunks : nullptr, itemParser);
         reader.Read(JsonNode(root), &result);
     } catch (const Problem& p) {
         *error = fileName + ":" + p.place + ": " + p.what;

@@ -244,6 +244,26 @@ TEST(ProjectFile, NumberTooLargeForADoubleNamesTheLine) {
     EXPECT_EQ(error.rfind("huge.json:2: invalid JSON: number overflow parsing '1e999'", 0), 0u) << error;
 }
 
+// Elements are parsed one at a time, yet a file is refused for malformed text anywhere before any of its
+// elements is read, and text the fast parser does not take (a whole number beyond 64 bits) is read as the
+// JSON library reads it.
+TEST(ProjectFile, MalformedTextAnywhereComesBeforeTheElementsProblems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"zones": [{"id": "Z1", "story": 9}, {"id": "Z2",, }]})", "in.json:1: invalid JSON: parse error"},
+        {R"({"zones": [{"id": "Z1", "story": 9}], "walls": [{"id": "W1"} {"id": "W2"}]})",
+         "in.json:1: invalid JSON: parse error"},
+        {R"({"zones": [{"id": "Z1", "vertexIds": [123456789012345678901234]}]})",
+         "in.json:/zones/0 (zone \"Z1\")/vertexIds/0: must be a whole number, not a number"},
+        {R"({"zones": [{"id": "Z1"}], "zones": 3})", "in.json:/zones: must be a list, not a number"},
+    };
+    for (const auto& [file, message] : cases) {
+        std::string error;
+        LoadedProject p = ParseProject(file, "in.json", {}, &error);
+        EXPECT_FALSE(p.model) << file;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << file << "\n" << error;
+    }
+}
+
 // What a project file may hold at the host's limits; each accepted file also reads back from its writing.
 TEST(ProjectFile, InputsAtTheHostsLimitsAreReadOrRefusedWithTheirPlace) {
     auto zone = [](const std::string& params, const std::string& more = "") {
