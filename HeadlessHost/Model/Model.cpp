@@ -104,7 +104,9 @@ std::array<double, 5> DeriveZoneAreas(const std::vector<API_Coord>& polygon,
 struct Model::Step {
     std::string name;
     std::vector<std::pair<std::size_t, Element>> elements; // slot in Model::elements, image
-    std::unordered_map<std::size_t, std::size_t> touched;  // slot -> position in elements
+    // Per image: it holds only the element's links (the step changed nothing else of it, so far).
+    std::vector<bool> linksOnly;
+    std::unordered_map<std::size_t, std::size_t> touched; // slot -> position in elements
     std::vector<std::pair<API_AttributeIndex, std::optional<Layer>>> layers;
     std::vector<std::pair<API_AttributeIndex, std::optional<ZoneCategory>>> categories;
     std::optional<API_AttributeIndex> layerCombination;
@@ -227,6 +229,7 @@ Element& Model::Add(Element element) {
         stub.links.clear();
         openStep->touched.emplace(slot, openStep->elements.size());
         openStep->elements.emplace_back(slot, std::move(stub));
+        openStep->linksOnly.push_back(false);
     }
     elements.push_back(std::make_unique<Element>(std::move(element)));
     if (!elements.back()->links.empty()) MarkLinksDirty(slot);
@@ -234,9 +237,39 @@ Element& Model::Add(Element element) {
 }
 
 void Model::Record(std::size_t slot) {
-    if (!openStep || openStep->touched.count(slot) != 0) return;
+    if (!openStep) return;
+    if (auto it = openStep->touched.find(slot); it != openStep->touched.end()) {
+        if (!openStep->linksOnly[it->second]) return;
+        // The links changed first: the whole image is the element now with the links it had then.
+        Element& image = openStep->elements[it->second].second;
+        Element whole = *elements[slot];
+        whole.links = std::move(image.links);
+        image = std::move(whole);
+        openStep->linksOnly[it->second] = false;
+        return;
+    }
     openStep->touched.emplace(slot, openStep->elements.size());
     openStep->elements.emplace_back(slot, *elements[slot]);
+    openStep->linksOnly.push_back(false);
+}
+
+void Model::RecordLinks(std::size_t slot) {
+    if (!openStep || openStep->touched.count(slot) != 0) return;
+    Element image;
+    image.guid = elements[slot]->guid;
+    image.links = elements[slot]->links;
+    openStep->touched.emplace(slot, openStep->elements.size());
+    openStep->elements.emplace_back(slot, std::move(image));
+    openStep->linksOnly.push_back(true);
+}
+
+Element& Model::EditLinks(const API_Guid& guid) {
+    const std::size_t* found = byGuid.Find(guid);
+    if (found == nullptr) throw std::out_of_range("Model::EditLinks: no element with that GUID");
+    const std::size_t slot = *found;
+    RecordLinks(slot);
+    MarkLinksDirty(slot);
+    return *elements[slot];
 }
 
 Element& Model::Edit(const API_Guid& guid) {
@@ -287,7 +320,7 @@ void Model::PurgeDeletedLinks() {
         const Element* element = Find(guid);
         if (element == nullptr || element->IsAlive()) continue; // brought back in the meantime
         gone.push_back(guid);
-        if (!element->links.empty()) Edit(guid).links.clear();
+        if (!element->links.empty()) EditLinks(guid).links.clear();
     }
     deletedSincePurge.clear();
     pendingPurge.clear();
@@ -300,7 +333,7 @@ void Model::PurgeDeletedLinks() {
             const Element& element = *elements[slot];
             if (!element.IsAlive() || std::none_of(element.links.begin(), element.links.end(), dead))
                 continue;
-            Record(slot);
+            RecordLinks(slot);
             auto& links = elements[slot]->links;
             links.erase(std::remove_if(links.begin(), links.end(), dead), links.end());
         }
@@ -424,8 +457,16 @@ bool Model::InStep() const {
 }
 
 bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
-    for (auto& [slot, image] : step.elements) {
+    for (std::size_t i = 0; i < step.elements.size(); ++i) {
+        auto& [slot, image] = step.elements[i];
         Element& current = *elements[slot];
+        if (step.linksOnly[i]) {
+            std::swap(current.links, image.links);
+            MarkLinksDirty(slot);
+            if (restored != nullptr && current.IsAlive())
+                restored->push_back(Restored{current.guid, RestoredLinks});
+            continue;
+        }
         bool wasAlive = current.IsAlive();
         // The image is copied into the element's own storage rather than swapped in: the project keeps its
         // memory where it was, and what the next action reads is not spread over the blocks the step made.

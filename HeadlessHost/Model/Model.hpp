@@ -157,6 +157,10 @@ public:
     Element& Add(Element element);
     // The element to change, after recording its before-image in the open undo step.
     Element& Edit(const API_Guid& guid);
+    // The element whose links (and nothing else) are to change: the open step records only its links, a
+    // small image where a whole one would copy every parameter. A later Edit in the same step records the
+    // rest.
+    Element& EditLinks(const API_Guid& guid);
     API_Guid NewGuid(); // never an element's GUID nor a reserved one
     // Keeps NewGuid from making this GUID: a reader reserves every GUID its file gives before it makes any.
     void ReserveGuid(const API_Guid& guid);
@@ -248,6 +252,7 @@ private:
     std::vector<bool> isLinksDirty; // by slot
     void MarkLinksDirty(std::size_t slot);
     void Record(std::size_t slot);
+    void RecordLinks(std::size_t slot);
     bool SwapStep(Step& step, std::vector<Restored>* restored);
     std::vector<std::unique_ptr<Step>> undoSteps;
     std::vector<std::unique_ptr<Step>> redoSteps;

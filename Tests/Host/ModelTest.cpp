@@ -160,6 +160,33 @@ TEST_F(ModelTest, PurgeDropsEveryLinkIntoADeletedElementAndUndoBringsThemBack) {
     }
 }
 
+// A step that first changes only an element's links keeps a small image of them; a later change of the
+// element in the same step still takes back both.
+TEST_F(ModelTest, LinkChangesAndLaterEditsOfOneStepAreTakenBackTogether) {
+    Headless::Model& model = TheModel();
+    API_Guid room = AddZone("room");
+    API_Guid stamp = AddLabel("stamp");
+    API_Guid other = AddZone("other");
+    model.BeginStep("Relink");
+    model.EditLinks(room).links.push_back(Headless::Link{stamp, 0});
+    model.EditLinks(other).links.push_back(Headless::Link{stamp, 0});
+    model.Edit(other).name = u"Hall";
+    model.EditLinks(other).links.push_back(Headless::Link{room, 0});
+    model.EndStep();
+    std::vector<Headless::Model::Restored> restored;
+    ASSERT_TRUE(model.Undo(&restored, nullptr));
+    EXPECT_TRUE(Element(room).links.empty());
+    EXPECT_TRUE(Element(other).links.empty());
+    EXPECT_EQ(Element(other).name, u"");
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].what, Headless::Model::RestoredLinks);
+    EXPECT_EQ(restored[1].what, Headless::Model::RestoredChanged);
+    ASSERT_TRUE(model.Redo(nullptr, nullptr));
+    EXPECT_EQ(Element(room).links, (std::vector<Headless::Link>{{stamp, 0}}));
+    EXPECT_EQ(Element(other).links, (std::vector<Headless::Link>{{stamp, 0}, {room, 0}}));
+    EXPECT_EQ(Element(other).name, u"Hall");
+}
+
 TEST(ModelSelection, EachElementOnceInTheOrderSelected) {
     Headless::Model model;
     API_Guid a = model.NewGuid(), b = model.NewGuid(), c = model.NewGuid();
