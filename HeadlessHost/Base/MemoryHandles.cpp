@@ -69,13 +69,13 @@ struct BlockPool {
 };
 thread_local BlockPool pool;
 
-void* TakePooled(std::size_t bytes) {
+void* TakePooled(std::size_t bytes, bool clear = true) {
     if (PooledBlocksPerSize == 0 || bytes > LargestPooledBlock) return nullptr;
     std::vector<void*>* list = pool.ListFor(bytes, false);
     if (list == nullptr || list->empty()) return nullptr;
     void* block = list->back();
     list->pop_back();
-    std::memset(block, 0, bytes);
+    if (clear) std::memset(block, 0, bytes);
     return block;
 }
 
@@ -134,6 +134,19 @@ void BMKillHandle(GSHandle* handle) {
 }
 
 namespace Headless {
+
+GSHandle AllocateHandleUncleared(GSSize nBytes) {
+    if (nBytes < 0) return nullptr;
+    const std::size_t total = sizeof(HandleBlock) + static_cast<std::size_t>(nBytes);
+    void* memory = TakePooled(total, false);
+    if (memory == nullptr) memory = std::malloc(total);
+    if (memory == nullptr) return nullptr;
+    auto* block = static_cast<HandleBlock*>(memory);
+    block->master = block->Inline();
+    block->size = nBytes;
+    ++liveHandles;
+    return &block->master;
+}
 
 Int64 LiveHandleCount() {
     return liveHandles.load();
