@@ -1,5 +1,9 @@
 // ProjectReader.cpp - reads a project file into a new model: the document's structure, references between
 // elements resolved once every element is there, and refusals with the file and the place.
+//
+// About 750 lines, one class: every part of the reader shares its state (ids and places met, groups,
+// references waiting for their elements), and cutting it would hand that state around; single values and
+// parameters are in ProjectReading.cpp, the cut into items in ProjectChunks.cpp.
 #include "JsonNode.hpp"
 #include "ProjectChunks.hpp"
 #include "ProjectReading.hpp"
