@@ -67,14 +67,34 @@ private:
 };
 
 const char* const SizeOrder[] = {"S", "M", "L", "XL"};
-const char* const Operations[] = {"LoadProject",          "PerTopSumsBaseline",    "CheckAllRooms",
-                                  "CreateStampsOneFloor", "CreateStampsAllFloors", "UpdateAllStamps",
-                                  "RoomAreaChange",       "RoomTopIdChange",       "NewRoom",
-                                  "StampTopIdEdit",       "Copy100Rooms",          "DeleteRoom",
+const char* const Operations[] = {"LoadProject",
+                                  "OpenAndSave",
+                                  "MainJob",
+                                  "PerTopSumsBaseline",
+                                  "PerTopWriteFloor",
+                                  "CheckAllRooms",
+                                  "CreateStampsOneFloor",
+                                  "CreateStampsAllFloors",
+                                  "UpdateAllStamps",
+                                  "RoomAreaChange",
+                                  "RoomAreaChangeAfterUndo",
+                                  "RoomTopIdChange",
+                                  "RoomTopIdChangeAfterUndo",
+                                  "NewRoom",
+                                  "NewRoomAfterUndo",
+                                  "StampTopIdEdit",
+                                  "StampTopIdEditAfterUndo",
+                                  "Copy100Rooms",
+                                  "Copy100RoomsAfterUndo",
+                                  "DeleteRoom",
+                                  "DeleteRoomAfterUndo",
                                   "PaletteRefill10k"};
-// Whole-project operations: their growth is held to n^1.1 and their time set against the baseline.
-const char* const WholeProject[] = {"LoadProject", "CheckAllRooms", "CreateStampsAllFloors",
-                                    "UpdateAllStamps"};
+// Whole-project operations: their growth is held to n^1.1 and their time set against the two floors.
+const char* const WholeProject[] = {"LoadProject",   "OpenAndSave",           "MainJob",
+                                    "CheckAllRooms", "CreateStampsAllFloors", "UpdateAllStamps"};
+// The live edits, each measured fresh and after an update and its undo.
+const char* const LiveEdits[] = {"RoomAreaChange", "NewRoom",        "Copy100Rooms",
+                                 "DeleteRoom",     "StampTopIdEdit", "RoomTopIdChange"};
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -142,6 +162,58 @@ void Table(std::ostream& out, const Figures& figures, const std::vector<std::str
     out << "\n";
 }
 
+std::string Verdict(bool known, bool met) {
+    return !known ? "-" : met ? "yes" : "no";
+}
+
+// Every goal with its measured figure: nothing left out, a missing figure shown as "-".
+void WriteGoals(std::ostream& out, const Figures& figures) {
+    out << "\n## Goals (L unless said, one core)\n\n| goal | measured | met |\n|---|---:|---|\n";
+    auto ms = [&](const char* op, const char* size) -> const Figure* { return Find(figures, op, size); };
+    auto row = [&](const std::string& what, const Figure* f, double limit) {
+        out << "| " << what << " | " << (f ? Milliseconds(f->ms) + " ms" : "-") << " | "
+            << Verdict(f != nullptr, f != nullptr && f->ms < limit) << " |\n";
+    };
+    for (const char* op : LiveEdits)
+        for (const char* state : {"", "AfterUndo"}) {
+            const std::string name = std::string(op) + state;
+            row(name + " < 10 ms", ms(name.c_str(), "L"), 10);
+            row(name + " at XL < 30 ms", ms(name.c_str(), "XL"), 30);
+        }
+    for (const char* size : {"L", "XL"}) {
+        const Figure* update = ms("UpdateAllStamps", size);
+        const Figure* floor = ms("PerTopWriteFloor", size);
+        const bool known = update != nullptr && floor != nullptr && floor->ms > 0;
+        out << "| UpdateAllStamps within 10× PerTopWriteFloor at " << size << " | "
+            << (known ? Fixed(update->ms / floor->ms, 1) + "×" : "-") << " | "
+            << Verdict(known, known && update->ms <= 10 * floor->ms) << " |\n";
+    }
+    row("CreateStampsOneFloor < 30 ms", ms("CreateStampsOneFloor", "L"), 30);
+    row("OpenAndSave < 600 ms", ms("OpenAndSave", "L"), 600);
+    row("OpenAndSave at XL < 1500 ms", ms("OpenAndSave", "XL"), 1500);
+    row("MainJob < 1500 ms", ms("MainJob", "L"), 1500);
+    if (const Figure* job = ms("MainJob", "L")) {
+        const double mib = Counter(*job, "peak_KiB") / 1024.0;
+        out << "| MainJob peak heap < 250 MiB | " << Fixed(mib, 0) << " MiB | " << Verdict(true, mib < 250)
+            << " |\n";
+    } else {
+        out << "| MainJob peak heap < 250 MiB | - | - |\n";
+    }
+    const std::string floorSums =
+        Exponent(ms("PerTopSumsBaseline", "L"), ms("PerTopSumsBaseline", "XL"), false);
+    const std::string floorWrite = Exponent(ms("PerTopWriteFloor", "L"), ms("PerTopWriteFloor", "XL"), false);
+    for (const char* op : WholeProject) {
+        const std::string e = Exponent(ms(op, "L"), ms(op, "XL"), false);
+        out << "| " << op << " grows ≤ n^1.1 L→XL | " << e << " (floors " << floorSums << ", " << floorWrite
+            << ") | " << Verdict(e != "-", e != "-" && std::stod(e) <= 1.1) << " |\n";
+    }
+    if (const Figure* f = ms("LoadProject", "L")) {
+        const double perRoom = Counter(*f, "held_B_per_room");
+        out << "| loaded project < 2 KB per room | " << Fixed(perRoom, 0) << " B | "
+            << Verdict(true, perRoom < 2048) << " |\n";
+    }
+}
+
 void WriteReport(std::ostream& out, const Figures& figures, const std::string& command) {
     std::vector<std::string> sizes;
     for (const char* size : SizeOrder)
@@ -176,56 +248,28 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::string& c
             << Exponent(m, l, true) << " | " << Exponent(l, xl, true) << " |\n";
     }
 
-    out << "\n## Ratio to the bare per-TOP sums (same size, same run)\n\n";
-    TableHeader(out, "operation", sizes);
-    for (const char* op : WholeProject) {
-        out << "| " << op << " |";
-        for (const std::string& size : sizes) {
-            const Figure* f = Find(figures, op, size);
-            const Figure* base = Find(figures, "PerTopSumsBaseline", size);
-            out << " "
-                << (f != nullptr && base != nullptr && base->ms > 0 ? Fixed(f->ms / base->ms, 0) + "×" : "-")
-                << " |";
+    for (const char* floor : {"PerTopSumsBaseline", "PerTopWriteFloor"}) {
+        out << "\n## Ratio to " << floor << " (same size, same run)\n\n";
+        TableHeader(out, "operation", sizes);
+        for (const char* op : WholeProject) {
+            out << "| " << op << " |";
+            for (const std::string& size : sizes) {
+                const Figure* f = Find(figures, op, size);
+                const Figure* base = Find(figures, floor, size);
+                out << " "
+                    << (f != nullptr && base != nullptr && base->ms > 0 ? Fixed(f->ms / base->ms, 1) + "×"
+                                                                        : "-")
+                    << " |";
+            }
+            out << "\n";
         }
-        out << "\n";
     }
-
     out << "\n## Memory of the loaded project\n\n| size | heap held per room (bytes) |\n|---|---:|\n";
     for (const std::string& size : sizes)
         if (const Figure* f = Find(figures, "LoadProject", size))
             out << "| " << size << " | " << Fixed(Counter(*f, "held_B_per_room"), 0) << " |\n";
 
-    out << "\n## Targets at size L\n\n| target | measured | met |\n|---|---:|---|\n";
-    struct Target {
-        const char* what;
-        const char* op;
-        double limitMs;
-    };
-    const Target targets[] = {{"a room's area change < 20 ms", "RoomAreaChange", 20},
-                              {"a new room < 20 ms", "NewRoom", 20},
-                              {"a stamp's TOP ID edit < 20 ms", "StampTopIdEdit", 20},
-                              {"updating all stamps < 2 s", "UpdateAllStamps", 2000},
-                              {"creating the stamps of one floor < 50 ms", "CreateStampsOneFloor", 50}};
-    for (const Target& target : targets) {
-        const Figure* f = Find(figures, target.op, "L");
-        out << "| " << target.what << " | " << (f ? Milliseconds(f->ms) + " ms" : "-") << " | "
-            << (f ? (f->ms < target.limitMs ? "yes" : "no") : "-") << " |\n";
-    }
-    for (const char* op : WholeProject) {
-        const std::string e = Exponent(Find(figures, op, "M"), Find(figures, op, "L"), false);
-        const std::string e2 = Exponent(Find(figures, op, "L"), Find(figures, op, "XL"), false);
-        const double worst = std::max(e == "-" ? 0.0 : std::stod(e), e2 == "-" ? 0.0 : std::stod(e2));
-        out << "| " << op << " grows ≤ n^1.1 | M→L " << e << ", L→XL " << e2 << " | "
-            << (e == "-"       ? "-"
-                : worst <= 1.1 ? "yes"
-                               : "no")
-            << " |\n";
-    }
-    if (const Figure* f = Find(figures, "LoadProject", "L")) {
-        const double perRoom = Counter(*f, "held_B_per_room");
-        out << "| loaded project < 2 KB per room | " << Fixed(perRoom, 0) << " B | "
-            << (perRoom < 2048 ? "yes" : "no") << " |\n";
-    }
+    WriteGoals(out, figures);
     out << "\nPeak resident memory of the whole run: " << PeakResidentKiB() / 1024 << " MiB\n";
 }
 

@@ -124,7 +124,7 @@ const std::string& World::ProjectText(const BuildingPlan& plan) {
     if (textName != plan.name) {
         Headless::Model model;
         FillBuilding(model, plan);
-        text = Headless::ProjectToJson(model, nullptr).dump();
+        text = Headless::ProjectText(model, nullptr);
         textName = plan.name;
     }
     return text;
@@ -293,6 +293,9 @@ void UndoBackTo(std::size_t depth) {
     Headless::Model& model = Host::Get().model();
     for (std::size_t now = UndoDepth(); now > depth && model.Undo(nullptr, nullptr); --now) {
     }
+    // The links into what the undo removed go now, as the undo's own batch would drop them: no later timed
+    // action pays for them.
+    model.PurgeDeletedLinks();
 }
 
 } // namespace Bench

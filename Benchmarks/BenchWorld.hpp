@@ -100,7 +100,8 @@ void DeleteRoom(const API_Guid& room);
 // The number of undo steps of the open project.
 std::size_t UndoDepth();
 // Takes back the steps made since the depth was read, without telling the add-on: the model returns to its
-// earlier state. An action that left no step is not undone (nor is the step before it).
+// earlier state, and the links into elements the undo removed are purged. An action that left no step is
+// not undone (nor is the step before it).
 void UndoBackTo(std::size_t depth);
 
 // A string parameter of an element, empty when missing.

@@ -115,13 +115,39 @@ Headless::Element MakeRoom(const RoomKind& kind, short storey, std::u16string nu
     return room;
 }
 
-Headless::ParamValue TopIdParam(const std::u16string& topId) {
+Headless::ParamValue Param(const char* name, API_AddParID type, double real, const char16_t* text = u"") {
     Headless::ParamValue param;
-    param.name = "stApartmentId";
-    param.type = APIParT_CString;
+    param.name = name;
+    param.type = type;
     param.typeMod = API_ParSimple;
-    param.text = topId;
+    param.real = real;
+    param.text = text;
     return param;
+}
+
+// A zone stamp's parameters as real ones carry them: finishes, heights, use and fire data, a dozen and more,
+// with the TOP ID among them (not first, so that a lookup by name walks past others). topId empty: a zone
+// stamp without stApartmentId.
+Headless::ParamList ZoneStampParams(const RoomKind& kind, const std::u16string& topId, double height) {
+    const bool wet = kind.category == WetRoom;
+    Headless::ParamList params = {
+        Param("stRoomHeight", APIParT_Length, height),
+        Param("stFloorLevel", APIParT_Length, 0.0),
+        Param("stFloorFinish", APIParT_CString, 0, wet ? u"Tiles" : u"Oak parquet"),
+        Param("stWallFinish", APIParT_CString, 0, wet ? u"Tiles to 2.0 m" : u"Paint"),
+        Param("stCeilingFinish", APIParT_CString, 0, u"Paint"),
+        Param("stUsage", APIParT_CString, 0, kind.name),
+        Param("stOccupants", APIParT_Integer, kind.category == Common ? 0 : 2),
+        Param("stHeated", APIParT_Boolean, kind.reducedFactor < 1.0 ? 0 : 1),
+        Param("stVentilation", APIParT_CString, 0, wet ? u"Exhaust" : u"Natural"),
+        Param("stFireCompartment", APIParT_CString, 0, u"BA-2"),
+        Param("stAcousticClass", APIParT_CString, 0, u"B"),
+        Param("stSurfaceTolerance", APIParT_Length, 0.003),
+        Param("stNote", APIParT_CString, 0, u""),
+    };
+    if (!topId.empty())
+        params.insert(params.begin() + 6, Param("stApartmentId", APIParT_CString, 0, topId.c_str()));
+    return params;
 }
 
 } // namespace
@@ -172,7 +198,7 @@ BuildingStats FillBuilding(Headless::Model& model, const BuildingPlan& plan) {
                     Ascii(std::to_string(storey) + "." + std::to_string(t + 1) + "." + std::to_string(r + 1));
                 Headless::Element room = MakeRoom(ApartmentRooms[r], floor, number, x0 + (r % 4) * 3.5,
                                                   y0 + (r / 4) * 3.3, random, inconsistent);
-                room.params.push_back(TopIdParam(topId));
+                room.params = ZoneStampParams(ApartmentRooms[r], topId, StoreyHeight_m - 0.4);
                 model.Add(std::move(room));
                 ++stats.rooms;
                 stats.inconsistentRooms += inconsistent ? 1 : 0;
@@ -182,7 +208,8 @@ BuildingStats FillBuilding(Headless::Model& model, const BuildingPlan& plan) {
         for (int c = 0; c < plan.commonPerStorey; ++c) {
             const std::u16string number = Ascii(std::to_string(storey) + ".C" + std::to_string(c + 1));
             Headless::Element room = MakeRoom(Corridor, floor, number, c * 30.0, -6.0, random, false);
-            model.Add(std::move(room)); // a zone stamp without stApartmentId: no TOP
+            room.params = ZoneStampParams(Corridor, u"", StoreyHeight_m - 0.4); // no stApartmentId: no TOP
+            model.Add(std::move(room));
             ++stats.rooms;
             ++stats.roomsWithoutTopId;
         }

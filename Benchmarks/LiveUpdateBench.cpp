@@ -4,6 +4,7 @@
 
 #include "BenchWorld.hpp"
 #include "CheckPalette.hpp"
+#include "ResourceIds.hpp"
 
 #include <functional>
 
@@ -13,12 +14,23 @@ namespace {
 
 using Headless::Host;
 
+// Whether the live actions meet a freshly stamped project or one that has just been through an update of
+// all stamps and its undo (the project a user has after taking an update back: caches cold, elements
+// rewritten in new places).
+bool afterUpdate = false;
+
 // Each iteration does one action on another room (or stamp) and takes it back untimed, so every
 // iteration meets the same project.
 void LiveAction(benchmark::State& state, const BuildingPlan& plan,
                 const std::function<void(std::int64_t)>& action) {
     World& world = World::Get();
     world.Open(plan, ProjectState::Stamped);
+    if (afterUpdate) {
+        const std::size_t depth = UndoDepth();
+        RunMenuCommand(FC_MENU_UPDATE_ALL);
+        UndoBackTo(depth);
+        ClearHostLogs();
+    }
     Probe probe;
     std::int64_t k = 0;
     for (auto _ : state) {
@@ -118,14 +130,23 @@ void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations) {
         {"DeleteRoom", DeleteOneRoom},
         {"PaletteRefill10k", PaletteRefill10k},
     };
-    for (const auto& [name, body] : benchmarks) {
-        if (body == PaletteRefill10k && plan.storeys * plan.topsPerStorey * 8 < 10000)
-            continue; // fewer than 10,000 rooms: no such list
-        benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
-                                     [body = body, plan](benchmark::State& state) { body(state, plan); })
-            ->Iterations(liveIterations)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime();
+    // Every live action twice: on the freshly stamped project, then after an update of all stamps and its
+    // undo (suffix "AfterUndo"); the palette refill does not depend on it.
+    for (bool after : {false, true}) {
+        for (const auto& [name, body] : benchmarks) {
+            if (body == PaletteRefill10k && (after || plan.storeys * plan.topsPerStorey * 8 < 10000))
+                continue; // fewer than 10,000 rooms: no such list
+            const std::string op = std::string(name) + (after ? "AfterUndo" : "");
+            benchmark::RegisterBenchmark((op + "/" + plan.name).c_str(),
+                                         [body = body, plan, after](benchmark::State& state) {
+                                             afterUpdate = after;
+                                             body(state, plan);
+                                             afterUpdate = false;
+                                         })
+                ->Iterations(liveIterations)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime();
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <unordered_map>
 
 namespace Bench {
@@ -15,6 +16,14 @@ namespace Bench {
 namespace {
 
 using Headless::Host;
+
+// The open project's counts when it was read from a file rather than generated.
+BuildingStats OpenedStats() {
+    BuildingStats stats;
+    stats.rooms = static_cast<int>(Host::Get().model().ElementsOfType(API_ZoneID).size());
+    stats.tops = World::Get().Stats().tops;
+    return stats;
+}
 
 // The project file read into a model, made the open project, and the add-on told it was opened (it puts
 // an observer on every room). The heap that stays afterwards is the loaded project's.
@@ -87,6 +96,130 @@ void PerTopSumsBaseline(benchmark::State& state, const BuildingPlan& plan) {
         probe.End();
     }
     probe.Report(state, world.Stats());
+}
+
+// The least that any implementation of the update must do, straight on the model: the per-TOP sums of the
+// baseline, and then every stamp's parameters and links written (its array parameters filled from its
+// TOP's sums, its links set to its TOP's rooms), each stamp edited once in one undo step.
+void PerTopWriteFloor(benchmark::State& state, const BuildingPlan& plan) {
+    World& world = World::Get();
+    world.Open(plan, ProjectState::Stamped);
+    Headless::Model& model = world.Model();
+    const std::vector<API_Guid> stamps = world.Stamps();
+    Probe probe;
+    for (auto _ : state) {
+        const std::size_t depth = UndoDepth();
+        probe.Begin();
+        struct Top {
+            std::array<double, 32> sums{};
+            std::vector<API_Guid> rooms;
+        };
+        std::unordered_map<std::u16string, Top> tops;
+        for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
+            const Headless::Element* room = model.FindAlive(guid);
+            if (room == nullptr) continue;
+            for (const Headless::ParamValue& param : room->params) {
+                if (param.name != "stApartmentId") continue;
+                Top& top = tops[param.text];
+                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+                for (std::size_t area = 0; area < 4; ++area)
+                    top.sums[category * 4 + area] += room->areas[area];
+                top.rooms.push_back(guid);
+                break;
+            }
+        }
+        model.BeginStep("Floor");
+        for (const API_Guid& guid : stamps) {
+            auto found = tops.find(TextParam(*model.Find(guid), "fc_apartmentId"));
+            if (found == tops.end()) continue;
+            Headless::Element& stamp = model.Edit(guid);
+            for (Headless::ParamValue& param : stamp.params) {
+                if (param.typeMod != API_ParArray || param.type == APIParT_CString) continue;
+                for (std::size_t i = 0; i < param.reals.size(); ++i)
+                    param.reals[i] = found->second.sums[i % 32];
+            }
+            stamp.links.clear();
+            for (const API_Guid& room : found->second.rooms)
+                stamp.links.push_back(Headless::Link{room, 0});
+        }
+        model.EndStep();
+        probe.End();
+        state.PauseTiming();
+        UndoBackTo(depth);
+        state.ResumeTiming();
+    }
+    probe.Report(state, world.Stats());
+}
+
+// Opening a project file (read into a model, made the open project, the add-on told) and saving it again
+// to a file: what a user waits for around the work.
+void OpenAndSave(benchmark::State& state, const BuildingPlan& plan) {
+    const std::string& text = World::Get().ProjectText(plan);
+    Host& host = Host::Get();
+    const std::string path = "bench-saved.json";
+    Probe probe;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetProjectInPalette();
+        host.NewProject();
+        ClearHostLogs();
+        state.ResumeTiming();
+        probe.Begin();
+        std::string error;
+        Headless::LoadedProject loaded = Headless::ParseProject(text, "bench.json", {}, &error);
+        if (!loaded.model) {
+            state.SkipWithError(("project file not read: " + error).c_str());
+            break;
+        }
+        host.ReplaceModel(std::move(loaded.model));
+        host.notifier.SendProjectEvent(APINotify_Open);
+        if (!Headless::SaveProjectFile(path, host.model(), nullptr, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        probe.End();
+    }
+    std::remove(path.c_str());
+    probe.Report(state, OpenedStats());
+    World::Get().Invalidate();
+}
+
+// The whole main job of a user: open the project, create the stamps of every TOP, update all stamps and
+// save. Its peak heap is the job's own (the project file's text aside, which the caller holds).
+void MainJob(benchmark::State& state, const BuildingPlan& plan) {
+    const std::string& text = World::Get().ProjectText(plan);
+    Host& host = Host::Get();
+    const std::string path = "bench-main-job.json";
+    Probe probe;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetProjectInPalette();
+        host.NewProject();
+        ClearHostLogs();
+        state.ResumeTiming();
+        probe.Begin();
+        std::string error;
+        Headless::LoadedProject loaded = Headless::ParseProject(text, "bench.json", {}, &error);
+        if (!loaded.model) {
+            state.SkipWithError(("project file not read: " + error).c_str());
+            break;
+        }
+        host.ReplaceModel(std::move(loaded.model));
+        host.notifier.SendProjectEvent(APINotify_Open);
+        host.model().selection = host.model().ElementsOfType(API_ZoneID);
+        RunMenuCommand(FC_MENU_CREATE);
+        host.model().selection.clear();
+        RunMenuCommand(FC_MENU_UPDATE_ALL);
+        if (!Headless::SaveProjectFile(path, host.model(), nullptr, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        probe.End();
+    }
+    std::remove(path.c_str());
+    probe.Report(state, OpenedStats());
+    ClearHostLogs();
+    World::Get().Invalidate();
 }
 
 // The check palette's full room check, as its menu command runs it.
@@ -182,6 +315,9 @@ void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
         {"CreateStampsOneFloor", CreateStampsOneFloor},
         {"CreateStampsAllFloors", CreateStampsAllFloors},
         {"UpdateAllStamps", UpdateAllStamps},
+        {"PerTopWriteFloor", PerTopWriteFloor},
+        {"OpenAndSave", OpenAndSave},
+        {"MainJob", MainJob},
     };
     for (const auto& [name, body] : benchmarks) {
         // The baseline is fast; more runs steady its figure without lengthening the suite.

@@ -34,7 +34,7 @@ const std::vector<Headless::LibraryPart>& BuiltInParts() {
 
 std::string Written(const Headless::LoadedProject& project) {
     const Headless::StoredPreferences* prefs = project.preferences ? &*project.preferences : nullptr;
-    return Headless::ProjectToJson(*project.model, prefs).dump(2);
+    return Headless::ProjectText(*project.model, prefs); // straight to text, as a save writes it
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev librsvg2-bin libxml2-utils
+packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
 packages+=(pkg-config libre2-dev libpolyclipping-dev libcpp-httplib-dev chromium chromium-driver python3-selenium)
 # Node.js may be the machine's own; npm comes with some builds of node and is a package of its own in Debian's.

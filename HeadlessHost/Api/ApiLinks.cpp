@@ -19,7 +19,7 @@ GSErrCode ACAPI_Element_Link(const API_Guid& guid_linkFrom, const API_Guid& guid
     auto same = [&](const Headless::Link& link) { return link.to == guid_linkTo; };
     auto it = std::find_if(from->links.begin(), from->links.end(), same);
     if (it != from->links.end() && it->flags == linkFlags) return NoError;
-    Element& edited = model.Edit(guid_linkFrom);
+    Element& edited = model.EditLinks(guid_linkFrom);
     auto target = std::find_if(edited.links.begin(), edited.links.end(), same);
     if (target != edited.links.end())
         target->flags = linkFlags;
@@ -35,7 +35,7 @@ GSErrCode ACAPI_Element_Unlink(const API_Guid& guid_linkFrom, const API_Guid& gu
     if (from == nullptr || model.FindAlive(guid_linkTo) == nullptr) return APIERR_DELETED;
     auto same = [&](const Headless::Link& link) { return link.to == guid_linkTo; };
     if (std::none_of(from->links.begin(), from->links.end(), same)) return APIERR_NOTLINKED;
-    auto& links = model.Edit(guid_linkFrom).links;
+    auto& links = model.EditLinks(guid_linkFrom).links;
     links.erase(std::remove_if(links.begin(), links.end(), same), links.end());
     return NoError;
 }

@@ -1,7 +1,10 @@
 // MemoCodec.cpp - encoding and decoding of param handles, element records and memos.
 #include "MemoCodec.hpp"
 
+#include "MemoryHandles.hpp"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Headless {
@@ -51,8 +54,11 @@ std::u16string ReadText(const GS::uchar_t* source, std::size_t capacity) {
 
 // ---- parameters ----
 
-// record is zero-filled: it comes from a new handle.
+// Writes the record's name and fields in full and of its value the part in use (a text up to its
+// terminator, a real, an array's handle): a memo of a dozen parameters is then a few hundred bytes of
+// writing rather than the whole records' 560 bytes each.
 void EncodeParam(const ParamValue& value, API_AddParType* record) {
+    std::memset(record, 0, offsetof(API_AddParType, value) + sizeof(double));
     std::size_t nameLength = std::min(value.name.size(), static_cast<std::size_t>(API_NameLen - 1));
     std::memcpy(record->name, value.name.data(), nameLength);
     record->typeID = value.type;
@@ -136,7 +142,8 @@ GSErrCode DecodeParam(const API_AddParType& record, ParamValue* value) {
 }
 
 API_AddParType** EncodeParams(const ParamList& params) {
-    API_AddParType** handle = Allocate<API_AddParType>(params.size());
+    auto** handle = reinterpret_cast<API_AddParType**>(
+        AllocateHandleUncleared(static_cast<GSSize>(params.size() * sizeof(API_AddParType))));
     for (std::size_t i = 0; i < params.size(); ++i)
         EncodeParam(params[i], &(*handle)[i]);
     return handle;

@@ -104,7 +104,9 @@ std::array<double, 5> DeriveZoneAreas(const std::vector<API_Coord>& polygon,
 struct Model::Step {
     std::string name;
     std::vector<std::pair<std::size_t, Element>> elements; // slot in Model::elements, image
-    std::unordered_map<std::size_t, std::size_t> touched;  // slot -> position in elements
+    // Per image: it holds only the element's links (the step changed nothing else of it, so far).
+    std::vector<bool> linksOnly;
+    std::unordered_map<std::size_t, std::size_t> touched; // slot -> position in elements
     std::vector<std::pair<API_AttributeIndex, std::optional<Layer>>> layers;
     std::vector<std::pair<API_AttributeIndex, std::optional<ZoneCategory>>> categories;
     std::optional<API_AttributeIndex> layerCombination;
@@ -179,8 +181,17 @@ API_Guid Model::NewGuid() {
         guid.clock_seq_low = static_cast<UInt8>(lo >> 48);
         for (int i = 0; i < 6; ++i)
             guid.node[i] = static_cast<UInt8>(lo >> (8 * (5 - i)));
-        if (byGuid.Find(guid) == nullptr && guid != APINULLGuid) return guid;
+        if (byGuid.Find(guid) == nullptr && guid != APINULLGuid && reservedGuids.count(guid) == 0)
+            return guid;
     }
+}
+
+void Model::ReserveGuid(const API_Guid& guid) {
+    reservedGuids.insert(guid);
+}
+
+void Model::ForgetReservedGuids() {
+    std::erase_if(reservedGuids, [&](const API_Guid& guid) { return byGuid.Find(guid) != nullptr; });
 }
 
 Element& Model::Add(Element element) {
@@ -198,6 +209,7 @@ Element& Model::Add(Element element) {
             byId[element.id] = existingSlot;
         }
         existing = std::move(element);
+        MarkLinksDirty(existingSlot);
         return existing;
     }
     if (element.id.empty() || byId.count(element.id) != 0) {
@@ -217,15 +229,47 @@ Element& Model::Add(Element element) {
         stub.links.clear();
         openStep->touched.emplace(slot, openStep->elements.size());
         openStep->elements.emplace_back(slot, std::move(stub));
+        openStep->linksOnly.push_back(false);
     }
     elements.push_back(std::make_unique<Element>(std::move(element)));
+    if (!elements.back()->links.empty()) MarkLinksDirty(slot);
     return *elements.back();
 }
 
 void Model::Record(std::size_t slot) {
-    if (!openStep || openStep->touched.count(slot) != 0) return;
+    if (!openStep) return;
+    if (auto it = openStep->touched.find(slot); it != openStep->touched.end()) {
+        if (!openStep->linksOnly[it->second]) return;
+        // The links changed first: the whole image is the element now with the links it had then.
+        Element& image = openStep->elements[it->second].second;
+        Element whole = *elements[slot];
+        whole.links = std::move(image.links);
+        image = std::move(whole);
+        openStep->linksOnly[it->second] = false;
+        return;
+    }
     openStep->touched.emplace(slot, openStep->elements.size());
     openStep->elements.emplace_back(slot, *elements[slot]);
+    openStep->linksOnly.push_back(false);
+}
+
+void Model::RecordLinks(std::size_t slot) {
+    if (!openStep || openStep->touched.count(slot) != 0) return;
+    Element image;
+    image.guid = elements[slot]->guid;
+    image.links = elements[slot]->links;
+    openStep->touched.emplace(slot, openStep->elements.size());
+    openStep->elements.emplace_back(slot, std::move(image));
+    openStep->linksOnly.push_back(true);
+}
+
+Element& Model::EditLinks(const API_Guid& guid) {
+    const std::size_t* found = byGuid.Find(guid);
+    if (found == nullptr) throw std::out_of_range("Model::EditLinks: no element with that GUID");
+    const std::size_t slot = *found;
+    RecordLinks(slot);
+    MarkLinksDirty(slot);
+    return *elements[slot];
 }
 
 Element& Model::Edit(const API_Guid& guid) {
@@ -233,6 +277,7 @@ Element& Model::Edit(const API_Guid& guid) {
     if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
     const std::size_t slot = *found;
     Record(slot);
+    MarkLinksDirty(slot);
     return *elements[slot];
 }
 
@@ -249,28 +294,53 @@ bool Model::LinksReadable(const Element& element) const {
     return element.IsAlive() || pendingPurge.count(element.guid) != 0;
 }
 
+void Model::MarkLinksDirty(std::size_t slot) {
+    if (slot >= isLinksDirty.size()) isLinksDirty.resize(std::max(slot + 1, elements.size() + 1), false);
+    if (isLinksDirty[slot]) return;
+    isLinksDirty[slot] = true;
+    linksDirty.push_back(slot);
+}
+
+void Model::IndexLinks() {
+    for (std::size_t slot : linksDirty) {
+        isLinksDirty[slot] = false;
+        for (const Link& link : elements[slot]->links) {
+            std::vector<std::size_t>& holders = incoming[link.to];
+            if (std::find(holders.begin(), holders.end(), slot) == holders.end()) holders.push_back(slot);
+        }
+    }
+    linksDirty.clear();
+}
+
 void Model::PurgeDeletedLinks() {
     if (deletedSincePurge.empty()) return;
-    std::unordered_set<API_Guid> gone;
+    IndexLinks();
+    std::vector<API_Guid> gone;
     for (const API_Guid& guid : deletedSincePurge) {
         const Element* element = Find(guid);
         if (element == nullptr || element->IsAlive()) continue; // brought back in the meantime
-        gone.insert(guid);
-        if (!element->links.empty()) Edit(guid).links.clear();
+        gone.push_back(guid);
+        if (!element->links.empty()) EditLinks(guid).links.clear();
     }
     deletedSincePurge.clear();
     pendingPurge.clear();
-    if (gone.empty()) return;
-    // Links into a gone element live on the other side; only elements that have links need a look.
-    for (std::size_t slot = 0; slot < elements.size(); ++slot) {
-        const Element& element = *elements[slot];
-        if (element.links.empty() || !element.IsAlive()) continue;
-        auto dead = [&](const Link& link) { return gone.count(link.to) != 0; };
-        if (std::none_of(element.links.begin(), element.links.end(), dead)) continue;
-        Record(slot);
-        auto& links = elements[slot]->links;
-        links.erase(std::remove_if(links.begin(), links.end(), dead), links.end());
+    // Links into a gone element live on the other side: visit only the slots the index names for it.
+    for (const API_Guid& guid : gone) {
+        auto holders = incoming.find(guid);
+        if (holders == incoming.end()) continue;
+        auto dead = [&](const Link& link) { return link.to == guid; };
+        for (std::size_t slot : holders->second) {
+            const Element& element = *elements[slot];
+            if (!element.IsAlive() || std::none_of(element.links.begin(), element.links.end(), dead))
+                continue;
+            RecordLinks(slot);
+            auto& links = elements[slot]->links;
+            links.erase(std::remove_if(links.begin(), links.end(), dead), links.end());
+        }
+        // Whoever links to it again (an undo, a new link) is marked and indexed afresh.
+        incoming.erase(holders);
     }
+    IndexLinks();
 }
 
 Refusal Model::WhyRefused(const Element& element, ChangeKind kind) const {
@@ -376,6 +446,7 @@ void Model::BeginStep(const std::string& name) {
 void Model::EndStep() {
     if (stepDepth == 0 || --stepDepth > 0) return;
     std::unique_ptr<Step> step = std::move(openStep);
+    IndexLinks();
     if (step->Empty()) return; // a command that changed nothing leaves no step behind
     undoSteps.push_back(std::move(step));
     redoSteps.clear();
@@ -386,13 +457,28 @@ bool Model::InStep() const {
 }
 
 bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
-    for (auto& [slot, image] : step.elements) {
+    for (std::size_t i = 0; i < step.elements.size(); ++i) {
+        auto& [slot, image] = step.elements[i];
         Element& current = *elements[slot];
+        if (step.linksOnly[i]) {
+            std::swap(current.links, image.links);
+            MarkLinksDirty(slot);
+            if (restored != nullptr && current.IsAlive())
+                restored->push_back(Restored{current.guid, RestoredLinks});
+            continue;
+        }
         bool wasAlive = current.IsAlive();
-        std::swap(current, image);
+        // The image is copied into the element's own storage rather than swapped in: the project keeps its
+        // memory where it was, and what the next action reads is not spread over the blocks the step made.
+        Element previous = current;
+        current = image;
+        MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
-        std::swap(current.holder, image.holder);
-        std::swap(current.observed, image.observed);
+        current.holder = std::move(previous.holder);
+        current.observed = previous.observed;
+        previous.holder = std::move(image.holder);
+        previous.observed = image.observed;
+        image = std::move(previous);
         if (wasAlive && !current.IsAlive())
             NoteDeleted(current.guid); // readable links until the undo's batch ends, as for a deletion
         if (restored == nullptr) continue;
@@ -433,6 +519,7 @@ bool Model::Undo(std::vector<Restored>* restored, std::string* name) {
     std::unique_ptr<Step> step = std::move(undoSteps.back());
     undoSteps.pop_back();
     SwapStep(*step, restored);
+    IndexLinks();
     if (name != nullptr) *name = step->name;
     redoSteps.push_back(std::move(step));
     return true;
@@ -443,6 +530,7 @@ bool Model::Redo(std::vector<Restored>* restored, std::string* name) {
     std::unique_ptr<Step> step = std::move(redoSteps.back());
     redoSteps.pop_back();
     SwapStep(*step, restored);
+    IndexLinks();
     if (name != nullptr) *name = step->name;
     undoSteps.push_back(std::move(step));
     return true;

@@ -6,6 +6,7 @@
 
 #include "APIdefs.hpp"
 #include "GuidIndex.hpp"
+#include "Selection.hpp"
 
 #include <array>
 #include <map>
@@ -158,7 +159,16 @@ public:
     Element& Add(Element element);
     // The element to change, after recording its before-image in the open undo step.
     Element& Edit(const API_Guid& guid);
-    API_Guid NewGuid();
+    // The element whose links (and nothing else) are to change: the open step records only its links, a
+    // small image where a whole one would copy every parameter. A later Edit in the same step records the
+    // rest.
+    Element& EditLinks(const API_Guid& guid);
+    API_Guid NewGuid(); // never an element's GUID nor a reserved one
+    // Keeps NewGuid from making this GUID: a reader reserves every GUID its file gives before it makes any.
+    void ReserveGuid(const API_Guid& guid);
+    // Drops the reservations that elements now hold (NewGuid avoids those anyway); others, such as group
+    // GUIDs, stay reserved.
+    void ForgetReservedGuids();
     void Reserve(std::size_t count); // room for count elements, for loading large projects
     // Marks the element deleted (recorded in the open step); its links stay readable until the next purge.
     void Delete(const API_Guid& guid);
@@ -184,7 +194,7 @@ public:
 
     // ---- environment ----
     bool suspendGroups = false;
-    std::vector<API_Guid> selection; // in the order selected
+    Selection selection; // in the order selected, each element once
 
     // ---- library, defaults ----
     std::vector<LibraryPart> library;                  // library[i].index == i + 1
@@ -222,9 +232,14 @@ public:
     std::vector<std::string> UndoNames() const;
     std::vector<std::string> RedoNames() const;
 
-    // Removes every link to or from elements deleted since the last purge (end of a batch or command).
+    // Removes every link to or from elements deleted since the last purge (end of a batch or command). The
+    // links into a gone element are found through the reverse-link index: only their holders are visited.
     void PurgeDeletedLinks();
     void NoteDeleted(const API_Guid& guid);
+    // Brings the reverse-link index up to date with every element changed since its last refresh. Done at
+    // the end of each step, undo and redo and before a purge; a reader that fills a new model calls it
+    // once at the end, so that the first purge does not pay for the whole project.
+    void IndexLinks();
 
 private:
     struct Step;
@@ -235,13 +250,22 @@ private:
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
     std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests
+    // Reverse links: for each linked-to GUID, the slots that hold or held a link to it (a superset: a holder
+    // is checked before its links are touched). Slots whose links may have changed since the last refresh
+    // wait in linksDirty; every change of an element goes through Add, Edit or an undo swap, which mark it.
+    std::unordered_map<API_Guid, std::vector<std::size_t>> incoming;
+    std::vector<std::size_t> linksDirty;
+    std::vector<bool> isLinksDirty; // by slot
+    void MarkLinksDirty(std::size_t slot);
     void Record(std::size_t slot);
+    void RecordLinks(std::size_t slot);
     bool SwapStep(Step& step, std::vector<Restored>* restored);
     std::vector<std::unique_ptr<Step>> undoSteps;
     std::vector<std::unique_ptr<Step>> redoSteps;
     std::unique_ptr<Step> openStep;
     int stepDepth = 0;
     UInt64 guidCounter = 0;
+    std::unordered_set<API_Guid> reservedGuids;
     std::map<API_ElemTypeID, int> idCounters;
 
 public:

@@ -41,6 +41,8 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
 // The whole model (living elements only, the add-on's own library parts left out) and the stored
 // preferences, when given, as the file holds them. Reading it back gives the same model.
 Json ProjectToJson(const Model& model, const StoredPreferences* preferences);
+// The same as text, as it is saved (written straight, not through a JSON document).
+std::string ProjectText(const Model& model, const StoredPreferences* preferences);
 bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
                      std::string* error);
 

@@ -49,12 +49,6 @@ Int32 GetParamCount(const API_ElementMemo& memo) {
                               static_cast<GSSize>(sizeof(API_AddParType)));
 }
 
-bool IsParamNamed(const API_AddParType& param, const char* name) {
-    // A name that fills its whole field has no terminator; its length is bounded by the field.
-    const Int32 length = static_cast<Int32>(strnlen(param.name, API_NameLen));
-    return CHCompareTexts(param.name, name, length, -1, 0, CC_Default) == 0;
-}
-
 bool IsStamp(const API_Element& element, Int32 stampLibInd) {
     return element.header.typeID == API_LabelID && element.label.u_symbol.libInd == stampLibInd;
 }
@@ -72,13 +66,17 @@ GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniStri
 
     // Callers ask for the same few names over and over (a pass over all rooms or stamps): keep the last
     // name's 8-bit form instead of converting it every time. The add-on runs on one thread.
+    // The two TOP ID names are the add-on's own constants: known by their address, without comparing texts.
+    static const GS::UniString* lastConstant = nullptr;
     static GS::UniString lastName;
     static std::string lastNameText;
-    if (paramName != lastName || lastNameText.empty()) {
+    const bool constant = &paramName == &RoomTopIdParam || &paramName == &StampTopIdParam;
+    if (!(constant && &paramName == lastConstant) && (paramName != lastName || lastNameText.empty())) {
         lastNameText = paramName.ToCStr(CC_Default).Get();
         lastName = paramName;
     }
-    const char* wanted = lastNameText.c_str();
+    lastConstant = constant ? &paramName : nullptr;
+    const std::string_view wanted = lastNameText;
     const API_AddParType* params = *memo.params;
     for (Int32 i = 0; i < count; ++i) {
         if (!IsParamNamed(params[i], wanted)) continue;

@@ -4,6 +4,9 @@
 #include "ACAPinc.hpp"
 #include "ErrorCodes.hpp"
 
+#include <cstring>
+#include <string_view>
+
 // ---- The stamp library part and its parameters ---------------------------------------------------------
 enum FCBuiltInLibParts { StampLibPart = 0 };
 
@@ -36,7 +39,13 @@ API_Element ZeroedElement();
 
 // Helpers over a memo's parameter records.
 Int32 GetParamCount(const API_ElementMemo& memo);
-bool IsParamNamed(const API_AddParType& param, const char* name); // CHCompareTexts, case type 0
+// Exactly the name (letter case counts). The name's length is known at the call (a literal's at compile
+// time), so a record is compared once, byte for byte; a name that fills the whole field has no terminator.
+inline bool IsParamNamed(const API_AddParType& param, std::string_view name) {
+    if (name.size() > static_cast<std::size_t>(API_NameLen)) return false;
+    return std::memcmp(param.name, name.data(), name.size()) == 0 &&
+           (name.size() == static_cast<std::size_t>(API_NameLen) || param.name[name.size()] == '\0');
+}
 // A label whose symbol is the stamp part (libInd from FindLibPart).
 bool IsStamp(const API_Element& element, Int32 stampLibInd);
 // The host answers "deleted" (0x8106012E) for the element; any other failure does not make it gone.

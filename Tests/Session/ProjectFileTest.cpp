@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -216,7 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "no library part"},
         BadFile{"PrefsSize", R"({"preferences": {"version": 1, "size": 4, "bytes": "0100000001000000"}})",
                 "contradicts the 8 bytes given"},
-        BadFile{"Areas", R"({"zones": [{"id": "Z1", "areas": [1, 2]}]})", "must be the five areas"}),
+        BadFile{"Areas", R"({"zones": [{"id": "Z1", "areas": [1, 2]}]})", "must be the five areas"},
+        BadFile{"NanPosition", R"({"zones": [{"id": "Z1", "position": ["nan", 2]}]})",
+                "/zones/0 (zone \"Z1\")/position/0: must be a finite coordinate, not nan"},
+        BadFile{"InfiniteCorner", R"({"zones": [{"id": "Z2", "polygon": [[5, 0], [8, "inf"], [8, 4]]}]})",
+                "/zones/0 (zone \"Z2\")/polygon/1/1: must be a finite coordinate, not inf"},
+        BadFile{"InfiniteWallEnd", R"({"walls": [{"id": "W1", "end": ["-inf", 4.1]}]})",
+                "/walls/0 (wall \"W1\")/end/0: must be a finite coordinate, not -inf"},
+        BadFile{"NanLabelPoint", R"({"labels": [{"id": "N1", "points": [[0, 0], [1, 1], ["nan", 0]]}]})",
+                "/labels/0 (label \"N1\")/points/2/0: must be a finite coordinate, not nan"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(ProjectFile, MalformedJsonNamesTheLine) {
@@ -233,6 +242,26 @@ TEST(ProjectFile, NumberTooLargeForADoubleNamesTheLine) {
         ParseProject("{\n \"stories\": [{\"index\": 0, \"level\": 1e999}]}", "huge.json", {}, &error);
     EXPECT_FALSE(p.model);
     EXPECT_EQ(error.rfind("huge.json:2: invalid JSON: number overflow parsing '1e999'", 0), 0u) << error;
+}
+
+// Elements are parsed one at a time, yet a file is refused for malformed text anywhere before any of its
+// elements is read, and text the fast parser does not take (a whole number beyond 64 bits) is read as the
+// JSON library reads it.
+TEST(ProjectFile, MalformedTextAnywhereComesBeforeTheElementsProblems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"zones": [{"id": "Z1", "story": 9}, {"id": "Z2",, }]})", "in.json:1: invalid JSON: parse error"},
+        {R"({"zones": [{"id": "Z1", "story": 9}], "walls": [{"id": "W1"} {"id": "W2"}]})",
+         "in.json:1: invalid JSON: parse error"},
+        {R"({"zones": [{"id": "Z1", "vertexIds": [123456789012345678901234]}]})",
+         "in.json:/zones/0 (zone \"Z1\")/vertexIds/0: must be a whole number, not a number"},
+        {R"({"zones": [{"id": "Z1"}], "zones": 3})", "in.json:/zones: must be a list, not a number"},
+    };
+    for (const auto& [file, message] : cases) {
+        std::string error;
+        LoadedProject p = ParseProject(file, "in.json", {}, &error);
+        EXPECT_FALSE(p.model) << file;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << file << "\n" << error;
+    }
 }
 
 // What a project file may hold at the host's limits; each accepted file also reads back from its writing.
@@ -310,6 +339,53 @@ INSTANTIATE_TEST_SUITE_P(
         // the defaults keep story 0 and layer 1, which this project lacks
         R"({"stories": [{"index": -1}], "layers": [{"index": 2, "name": "L"}]})",
         R"({"layers": [], "zones": [{"id": "Z1"}]})"));
+
+// A label's value whose type differs from its part's declaration (the add-on writes memos without looking
+// at the declared types) is written in the explicit form, so that the saved project opens again unchanged.
+TEST(ProjectFile, LabelParametersOfAnotherTypeThanDeclaredReadBackUnchanged) {
+    std::string error;
+    LoadedProject p = ParseProject(Fixture("typed-label.json"), "typed-label.json", {}, &error);
+    ASSERT_TRUE(p.model) << error;
+    std::string written = ProjectText(*p.model, nullptr);
+    LoadedProject again = ParseProject(written, "saved.json", {}, &error);
+    ASSERT_TRUE(again.model) << error << "\n" << written;
+    const ParamList& params = again.model->FindById("N1")->params;
+    EXPECT_EQ(params, p.model->FindById("N1")->params);
+    ASSERT_EQ(params.size(), 4u);
+    EXPECT_EQ(params[1].type, APIParT_RealNum) << "not the declared length";
+    EXPECT_EQ(ProjectText(*again.model, nullptr), written);
+    // The direct writer lays its text out as the JSON library does, and a save streams the same text.
+    EXPECT_EQ(Json::parse(written).dump(2), written);
+    const std::string path = ::testing::TempDir() + "typed-label-saved.json";
+    ASSERT_TRUE(SaveProjectFile(path, *again.model, nullptr, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), written + "\n");
+}
+
+// A saved project with an element added by hand, without a GUID, before the elements that have theirs: the
+// GUIDs made while reading (for it, its group and its links, for a label's parent) avoid every GUID of the
+// file, wherever it stands.
+TEST(ProjectFile, MadeGuidsNeverMeetAGuidGivenLaterInTheFile) {
+    std::string error;
+    LoadedProject p = ParseProject(Fixture("hand-added-zone.json"), "hand-added-zone.json", {}, &error);
+    ASSERT_TRUE(p.model) << error;
+    Model& model = *p.model;
+    const Element& added = *model.FindById("added by hand");
+    std::vector<API_Guid> guids;
+    for (const API_Guid& g : model.AllElements())
+        guids.push_back(g);
+    guids.push_back(added.group);
+    std::sort(guids.begin(), guids.end(),
+              [](const API_Guid& a, const API_Guid& b) { return GuidText(a) < GuidText(b); });
+    EXPECT_EQ(std::adjacent_find(guids.begin(), guids.end()), guids.end());
+    EXPECT_EQ(GuidText(model.FindById("W1")->guid), "910A2DEC-8902-4CC1-B793-46A0B05E0105");
+    EXPECT_EQ(added.links, (std::vector<Link>{{model.FindById("W2")->guid, 0}}));
+    // Nor later: what the host makes after loading stays clear of the file's group GUIDs too.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(model.NewGuid(), added.group);
+}
 
 } // namespace
 } // namespace Headless

@@ -127,5 +127,80 @@ TEST_F(ModelTest, UndoLeavesReservationsAndObserversAsTheyAre) {
     EXPECT_TRUE(Element(zone).observed);
 }
 
+// The reverse-link index: links into a deleted element go at the purge, whoever made them and whenever; an
+// undo brings them back, and the next deletion finds them again.
+TEST_F(ModelTest, PurgeDropsEveryLinkIntoADeletedElementAndUndoBringsThemBack) {
+    Headless::Model& model = TheModel();
+    API_Guid room = AddZone("room");
+    API_Guid other = AddZone("other");
+    Headless::Element stamp;
+    stamp.type = API_LabelID;
+    stamp.links = {{room, 0}, {other, 0}};
+    API_Guid early = model.Add(stamp).guid; // linked before the index was ever refreshed
+    model.IndexLinks();
+    API_Guid late = AddLabel("late");
+    model.BeginStep("Link");
+    model.Edit(late).links.push_back(Headless::Link{room, 1});
+    model.EndStep();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        model.BeginStep("Delete"); // the batch ends, and the purge runs, inside the action's step
+        model.Delete(room);
+        EXPECT_EQ(Element(early).links.size(), 2u) << "readable until the batch ends";
+        model.PurgeDeletedLinks();
+        model.EndStep();
+        EXPECT_EQ(Element(early).links, (std::vector<Headless::Link>{{other, 0}}));
+        EXPECT_TRUE(Element(late).links.empty());
+        ASSERT_TRUE(model.Undo(nullptr, nullptr));
+        model.PurgeDeletedLinks();
+        EXPECT_TRUE(Element(room).IsAlive());
+        EXPECT_EQ(Element(early).links, (std::vector<Headless::Link>{{room, 0}, {other, 0}}));
+        EXPECT_EQ(Element(late).links, (std::vector<Headless::Link>{{room, 1}}));
+    }
+}
+
+// A step that first changes only an element's links keeps a small image of them; a later change of the
+// element in the same step still takes back both.
+TEST_F(ModelTest, LinkChangesAndLaterEditsOfOneStepAreTakenBackTogether) {
+    Headless::Model& model = TheModel();
+    API_Guid room = AddZone("room");
+    API_Guid stamp = AddLabel("stamp");
+    API_Guid other = AddZone("other");
+    model.BeginStep("Relink");
+    model.EditLinks(room).links.push_back(Headless::Link{stamp, 0});
+    model.EditLinks(other).links.push_back(Headless::Link{stamp, 0});
+    model.Edit(other).name = u"Hall";
+    model.EditLinks(other).links.push_back(Headless::Link{room, 0});
+    model.EndStep();
+    std::vector<Headless::Model::Restored> restored;
+    ASSERT_TRUE(model.Undo(&restored, nullptr));
+    EXPECT_TRUE(Element(room).links.empty());
+    EXPECT_TRUE(Element(other).links.empty());
+    EXPECT_EQ(Element(other).name, u"");
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].what, Headless::Model::RestoredLinks);
+    EXPECT_EQ(restored[1].what, Headless::Model::RestoredChanged);
+    ASSERT_TRUE(model.Redo(nullptr, nullptr));
+    EXPECT_EQ(Element(room).links, (std::vector<Headless::Link>{{stamp, 0}}));
+    EXPECT_EQ(Element(other).links, (std::vector<Headless::Link>{{stamp, 0}, {room, 0}}));
+    EXPECT_EQ(Element(other).name, u"Hall");
+}
+
+TEST(ModelSelection, EachElementOnceInTheOrderSelected) {
+    Headless::Model model;
+    API_Guid a = model.NewGuid(), b = model.NewGuid(), c = model.NewGuid();
+    model.selection = {b, a, b};
+    EXPECT_EQ(model.selection.InOrder(), (std::vector<API_Guid>{b, a}));
+    EXPECT_FALSE(model.selection.push_back(a));
+    EXPECT_TRUE(model.selection.push_back(c));
+    EXPECT_TRUE(model.selection.contains(c));
+    EXPECT_EQ(model.selection.size(), 3u);
+    EXPECT_EQ(model.selection, (Headless::Selection{b, a, c}));
+    model.selection.clear();
+    EXPECT_FALSE(model.selection.contains(b));
+    EXPECT_TRUE(model.selection.push_back(b));
+}
+
 } // namespace
 } // namespace HostTest
