@@ -382,6 +382,24 @@ private:
         }
     }
 
+    // An index of the project's categories, or {"index": N, "missing": true} for one the project no longer
+    // has (its categories were all removed, and the zone keeps its index).
+    void ReadZoneCategory(const JsonNode& j, const std::string& place, Element* e) {
+        if (j.is_object()) {
+            CheckKeys(j, place, {"index", "missing"});
+            if (!j.contains("index") || !j.contains("missing") ||
+                !Bool(j["missing"], Child(place, "missing")))
+                Fail(place, "a category the project lacks is {\"index\": N, \"missing\": true}");
+            e->category =
+                static_cast<API_AttributeIndex>(Integer(j["index"], Child(place, "index"), 1, 1 << 20));
+            return;
+        }
+        e->category = static_cast<API_AttributeIndex>(Integer(j, place, 0, 1 << 20));
+        auto found = model.zoneCategories.find(e->category);
+        if (e->category != 0 && (found == model.zoneCategories.end() || found->second.deleted))
+            Fail(place, "zone category " + std::to_string(e->category) + " does not exist");
+    }
+
     void ReadElement(const JsonNode& j, const std::string& place, API_ElemTypeID type, Element* e,
                      bool isDefault) {
         std::vector<const char*> common = {"story", "layer", "locked", "params"};
@@ -469,12 +487,7 @@ private:
         if (j.contains("name")) e->name = FromUtf8(Text(j["name"], at("name")));
         if (e->name.size() >= API_UniLongNameLen)
             Fail(at("name"), "is longer than " + std::to_string(API_UniLongNameLen - 1) + " characters");
-        if (j.contains("category")) {
-            e->category = static_cast<API_AttributeIndex>(Integer(j["category"], at("category"), 0, 1 << 20));
-            auto found = model.zoneCategories.find(e->category);
-            if (e->category != 0 && (found == model.zoneCategories.end() || found->second.deleted))
-                Fail(at("category"), "zone category " + std::to_string(e->category) + " does not exist");
-        }
+        if (j.contains("category")) ReadZoneCategory(j["category"], at("category"), e);
         if (j.contains("position")) e->pos = Point(j["position"], at("position"));
         if (j.contains("polygon")) {
             const JsonNode& points = List(j["polygon"], at("polygon"));

@@ -167,13 +167,28 @@ const LibraryPart* PartOf(const Model& model, const Element& e) {
     return nullptr;
 }
 
-void WriteZoneMembers(JsonTextWriter& w, const Element& e) {
+// A category the project no longer has (all were removed) is written as such, so the file opens again.
+void WriteZoneCategory(JsonTextWriter& w, const Model& model, API_AttributeIndex category) {
+    auto found = model.zoneCategories.find(category);
+    if (category == 0 || (found != model.zoneCategories.end() && !found->second.deleted)) {
+        w.Int(category);
+        return;
+    }
+    w.BeginObject();
+    w.Key("index");
+    w.Int(category);
+    w.Key("missing");
+    w.Bool(true);
+    w.EndObject();
+}
+
+void WriteZoneMembers(JsonTextWriter& w, const Model& model, const Element& e) {
     w.Key("number");
     w.String(ToUtf8(e.number));
     w.Key("name");
     w.String(ToUtf8(e.name));
     w.Key("category");
-    w.Int(e.category);
+    WriteZoneCategory(w, model, e.category);
     w.Key("position");
     WritePoint(w, e.pos);
     if (!e.polygon.empty()) {
@@ -289,7 +304,7 @@ void WriteElementMembers(JsonTextWriter& w, const Model& model, const Element& e
         w.Bool(e.observed);
     }
     if (e.type == API_ZoneID) {
-        WriteZoneMembers(w, e);
+        WriteZoneMembers(w, model, e);
     } else if (e.type == API_LabelID) {
         WriteLabelMembers(w, model, e, isDefault);
     } else if (e.type == API_WallID) {

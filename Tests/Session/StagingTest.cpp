@@ -178,12 +178,27 @@ expect Z2 /observed == false
     EXPECT_SHOWS(run, "project event 4 (open) answered -2130313215 (0x81060001)");
 }
 
+// Zones keep their category's index when the project's categories are all removed; saved, the project
+// opens again with them.
+TEST(Staging, ZonesWhoseCategoryIsGoneSurviveASaveAndReopen) {
+    HostRun run = Host(R"fcs(
+zone-categories none
+save gone.json
+open out/gone.json
+expect zoneCategories count == 0
+expect Z1 /category/index == 1
+expect Z1 /category/missing == true
+expect Z2 /category/index == 2
+)fcs");
+    EXPECT_RUNS(run);
+}
+
 TEST(Staging, StatesATidyHostNeverLeavesCanBeReachedByScript) {
     HostRun run = Host(R"fcs(
 zone-categories none
 expect zoneCategories count == 0
-expect Z1 /category == 1
-expect Z2 /category == 2
+expect Z1 /category/index == 1
+expect Z2 /category/index == 2
 layer Other flags 0x1234
 expect layers /2/flags == 4660
 layer Zones flags 0
