@@ -6,8 +6,8 @@
 namespace Headless {
 
 // One row an action; a table, so longer than a function should be.
-const std::vector<ActionSpec>& ActionTable() {
-    static const std::vector<ActionSpec> table = {
+const std::vector<ActionRow>& ActionTable() {
+    static const std::vector<ActionRow> table = {
         {"open", "open [FILE]",
          "opens a project file (project event 4; the transcript says what the add-on answered); without FILE "
          "the `--project` file. Relative to the script",
@@ -127,50 +127,50 @@ const std::vector<ActionSpec>& ActionTable() {
     return table;
 }
 
-const ActionSpec* FindAction(const std::string& name) {
-    for (const ActionSpec& spec : ActionTable())
-        if (spec.name == name) return &spec;
+const ActionRow* FindAction(const std::string& name) {
+    for (const ActionRow& row : ActionTable())
+        if (row.name == name) return &row;
     return nullptr;
 }
 
 bool ParseActionArgs(Action* action, std::string* problem) {
-    const ActionSpec* spec = FindAction(action->verb);
-    if (spec == nullptr) {
+    const ActionRow* row = FindAction(action->verb);
+    if (row == nullptr) {
         *problem = "unknown action \"" + action->verb + "\"";
         return false;
     }
     ArgReader reader(*action);
-    std::shared_ptr<const ParsedArgs> parsed = spec->handlers.parse(reader);
+    std::shared_ptr<const ParsedArgs> parsed = row->handlers.parse(reader);
     if (!parsed) {
         *problem = action->verb + ": " + reader.Problem();
         return false;
     }
-    action->spec = spec;
+    action->row = row;
     action->parsed = std::move(parsed);
     return true;
 }
 
 std::string ActionUsageText() {
     std::string text;
-    for (const ActionSpec& spec : ActionTable()) {
+    for (const ActionRow& row : ActionTable()) {
         std::string help;
-        for (char c : spec.help)
+        for (char c : row.help)
             if (c != '`') help.push_back(c);
-        text += "  " + spec.usage + "\n      " + help + "\n";
+        text += "  " + row.usage + "\n      " + help + "\n";
     }
     return text;
 }
 
 std::string ActionMarkdownTable() {
     std::string text = "| action | what it does |\n|---|---|\n";
-    for (const ActionSpec& spec : ActionTable()) {
+    for (const ActionRow& row : ActionTable()) {
         std::string usage;
-        for (char c : spec.usage) {
+        for (char c : row.usage) {
             if (c == '|') usage += "\\";
             usage.push_back(c);
         }
         std::string help;
-        for (char c : spec.help) {
+        for (char c : row.help) {
             if (c == '|') help += "\\";
             help.push_back(c);
         }

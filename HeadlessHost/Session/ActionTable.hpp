@@ -101,7 +101,7 @@ ActionHandlers Handlers(bool (*parse)(ArgReader&, Args&), bool (*run)(ActionCont
                           }};
 }
 
-struct ActionSpec {
+struct ActionRow {
     std::string name;
     std::string usage; // the line's form, e.g. "copy REF... [as ID] [by DX DY]"
     std::string help;  // one line
@@ -109,8 +109,8 @@ struct ActionSpec {
 };
 
 // Every action, in the order the docs list them.
-const std::vector<ActionSpec>& ActionTable();
-const ActionSpec* FindAction(const std::string& name); // nullptr for an unknown name
+const std::vector<ActionRow>& ActionTable();
+const ActionRow* FindAction(const std::string& name); // nullptr for an unknown name
 
 // Reads the action's arguments into their typed form (action->parsed); false and *problem
 // ("verb: problem", or "unknown action ...") when the line is malformed.

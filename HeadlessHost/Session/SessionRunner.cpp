@@ -292,7 +292,7 @@ bool SessionRunner::RunAction(const Action& action) {
         // session stops there as at any failed action.
         try {
             ActionContext context{host, *this, *toRun, problem};
-            ok = toRun->spec->handlers.run(context, *toRun->parsed);
+            ok = toRun->row->handlers.run(context, *toRun->parsed);
         } catch (const std::exception& e) {
             ok = false;
             problem = action.verb + ": stopped on an internal error: " + e.what();

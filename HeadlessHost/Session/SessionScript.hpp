@@ -10,7 +10,7 @@
 
 namespace Headless {
 
-struct ActionSpec;
+struct ActionRow;
 struct ParsedArgs;
 
 struct Token {
@@ -27,7 +27,7 @@ struct Action {
     std::string file;
     int line = 0;
     std::string source;                       // the line as written, without its comment
-    const ActionSpec* spec = nullptr;         // its row of the action table, once read
+    const ActionRow* row = nullptr;           // its row of the action table, once read
     std::shared_ptr<const ParsedArgs> parsed; // its arguments in their typed form, once read
     // A JSON value written from this token to the end of the line ([...] or {...}), as written.
     std::string RawFrom(const Token& token) const { return source.substr(token.start); }

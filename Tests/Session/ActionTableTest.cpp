@@ -13,12 +13,12 @@ using namespace Headless;
 
 TEST(ActionTable, NamesAreUniqueAndEveryRowIsComplete) {
     std::set<std::string> names;
-    for (const ActionSpec& spec : ActionTable()) {
-        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-        EXPECT_EQ(spec.usage.rfind(spec.name, 0), 0u) << spec.name << ": the usage starts with the name";
-        EXPECT_FALSE(spec.help.empty()) << spec.name;
-        EXPECT_TRUE(spec.handlers.parse && spec.handlers.run) << spec.name;
-        EXPECT_EQ(FindAction(spec.name), &spec);
+    for (const ActionRow& row : ActionTable()) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_EQ(row.usage.rfind(row.name, 0), 0u) << row.name << ": the usage starts with the name";
+        EXPECT_FALSE(row.help.empty()) << row.name;
+        EXPECT_TRUE(row.handlers.parse && row.handlers.run) << row.name;
+        EXPECT_EQ(FindAction(row.name), &row);
     }
     EXPECT_EQ(FindAction("no-such-action"), nullptr);
 }
@@ -30,7 +30,7 @@ TEST(ActionTable, AParsedLineCarriesItsRowAndArguments) {
     std::string problem;
     ASSERT_TRUE(ParseLine("copy Z1 as Z9 by 2 3", "t.fcs", 1, &action, &isAction, &problem)) << problem;
     ASSERT_TRUE(isAction);
-    EXPECT_EQ(action.spec, FindAction("copy"));
+    EXPECT_EQ(action.row, FindAction("copy"));
     EXPECT_NE(action.parsed, nullptr);
     EXPECT_FALSE(ParseLine("copy Z1 by 2", "t.fcs", 7, &action, &isAction, &problem));
     EXPECT_EQ(problem, "t.fcs:7: copy: expected dy at the end of the line");

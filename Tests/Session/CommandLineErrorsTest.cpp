@@ -191,7 +191,7 @@ TEST(SessionRunnerGuard, AnExceptionInsideAnActionIsAnErrorOfItsLine) {
     options.loadAddOn = false;
     Headless::SessionRunner runner(options);
     ASSERT_TRUE(runner.Start());
-    Headless::ActionSpec throwing{"boom", "boom", "throws", {}};
+    Headless::ActionRow throwing{"boom", "boom", "throws", {}};
     throwing.handlers.run = [](Headless::ActionContext&, const Headless::ParsedArgs&) -> bool {
         throw std::out_of_range("basic_string::substr");
     };
@@ -200,7 +200,7 @@ TEST(SessionRunnerGuard, AnExceptionInsideAnActionIsAnErrorOfItsLine) {
     action.file = "t.fcs";
     action.line = 3;
     action.source = "boom";
-    action.spec = &throwing;
+    action.row = &throwing;
     action.parsed = std::make_shared<Headless::ParsedArgs>();
     EXPECT_FALSE(runner.Run({action, action}));
     EXPECT_EQ(runner.Errors(), 1);
