@@ -1,5 +1,7 @@
 // CommandLineErrorsTest.cpp - flatcard-host's exit status for every mistake of the command line, an unusable
 // --out, bad input files and lines, and output paths that would leave --out.
+#include "Support/HostProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ActionTable.hpp"
@@ -30,10 +32,7 @@ fs::path TestDir() {
     return dir;
 }
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using Support::HostRun;
 
 // Runs flatcard-host in dir with these arguments ("@" stands for dir) and standard input.
 HostRun RunHost(const fs::path& dir, std::string args, const std::string& input = "") {
@@ -43,14 +42,7 @@ HostRun RunHost(const fs::path& dir, std::string args, const std::string& input 
     std::string command = "cd " + dir.string() + " && " + FC_HOST_EXE + " --prefs " +
                           (dir / "prefs.json").string() + " " + args + " < " + (dir / "stdin.txt").string() +
                           " 2>&1";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return Support::RunCommand(command);
 }
 
 std::string Read(const fs::path& path) {

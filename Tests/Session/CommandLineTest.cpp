@@ -3,6 +3,8 @@
 //
 // Each test writes a script that checks itself with expect lines; the test asserts the exit status and, where
 // the transcript is the point, what it shows.
+#include "Support/HostProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,10 +15,7 @@
 
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using Support::HostRun;
 
 std::filesystem::path TestDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -36,14 +35,7 @@ HostRun Host(const std::string& script, const std::string& extra = "") {
     std::string command = std::string(FC_HOST_EXE) + " --project " + (dir / "small.json").string() +
                           " --script " + (dir / "s.fcs").string() + " --out " + (dir / "out").string() +
                           " --prefs " + (dir / "prefs.json").string() + " " + extra + " 2>&1";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return Support::RunCommand(command);
 }
 
 #define EXPECT_RUNS(run) EXPECT_EQ((run).status, 0) << (run).output

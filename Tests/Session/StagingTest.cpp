@@ -5,6 +5,8 @@
 // Each test runs the command line on the small fixture project with a script that checks itself.
 #include "ActionTable.hpp"
 
+#include "Support/HostProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,10 +17,7 @@
 
 namespace {
 
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using Support::HostRun;
 
 // The running test's own directory, emptied when the test first asks for it.
 std::filesystem::path TestDir() {
@@ -52,14 +51,7 @@ HostRun Host(const std::string& script, const std::string& extra = "") {
     std::string command = std::string(FC_HOST_EXE) + " --project " + (dir / "small.json").string() +
                           " --script " + (dir / "s.fcs").string() + " --out " + (dir / "out").string() +
                           " --prefs " + (dir / "prefs.json").string() + " " + extra + " 2>&1";
-    HostRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return Support::RunCommand(command);
 }
 
 bool Shows(const HostRun& run, const std::string& text) {
