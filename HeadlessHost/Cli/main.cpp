@@ -113,12 +113,20 @@ const char* const Description =
     "malformed input file, a bad script line (then nothing runs), a bad line typed on standard\n"
     "input, a failed action or save, or an internal error of the host.";
 
-int RunHost(int argc, char** argv) {
-    CLI::App app{Description};
-    app.footer("Actions of a session script (docs/script-language.md):\n" + Headless::ActionUsageText());
+// Everything the command line says.
+struct CommandLine {
     Headless::RunnerOptions options;
     std::string script;
     bool noAddOn = false;
+    std::string renderDir, renderScale, exportIfc;
+    std::vector<std::string> startFaults, skips;
+    bool serve = false;
+    Headless::WorkspaceOptions workspace;
+};
+
+// The options, with their help; a list, so longer than a function should be.
+void DeclareOptions(CLI::App& app, CommandLine& c) {
+    Headless::RunnerOptions& options = c.options;
     auto* project = app.add_option("--project", options.projectPath, "project file (JSON) to open first");
     auto* import = app.add_option("--import", options.importPath,
                                   "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
@@ -128,7 +136,10 @@ int RunHost(int argc, char** argv) {
     app.add_option("--map", options.mapSettings,
                    "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)")
         ->needs(import);
-    app.add_option("--script", script, "session script; without one, actions are read from standard input");
+    app.add_option("--skip", c.skips,
+                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
+        ->needs(import);
+    app.add_option("--script", c.script, "session script; without one, actions are read from standard input");
     app.add_flag("--json", state.json, "write the transcript as JSON lines instead of readable text");
     app.add_flag("--strict", options.strict,
                  "an alert or dialog without an answer in the script is an error");
@@ -138,87 +149,64 @@ int RunHost(int argc, char** argv) {
     app.add_option("--prefs", options.prefsPath, "preferences file of the add-on (kept across runs)");
     app.add_option("--addon", options.bundlePath, "the add-on bundle")->capture_default_str();
     app.add_option("--resources", options.resourcePath, "the add-on's resource file")->capture_default_str();
-    std::string renderDir;
-    std::string renderScale;
-    app.add_option("--render", renderDir,
+    app.add_option("--render", c.renderDir,
                    "after the session, write every story's plan (SVG), the palette and the area schedule "
                    "into this directory (relative to --out)");
-    app.add_option("--render-scale", renderScale,
+    app.add_option("--render-scale", c.renderScale,
                    "the plans' scale, 1:N (default: the largest usual scale at which the largest story fits)")
         ->check([](const std::string& text) {
             int n = 0;
             std::string error;
             return Headless::ParseScale(text, &n, &error) ? std::string() : error;
         });
-    app.add_flag("--no-addon", noAddOn,
+    app.add_option(
+        "--export-ifc", c.exportIfc,
+        "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
+    app.add_flag("--no-addon", c.noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
     // Faults at start: armed before the add-on's entry points and the first project event run.
-    std::vector<std::string> startFaults;
     app.add_option(
-        "--fault", startFaults,
+        "--fault", c.startFaults,
         "FUNCTION[:NTH]:CODE: call NTH (default 1) of the host function answers CODE while the add-on "
         "loads and starts (repeatable)");
-    std::string exportIfc;
-    app.add_option(
-        "--export-ifc", exportIfc,
-        "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
-    std::vector<std::string> skips;
-    app.add_option("--skip", skips,
-                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
-        ->needs(import);
     // The browser workspace (docs/workspace.md): the page is the host's window, until SIGINT or SIGTERM.
-    Headless::WorkspaceOptions serve;
-    bool serveFlag = false;
-    app.add_flag("--serve", serveFlag,
+    app.add_flag("--serve", c.serve,
                  "serve the workspace page (the plan, the palette, the dialogs) and print its URL");
-    app.add_option("--port", serve.server.port, "the workspace's port (default: a free one)")
+    app.add_option("--port", c.workspace.server.port, "the workspace's port (default: a free one)")
         ->check(CLI::Range(0, 65535));
-    app.add_option("--listen", serve.server.listen,
+    app.add_option("--listen", c.workspace.server.listen,
                    "the workspace's address (default: 127.0.0.1, this machine only)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // Help is asked for and given; every mistake on the command line is status 2.
-        const int code = app.exit(e);
-        return code == static_cast<int>(CLI::ExitCodes::Success) ? 0 : 2;
-    }
-    for (const std::string& skip : skips)
-        options.mapSettings.push_back("skip=" + skip);
-    options.loadAddOn = !noAddOn;
-    if (!renderScale.empty()) {
-        std::string error;
-        Headless::ParseScale(renderScale, &options.renderScale, &error);
-    }
-    for (const std::string& text : startFaults) {
+}
+
+// The options that need more than CLI11 reads; false with *problem for a start fault it cannot read.
+bool CompleteOptions(CommandLine& c, std::string* problem) {
+    for (const std::string& skip : c.skips)
+        c.options.mapSettings.push_back("skip=" + skip);
+    c.options.loadAddOn = !c.noAddOn;
+    if (!c.renderScale.empty()) Headless::ParseScale(c.renderScale, &c.options.renderScale, problem);
+    for (const std::string& text : c.startFaults) {
         Headless::PendingFault fault;
-        std::string problem;
-        if (!Headless::ParseFaultOption(text, &fault, &problem)) {
-            std::cerr << problem << "\n";
-            return 2;
-        }
-        options.startFaults.push_back(fault);
+        if (!Headless::ParseFaultOption(text, &fault, problem)) return false;
+        c.options.startFaults.push_back(fault);
     }
-    if (serveFlag) {
-        if (!script.empty() || noAddOn) {
-            std::cerr
-                << "--serve takes the project from --project or --import; not with --script or --no-addon\n";
-            return 2;
-        }
-        Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
-            if (event.kind == "error") std::cerr << Readable(event) << "\n";
-        };
-        serve.runner = options;
-        return Headless::ServeUntilSignalled(serve);
-    }
+    return true;
+}
 
-    Headless::Host& host = Headless::Host::Get();
-    const bool json = state.json;
-    host.transcript.sink = [json](const Headless::Event& event) {
-        std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
-        if (event.kind == "error" || event.kind == "expect") std::cout.flush();
+int Serve(CommandLine& c) {
+    if (!c.script.empty() || c.noAddOn) {
+        std::cerr
+            << "--serve takes the project from --project or --import; not with --script or --no-addon\n";
+        return 2;
+    }
+    Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
+        if (event.kind == "error") std::cerr << Readable(event) << "\n";
     };
+    c.workspace.runner = c.options;
+    return Headless::ServeUntilSignalled(c.workspace);
+}
 
-    // Nothing runs before every path of the command line is known to be usable.
+// Nothing runs before every path of the command line is known to be usable: 0, or the run's end.
+int CheckPaths(const Headless::RunnerOptions& options) {
     if (!options.outDir.empty()) {
         std::string problem;
         if (!Headless::PrepareOutputFolder(options.outDir, &problem))
@@ -235,47 +223,82 @@ int RunHost(int argc, char** argv) {
                 path->empty() ? "" : Headless::InputFileProblem(*path, path != &options.prefsPath);
             !problem.empty())
             return Error(std::string(option) + " " + problem, {{"option", option}});
+    return 0;
+}
+
+// Actions typed on standard input, one a line; a bad line is reported and the session goes on.
+void RunStandardInput(Headless::SessionRunner& runner) {
+    runner.OpenProjectFirst();
+    bool prompt = isatty(0) != 0;
+    std::string line;
+    int lineNo = 0;
+    while ((prompt ? (std::cerr << "flatcard> " << std::flush, true) : true) &&
+           std::getline(std::cin, line)) {
+        ++lineNo;
+        Headless::Action action;
+        bool isAction = false;
+        std::string problem;
+        if (!Headless::ParseLine(line, "stdin", lineNo, &action, &isAction, &problem)) {
+            runner.LineRefused(problem);
+            continue;
+        }
+        if (isAction) runner.RunAction(action);
+    }
+}
+
+int RunSession(CommandLine& c) {
+    Headless::Host& host = Headless::Host::Get();
+    const bool json = state.json;
+    host.transcript.sink = [json](const Headless::Event& event) {
+        std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
+        if (event.kind == "error" || event.kind == "expect") std::cout.flush();
+    };
+    if (int status = CheckPaths(c.options); status != 0) return status;
 
     std::vector<Headless::Action> actions;
-    if (!script.empty()) {
+    if (!c.script.empty()) {
         std::string text, problem;
-        if (!ReadFile(script, "session script", &text, &problem)) return Error(problem, {{"file", script}});
+        if (!ReadFile(c.script, "session script", &text, &problem))
+            return Error(problem, {{"file", c.script}});
         std::vector<std::string> problems;
-        if (!Headless::ParseScript(text, script, &actions, &problems)) {
+        if (!Headless::ParseScript(text, c.script, &actions, &problems)) {
             for (const std::string& p : problems)
                 host.transcript.Emit("error", p, {{"problem", p}});
-            return Error("the script was not run", {{"file", script}});
+            return Error("the script was not run", {{"file", c.script}});
         }
-        options.scriptDir = std::filesystem::path(script).parent_path().string();
+        c.options.scriptDir = std::filesystem::path(c.script).parent_path().string();
     }
 
-    Headless::SessionRunner runner(options);
+    Headless::SessionRunner runner(c.options);
     if (runner.Start()) {
-        if (!script.empty()) {
+        if (!c.script.empty())
             runner.Run(actions);
-        } else {
-            runner.OpenProjectFirst();
-            bool prompt = isatty(0) != 0;
-            std::string line;
-            int lineNo = 0;
-            while ((prompt ? (std::cerr << "flatcard> " << std::flush, true) : true) &&
-                   std::getline(std::cin, line)) {
-                ++lineNo;
-                Headless::Action action;
-                bool isAction = false;
-                std::string problem;
-                if (!Headless::ParseLine(line, "stdin", lineNo, &action, &isAction, &problem)) {
-                    runner.LineRefused(problem);
-                    continue;
-                }
-                if (isAction) runner.RunAction(action);
-            }
-        }
-        if (!renderDir.empty()) runner.RenderTo(renderDir);
-        if (!exportIfc.empty()) runner.ExportIfcTo(exportIfc);
+        else
+            RunStandardInput(runner);
+        if (!c.renderDir.empty()) runner.RenderTo(c.renderDir);
+        if (!c.exportIfc.empty()) runner.ExportIfcTo(c.exportIfc);
         runner.Finish();
     }
     return Close(runner.ExitStatus());
+}
+
+int RunHost(int argc, char** argv) {
+    CLI::App app{Description};
+    app.footer("Actions of a session script (docs/script-language.md):\n" + Headless::ActionUsageText());
+    CommandLine c;
+    DeclareOptions(app, c);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help is asked for and given; every mistake on the command line is status 2.
+        const int code = app.exit(e);
+        return code == static_cast<int>(CLI::ExitCodes::Success) ? 0 : 2;
+    }
+    if (std::string problem; !CompleteOptions(c, &problem)) {
+        std::cerr << problem << "\n";
+        return 2;
+    }
+    return c.serve ? Serve(c) : RunSession(c);
 }
 
 } // namespace
