@@ -241,6 +241,207 @@ void ReadDefinition(const StepFile& file, const StepEntity& definition, const Un
         ReadProperty(file, *p, units, &into);
 }
 
+// The schema the header names, when it is one this reader takes.
+bool CheckSchema(const StepFile& file, IfcBuilding* building, std::string* error) {
+    if (file.schemas.empty()) {
+        *error = file.fileName + ": the header names no schema (FILE_SCHEMA)";
+        return false;
+    }
+    building->schema = file.schemas[0];
+    if (!ReadSchema(building->schema)) {
+        *error = file.fileName + ": schema " + building->schema +
+                 " is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)";
+        return false;
+    }
+    return true;
+}
+
+// What reading a building keeps between its passes over the file. Instances are parsed as they are needed
+// and dropped now and then: what is kept between them are numbers, never pointers.
+struct BuildingReader {
+    const StepFile& file;
+    Units units;
+    IfcBuilding* building;
+    std::unordered_map<StepId, std::size_t> spaceAt;
+    std::unordered_map<StepId, StepId> parentOf;       // spatial decomposition and containment
+    std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
+
+    void ForgetNowAndThen() const {
+        if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
+    }
+};
+
+void ReadSpace(const StepEntity& e, BuildingReader* reader) {
+    IfcSpace space;
+    space.id = e.id;
+    space.line = e.line;
+    TextAttr(e, 0, &space.globalId);
+    TextAttr(e, 2, &space.number);
+    TextAttr(e, 4, &space.objectType);
+    TextAttr(e, 7, &space.longName);
+    if (const StepValue* type = Attr(e, 9); type != nullptr && type->kind == StepValue::Kind::Enum)
+        space.predefinedType = type->text;
+    reader->spaceAt[e.id] = reader->building->spaces.size();
+    reader->building->spaces.push_back(std::move(space));
+}
+
+// A storey's name and elevation: the one it states, else its placement's.
+void ReadStorey(const StepEntity& e, BuildingReader* reader) {
+    IfcStorey storey;
+    storey.id = e.id;
+    if (!TextAttr(e, 2, &storey.name)) TextAttr(e, 7, &storey.name);
+    double elevation = 0;
+    if (NumberAttr(e, 9, &elevation)) {
+        storey.elevation_m = elevation * reader->units.length;
+    } else {
+        Frame frame;
+        std::string ignored;
+        if (WorldFrame(reader->file, RefAttr(reader->file, e, 5), reader->units.length, &frame, &ignored))
+            storey.elevation_m = frame.o[2];
+    }
+    reader->building->storeys.push_back(storey);
+}
+
+// Each child of a decomposition or containment gets its parent.
+void ReadParents(const StepEntity& e, std::size_t parentIndex, std::size_t childrenIndex,
+                 BuildingReader* reader) {
+    const StepEntity* parent = RefAttr(reader->file, e, parentIndex);
+    if (parent != nullptr)
+        for (const StepEntity* child : RefsAttr(reader->file, e, childrenIndex))
+            reader->parentOf.emplace(child->id, parent->id);
+}
+
+// The first pass: spaces, storeys and what contains what.
+void ReadSpatialStructure(BuildingReader* reader) {
+    const StepFile& file = reader->file;
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
+            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
+            continue;
+        reader->ForgetNowAndThen();
+        const StepEntity& e = *file.At(i);
+        if (e.type == "IFCSPACE")
+            ReadSpace(e, reader);
+        else if (e.type == "IFCBUILDINGSTOREY")
+            ReadStorey(e, reader);
+        else if (e.type == "IFCRELAGGREGATES")
+            ReadParents(e, 4, 5, reader);
+        else if (e.type == "IFCRELCONTAINEDINSPATIALSTRUCTURE")
+            ReadParents(e, 5, 4, reader);
+    }
+}
+
+// The second pass: the spaces' property sets and quantities, their types and the zones they are in.
+void ReadSpaceRelations(BuildingReader* reader) {
+    const StepFile& file = reader->file;
+    IfcBuilding* building = reader->building;
+    for (std::size_t i = 0; i < file.Count(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
+            type != "IFCRELASSIGNSTOGROUP")
+            continue;
+        reader->ForgetNowAndThen();
+        const StepEntity& e = *file.At(i);
+        if (e.type == "IFCRELDEFINESBYPROPERTIES") {
+            std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
+            for (const StepEntity* object : RefsAttr(file, e, 4)) {
+                auto at = reader->spaceAt.find(object->id);
+                if (at == reader->spaceAt.end()) continue;
+                for (const StepEntity* definition : definitions)
+                    ReadDefinition(file, *definition, reader->units, &building->spaces[at->second]);
+            }
+        } else if (e.type == "IFCRELDEFINESBYTYPE") {
+            const StepEntity* type = RefAttr(file, e, 5);
+            if (type == nullptr) continue;
+            for (const StepEntity* object : RefsAttr(file, e, 4))
+                if (auto at = reader->spaceAt.find(object->id); at != reader->spaceAt.end())
+                    reader->typed.emplace_back(at->second, type->id);
+        } else if (e.type == "IFCRELASSIGNSTOGROUP") {
+            const StepEntity* group = RefAttr(file, e, 6);
+            std::string name;
+            if (group == nullptr || group->type != "IFCZONE" || !TextAttr(*group, 2, &name)) continue;
+            for (const StepEntity* object : RefsAttr(file, e, 4)) {
+                auto at = reader->spaceAt.find(object->id);
+                if (at != reader->spaceAt.end()) building->spaces[at->second].zones.push_back(name);
+            }
+        }
+    }
+}
+
+// A type's property sets (IfcSpaceType.HasPropertySets) hold what its spaces do not say themselves.
+void ReadTypeProperties(BuildingReader* reader) {
+    for (const auto& [at, typeId] : reader->typed) {
+        reader->ForgetNowAndThen();
+        const StepEntity* type = reader->file.Find(typeId);
+        for (const StepEntity* definition : RefsAttr(reader->file, *type, 5))
+            ReadDefinition(reader->file, *definition, reader->units, &reader->building->spaces[at]);
+    }
+}
+
+// The storey a space is on, up its chain of containers; 0 for none.
+StepId StoreyOf(const IfcSpace& space, const BuildingReader& reader,
+                const std::unordered_set<StepId>& storeyIds) {
+    StepId up = space.id;
+    for (int depth = 0; depth < MaxChain && !storeyIds.count(up); ++depth) {
+        auto parent = reader.parentOf.find(up);
+        if (parent == reader.parentOf.end()) break;
+        up = parent->second;
+    }
+    return storeyIds.count(up) ? up : 0;
+}
+
+// A space's placement and footprint; false and *error only when its geometry takes more than the budget.
+bool ReadSpaceGeometry(BuildingReader* reader, IfcSpace* space, GeometryBudget* budget, std::size_t steps,
+                       std::string* error) {
+    const StepFile& file = reader->file;
+    reader->ForgetNowAndThen();
+    const StepEntity& e = *file.Find(space->id);
+    Frame frame;
+    std::string problem;
+    if (!WorldFrame(file, RefAttr(file, e, 5), reader->units.length, &frame, &problem)) {
+        space->notes.push_back("its placement cannot be read: " + problem);
+        return true;
+    }
+    space->placed = true;
+    space->origin = {frame.o[0], frame.o[1]};
+    Footprint footprint;
+    if (!ReadFootprint(file, e, frame, reader->units.length, budget, &footprint, &problem)) {
+        if (budget->Exceeded()) {
+            const StepEntity* at = file.Find(budget->at);
+            *error = file.Where(at != nullptr ? *at : e) + ": reading the geometry of space " +
+                     (space->number.empty() ? "#" + std::to_string(space->id) : space->number) +
+                     " takes more than the " + std::to_string(steps) +
+                     " steps a file of this size may (instances named over and over?); the file is "
+                     "not read";
+            return false;
+        }
+        space->notes.push_back("no footprint: " + problem);
+    }
+    if (!footprint.remark.empty()) space->notes.push_back(footprint.remark);
+    space->outlineFrom = footprint.from;
+    space->footprint = std::move(footprint.outline);
+    space->holes = std::move(footprint.holes);
+    space->hasCentre = footprint.hasCentre;
+    space->centre = footprint.centre;
+    return true;
+}
+
+// Each space's storey, placement and footprint, within what the geometry of the whole file may cost.
+bool ReadSpacesPlaces(BuildingReader* reader, std::string* error) {
+    std::unordered_set<StepId> storeyIds;
+    for (const IfcStorey& storey : reader->building->storeys)
+        storeyIds.insert(storey.id);
+    GeometryBudget budget;
+    budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * reader->file.Count());
+    const std::size_t steps = budget.left;
+    for (IfcSpace& space : reader->building->spaces) {
+        if (const StepId storey = StoreyOf(space, *reader, storeyIds)) space.storey = storey;
+        if (!ReadSpaceGeometry(reader, &space, &budget, steps, error)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const StepValue* Attr(const StepEntity& entity, std::size_t index) {
@@ -285,161 +486,18 @@ std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& 
 
 bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error) {
     *building = IfcBuilding{};
-    if (file.schemas.empty()) {
-        *error = file.fileName + ": the header names no schema (FILE_SCHEMA)";
+    if (!CheckSchema(file, building, error)) return false;
+    BuildingReader reader{file, {}, building, {}, {}, {}};
+    if (!ReadUnits(file, &reader.units, error)) return false;
+    building->metresPerLengthUnit = reader.units.length;
+    building->squareMetresPerAreaUnit = reader.units.area;
+
+    ReadSpatialStructure(&reader);
+    ReadSpaceRelations(&reader);
+    ReadTypeProperties(&reader);
+    if (!ReadSpacesPlaces(&reader, error)) {
+        *building = IfcBuilding{};
         return false;
-    }
-    building->schema = file.schemas[0];
-    if (!ReadSchema(building->schema)) {
-        *error = file.fileName + ": schema " + building->schema +
-                 " is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)";
-        return false;
-    }
-    Units units;
-    if (!ReadUnits(file, &units, error)) return false;
-    building->metresPerLengthUnit = units.length;
-    building->squareMetresPerAreaUnit = units.area;
-
-    std::unordered_map<StepId, std::size_t> spaceAt;
-    std::unordered_map<StepId, StepId> parentOf; // spatial decomposition and containment
-    // Instances are parsed as they are needed and dropped now and then: what is kept between them are
-    // numbers, never pointers.
-    auto forgetNowAndThen = [&file] {
-        if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
-    };
-    for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
-            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
-            continue;
-        forgetNowAndThen();
-        const StepEntity& e = *file.At(i);
-        StepId id = e.id;
-        if (e.type == "IFCSPACE") {
-            IfcSpace space;
-            space.id = id;
-            space.line = e.line;
-            TextAttr(e, 0, &space.globalId);
-            TextAttr(e, 2, &space.number);
-            TextAttr(e, 4, &space.objectType);
-            TextAttr(e, 7, &space.longName);
-            if (const StepValue* type = Attr(e, 9); type != nullptr && type->kind == StepValue::Kind::Enum)
-                space.predefinedType = type->text;
-            spaceAt[id] = building->spaces.size();
-            building->spaces.push_back(std::move(space));
-        } else if (e.type == "IFCBUILDINGSTOREY") {
-            IfcStorey storey;
-            storey.id = id;
-            if (!TextAttr(e, 2, &storey.name)) TextAttr(e, 7, &storey.name);
-            double elevation = 0;
-            if (NumberAttr(e, 9, &elevation)) {
-                storey.elevation_m = elevation * units.length;
-            } else {
-                Frame frame;
-                std::string ignored;
-                if (WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &ignored))
-                    storey.elevation_m = frame.o[2];
-            }
-            building->storeys.push_back(storey);
-        } else if (e.type == "IFCRELAGGREGATES") {
-            const StepEntity* parent = RefAttr(file, e, 4);
-            if (parent != nullptr)
-                for (const StepEntity* child : RefsAttr(file, e, 5))
-                    parentOf.emplace(child->id, parent->id);
-        } else if (e.type == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
-            const StepEntity* parent = RefAttr(file, e, 5);
-            if (parent != nullptr)
-                for (const StepEntity* child : RefsAttr(file, e, 4))
-                    parentOf.emplace(child->id, parent->id);
-        }
-    }
-
-    std::unordered_set<StepId> storeyIds;
-    for (const IfcStorey& storey : building->storeys)
-        storeyIds.insert(storey.id);
-    std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
-    for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
-            type != "IFCRELASSIGNSTOGROUP")
-            continue;
-        forgetNowAndThen();
-        const StepEntity& e = *file.At(i);
-        if (e.type == "IFCRELDEFINESBYPROPERTIES") {
-            std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
-            for (const StepEntity* object : RefsAttr(file, e, 4)) {
-                auto at = spaceAt.find(object->id);
-                if (at == spaceAt.end()) continue;
-                for (const StepEntity* definition : definitions)
-                    ReadDefinition(file, *definition, units, &building->spaces[at->second]);
-            }
-        } else if (e.type == "IFCRELDEFINESBYTYPE") {
-            const StepEntity* type = RefAttr(file, e, 5);
-            if (type == nullptr) continue;
-            for (const StepEntity* object : RefsAttr(file, e, 4))
-                if (auto at = spaceAt.find(object->id); at != spaceAt.end())
-                    typed.emplace_back(at->second, type->id);
-        } else if (e.type == "IFCRELASSIGNSTOGROUP") {
-            const StepEntity* group = RefAttr(file, e, 6);
-            std::string name;
-            if (group == nullptr || group->type != "IFCZONE" || !TextAttr(*group, 2, &name)) continue;
-            for (const StepEntity* object : RefsAttr(file, e, 4)) {
-                auto at = spaceAt.find(object->id);
-                if (at != spaceAt.end()) building->spaces[at->second].zones.push_back(name);
-            }
-        }
-    }
-
-    // A type's property sets (IfcSpaceType.HasPropertySets) hold what its spaces do not say themselves.
-    for (const auto& [at, typeId] : typed) {
-        forgetNowAndThen();
-        const StepEntity* type = file.Find(typeId);
-        for (const StepEntity* definition : RefsAttr(file, *type, 5))
-            ReadDefinition(file, *definition, units, &building->spaces[at]);
-    }
-
-    GeometryBudget budget;
-    budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * file.Count());
-    std::size_t steps = budget.left;
-    for (IfcSpace& space : building->spaces) {
-        StepId up = space.id;
-        for (int depth = 0; depth < MaxChain && !storeyIds.count(up); ++depth) {
-            auto parent = parentOf.find(up);
-            if (parent == parentOf.end()) break;
-            up = parent->second;
-        }
-        if (storeyIds.count(up)) space.storey = up;
-
-        forgetNowAndThen();
-        const StepEntity& e = *file.Find(space.id);
-        Frame frame;
-        std::string problem;
-        if (!WorldFrame(file, RefAttr(file, e, 5), units.length, &frame, &problem)) {
-            space.notes.push_back("its placement cannot be read: " + problem);
-            continue;
-        }
-        space.placed = true;
-        space.origin = {frame.o[0], frame.o[1]};
-        Footprint footprint;
-        if (!ReadFootprint(file, e, frame, units.length, &budget, &footprint, &problem)) {
-            if (budget.Exceeded()) {
-                const StepEntity* at = file.Find(budget.at);
-                *error = file.Where(at != nullptr ? *at : e) + ": reading the geometry of space " +
-                         (space.number.empty() ? "#" + std::to_string(space.id) : space.number) +
-                         " takes more than the " + std::to_string(steps) +
-                         " steps a file of this size may (instances named over and over?); the file is "
-                         "not read";
-                *building = IfcBuilding{};
-                return false;
-            }
-            space.notes.push_back("no footprint: " + problem);
-        }
-        if (!footprint.remark.empty()) space.notes.push_back(footprint.remark);
-        space.outlineFrom = footprint.from;
-        space.footprint = std::move(footprint.outline);
-        space.holes = std::move(footprint.holes);
-        space.hasCentre = footprint.hasCentre;
-        space.centre = footprint.centre;
     }
     return true;
 }

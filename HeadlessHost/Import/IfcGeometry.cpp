@@ -349,6 +349,78 @@ void SetCentre(const std::vector<Point2>& points, Footprint* footprint) {
     footprint->centre = {(minX + maxX) / 2, (minY + maxY) / 2};
 }
 
+// The extruded solid a space's shape is, its 'Body' representations tried first; none when it has none.
+// *items gets the items of the representations looked at, for their faces.
+const StepEntity* BodySolid(const StepFile& file, const StepEntity& shape,
+                            std::vector<const StepEntity*>* items) {
+    const StepEntity* solid = nullptr;
+    for (int pass = 0; pass < 2 && solid == nullptr; ++pass) // 'Body' representations first, then any
+        for (const StepEntity* representation : RefsAttr(file, shape, 2)) {
+            std::string identifier;
+            TextAttr(*representation, 1, &identifier);
+            if ((pass == 0) != (identifier == "Body")) continue;
+            if (identifier == "FootPrint") continue;
+            for (const StepEntity* item : RefsAttr(file, *representation, 3)) {
+                if (solid == nullptr) solid = ExtrudedSolid(file, item, 0);
+                items->push_back(item);
+            }
+        }
+    return solid;
+}
+
+// The plan of an extruded solid: its profile where it is swept upwards, else the hull of its two ends.
+bool ExtrusionFootprint(const StepFile& file, const StepEntity& solid, const Frame& spaceFrame,
+                        double metresPerUnit, GeometryBudget* budget, Footprint* footprint,
+                        std::string* problem) {
+    footprint->from = "extrusion";
+    Frame solidFrame;
+    if (!PlacementFrame(file, RefAttr(file, solid, 1), metresPerUnit, &solidFrame, problem)) return false;
+    Frame world = spaceFrame.Then(solidFrame);
+    double direction[3] = {0, 0, 1}, sweep[3];
+    if (!DirectionOf(RefAttr(file, solid, 2), direction) || !Normalize(direction)) {
+        *problem = "extruded solid #" + std::to_string(solid.id) + " has no direction";
+        return false;
+    }
+    Rotate(world, direction, sweep);
+    std::vector<Point2> local;
+    std::vector<std::vector<Point2>> localHoles;
+    if (!ProfileOutline(file, RefAttr(file, solid, 0), metresPerUnit, budget, &local, &localHoles, problem))
+        return false;
+    auto toWorld = [&](const std::vector<Point2>& points, double shift) {
+        std::vector<Point2> out;
+        for (const Point2& p : points) {
+            double in[3] = {p.x, p.y, 0}, w[3];
+            world.Apply(in, w);
+            out.push_back({w[0] + shift * sweep[0], w[1] + shift * sweep[1]});
+        }
+        return out;
+    };
+    if (std::fabs(sweep[2]) >= 0.99) {
+        footprint->outline = toWorld(local, 0.0);
+        for (const auto& hole : localHoles)
+            footprint->holes.push_back(toWorld(hole, 0.0));
+        SetCentre(footprint->outline, footprint);
+        return true;
+    }
+    // An upright profile swept sideways (a stair's section, say) covers the hull of its two ends.
+    double depth = 0.0;
+    NumberAttr(solid, 3, &depth);
+    std::vector<Point2> ends = toWorld(local, 0.0), far = toWorld(local, depth * metresPerUnit);
+    ends.insert(ends.end(), far.begin(), far.end());
+    std::vector<Point2> hull = Hull(ends);
+    SetCentre(hull, footprint);
+    if (std::fabs(world.z[2]) > 1e-6) {
+        *problem = "extruded solid #" + std::to_string(solid.id) + " is a slanted profile extruded sideways";
+        return false;
+    }
+    if (hull.size() < 3) {
+        *problem = "extruded solid #" + std::to_string(solid.id) + " covers no area in plan";
+        return false;
+    }
+    footprint->outline = hull;
+    return true;
+}
+
 } // namespace
 
 bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
@@ -436,78 +508,20 @@ bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& s
         *problem = footPrintProblem;
         return false;
     }
-    const StepEntity* solid = nullptr;
-    std::vector<const StepEntity*> items;                    // 'Body' representations' items first
-    for (int pass = 0; pass < 2 && solid == nullptr; ++pass) // 'Body' representations first, then any
-        for (const StepEntity* representation : RefsAttr(file, *shape, 2)) {
-            std::string identifier;
-            TextAttr(*representation, 1, &identifier);
-            if ((pass == 0) != (identifier == "Body")) continue;
-            if (identifier == "FootPrint") continue;
-            for (const StepEntity* item : RefsAttr(file, *representation, 3)) {
-                if (solid == nullptr) solid = ExtrudedSolid(file, item, 0);
-                items.push_back(item);
-            }
-        }
-    if (solid == nullptr) {
-        std::string facesProblem;
-        for (const StepEntity* item : items) {
-            if (ProjectedFaces(file, *item, spaceFrame, metresPerUnit, budget, footprint, &facesProblem))
-                return true;
-            if (budget->Exceeded()) break;
-        }
-        *problem = !footPrintProblem.empty() ? footPrintProblem
-                   : !facesProblem.empty()   ? facesProblem
-                                             : "the body is no extruded profile nor a body of faces";
-        return false;
+    std::vector<const StepEntity*> items; // 'Body' representations' items first
+    const StepEntity* solid = BodySolid(file, *shape, &items);
+    if (solid != nullptr)
+        return ExtrusionFootprint(file, *solid, spaceFrame, metresPerUnit, budget, footprint, problem);
+    std::string facesProblem;
+    for (const StepEntity* item : items) {
+        if (ProjectedFaces(file, *item, spaceFrame, metresPerUnit, budget, footprint, &facesProblem))
+            return true;
+        if (budget->Exceeded()) break;
     }
-    footprint->from = "extrusion";
-    Frame solidFrame;
-    if (!PlacementFrame(file, RefAttr(file, *solid, 1), metresPerUnit, &solidFrame, problem)) return false;
-    Frame world = spaceFrame.Then(solidFrame);
-    double direction[3] = {0, 0, 1}, sweep[3];
-    if (!DirectionOf(RefAttr(file, *solid, 2), direction) || !Normalize(direction)) {
-        *problem = "extruded solid #" + std::to_string(solid->id) + " has no direction";
-        return false;
-    }
-    Rotate(world, direction, sweep);
-    std::vector<Point2> local;
-    std::vector<std::vector<Point2>> localHoles;
-    if (!ProfileOutline(file, RefAttr(file, *solid, 0), metresPerUnit, budget, &local, &localHoles, problem))
-        return false;
-    auto toWorld = [&](const std::vector<Point2>& points, double shift) {
-        std::vector<Point2> out;
-        for (const Point2& p : points) {
-            double in[3] = {p.x, p.y, 0}, w[3];
-            world.Apply(in, w);
-            out.push_back({w[0] + shift * sweep[0], w[1] + shift * sweep[1]});
-        }
-        return out;
-    };
-    if (std::fabs(sweep[2]) >= 0.99) {
-        footprint->outline = toWorld(local, 0.0);
-        for (const auto& hole : localHoles)
-            footprint->holes.push_back(toWorld(hole, 0.0));
-        SetCentre(footprint->outline, footprint);
-        return true;
-    }
-    // An upright profile swept sideways (a stair's section, say) covers the hull of its two ends.
-    double depth = 0.0;
-    NumberAttr(*solid, 3, &depth);
-    std::vector<Point2> ends = toWorld(local, 0.0), far = toWorld(local, depth * metresPerUnit);
-    ends.insert(ends.end(), far.begin(), far.end());
-    std::vector<Point2> hull = Hull(ends);
-    SetCentre(hull, footprint);
-    if (std::fabs(world.z[2]) > 1e-6) {
-        *problem = "extruded solid #" + std::to_string(solid->id) + " is a slanted profile extruded sideways";
-        return false;
-    }
-    if (hull.size() < 3) {
-        *problem = "extruded solid #" + std::to_string(solid->id) + " covers no area in plan";
-        return false;
-    }
-    footprint->outline = hull;
-    return true;
+    *problem = !footPrintProblem.empty() ? footPrintProblem
+               : !facesProblem.empty()   ? facesProblem
+                                         : "the body is no extruded profile nor a body of faces";
+    return false;
 }
 
 } // namespace Headless::Ifc

@@ -197,6 +197,258 @@ std::pair<std::string, std::string> CodeAndName(const std::string& value) {
     return {code, CutUtf16(split ? value.substr(colon + 2) : value, NameCapacity, &cut)};
 }
 
+// Stories: by elevation, file order among equals; story 0 is the lowest at or above 0. *storyOf gets each
+// storey's story index.
+Json StoriesOf(const IfcBuilding& building, std::map<StepId, long>* storyOf) {
+    std::vector<const IfcStorey*> storeys;
+    for (const IfcStorey& storey : building.storeys)
+        storeys.push_back(&storey);
+    std::stable_sort(storeys.begin(), storeys.end(),
+                     [](const IfcStorey* a, const IfcStorey* b) { return a->elevation_m < b->elevation_m; });
+    std::size_t ground = storeys.empty() ? 0 : storeys.size() - 1;
+    for (std::size_t i = 0; i < storeys.size(); ++i)
+        if (storeys[i]->elevation_m >= -1e-6) {
+            ground = i;
+            break;
+        }
+    Json stories = Json::array();
+    for (std::size_t i = 0; i < storeys.size(); ++i) {
+        long index = static_cast<long>(i) - static_cast<long>(ground);
+        (*storyOf)[storeys[i]->id] = index;
+        bool cut = false;
+        double level =
+            std::fabs(storeys[i]->elevation_m) <= FarthestCoordinate_m ? storeys[i]->elevation_m : 0.0;
+        stories.push_back(
+            {{"index", index}, {"name", CutUtf16(storeys[i]->name, NameCapacity, &cut)}, {"level", level}});
+    }
+    return stories;
+}
+
+// What a space gives its zone.
+struct Given {
+    const IfcSpace* space;
+    Outline outline;
+    std::vector<std::string> outlineNotes;
+    std::optional<Found> top, category;
+    const ValueSource* topSource = nullptr;
+};
+
+// A note per storey on the spaces the skip rule left out, each with the source that said so.
+void NoteSkipped(const IfcBuilding& building, const std::map<StepId, std::vector<std::string>>& skipped,
+                 const std::string& fileName, ImportReport* report) {
+    for (const auto& [storey, spaces] : skipped) {
+        std::string name = "no storey";
+        for (const IfcStorey& s : building.storeys)
+            if (s.id == storey) name = "storey " + (s.name.empty() ? "#" + std::to_string(s.id) : s.name);
+        std::string line = fileName + ": " + name + ": " + std::to_string(spaces.size()) + " space" +
+                           (spaces.size() == 1 ? "" : "s") + " left out by the skip rule:";
+        for (std::size_t i = 0; i < spaces.size(); ++i)
+            line += (i ? ", " : " ") + spaces[i];
+        report->notes.push_back(line);
+        report->skipped += spaces.size();
+    }
+}
+
+// What each space the skip rule keeps gives, in file order; *categoryValues gets the categories they name.
+std::vector<Given> GatherSpaces(const IfcBuilding& building, const ImportMapping& mapping,
+                                const std::string& fileName, ImportReport* report,
+                                std::set<std::string>* categoryValues) {
+    std::vector<Given> given;
+    // Spaces the skip sources give a value for, by storey (in file order).
+    std::map<StepId, std::vector<std::string>> skipped;
+    for (const IfcSpace& space : building.spaces) {
+        Given g{&space, {}, {}, std::nullopt, std::nullopt, nullptr};
+        g.outline = AcceptedOutline(space, &g.outlineNotes);
+        const ValueSource* skipSource = nullptr;
+        if (First(space, g.outline, mapping.skip, &skipSource)) {
+            skipped[space.storey].push_back(
+                (space.number.empty() ? "#" + std::to_string(space.id) : space.number) + " (" +
+                skipSource->Text() + ")");
+            continue;
+        }
+        g.category = First(space, g.outline, mapping.category);
+        g.top = First(space, g.outline, mapping.top, &g.topSource);
+        if (g.category) categoryValues->insert(g.category->text);
+        given.push_back(std::move(g));
+    }
+    NoteSkipped(building, skipped, fileName, report);
+    return given;
+}
+
+// The categories' indices: distinct values in text order.
+Json CategoriesOf(const std::set<std::string>& categoryValues, std::map<std::string, int>* categoryIndex) {
+    Json categories = Json::array();
+    for (const std::string& value : categoryValues) {
+        int index = static_cast<int>(categoryIndex->size()) + 1;
+        (*categoryIndex)[value] = index;
+        auto [code, name] = CodeAndName(value);
+        categories.push_back({{"index", index}, {"code", code}, {"name", name}});
+    }
+    return categories;
+}
+
+// Notes on one space, each led by where the space is in the file.
+struct SpaceNotes {
+    std::string where;
+    ImportReport* report;
+    void operator()(const std::string& what) const { report->notes.push_back(where + ": " + what); }
+};
+
+// What making the zones shares: what they are made by, and what the zones made so far took.
+struct ZoneMaker {
+    const ImportMapping& mapping;
+    std::map<StepId, long>& storyOf;
+    std::map<std::string, int>& categoryIndex;
+    std::map<std::string, int> numberCount; // spaces by number, all of them
+    std::set<std::string> usedGuids, usedIds, tops;
+};
+
+// The zone's id, guid and story; its id.
+std::string SetIdentity(const IfcSpace& space, const SpaceNotes& note, ZoneMaker* maker, Json* zone) {
+    std::string id = !space.number.empty() && maker->numberCount[space.number] == 1
+                         ? space.number
+                         : "space-" + std::to_string(space.id);
+    while (!maker->usedIds.insert(id).second) // a number that reads like another space's made-up id
+        id += "#" + std::to_string(space.id);
+    (*zone)["id"] = id;
+    std::string guid = GuidOfGlobalId(space.globalId);
+    if (!guid.empty() && maker->usedGuids.insert(guid).second)
+        (*zone)["guid"] = guid;
+    else if (!guid.empty())
+        note("its GlobalId " + space.globalId + " is another space's too; a new one is made");
+    long story = 0;
+    if (space.storey != 0)
+        story = maker->storyOf[space.storey];
+    else
+        note("on no storey: put on story 0");
+    (*zone)["story"] = story;
+    return id;
+}
+
+// The zone's position and, where the space has an accepted outline, its polygon.
+void SetOutline(const Given& g, Json* zone) {
+    const IfcSpace& space = *g.space;
+    const std::vector<Point2>& footprint = g.outline.ring;
+    std::optional<Point2> position = Centroid(footprint);
+    if (!position && space.hasCentre && Plausible({space.centre})) position = space.centre;
+    if (!position && space.placed && Plausible({space.origin})) position = space.origin;
+    (*zone)["position"] = PointJson(position.value_or(Point2{}));
+    if (footprint.empty()) return;
+    Json polygon = Json::array();
+    Json pends = Json::array({0});
+    auto add = [&](const std::vector<Point2>& outline) {
+        for (const Point2& p : outline)
+            polygon.push_back(PointJson(p));
+        polygon.push_back(PointJson(outline.front()));
+        pends.push_back(polygon.size());
+    };
+    add(footprint);
+    for (const auto& hole : g.outline.holes)
+        add(hole);
+    (*zone)["polygon"] = polygon;
+    if (!g.outline.holes.empty()) (*zone)["pends"] = pends;
+}
+
+// The zone's five areas, each from the first of its sources that gives one. The areas taken from the
+// outline ("area0, area1"), empty when none is.
+std::string SetAreas(const Given& g, const std::string& id, const ImportMapping& mapping,
+                     const SpaceNotes& note, ImportReport* report, Json* zone) {
+    const IfcSpace& space = *g.space;
+    Json areas = Json::array();
+    std::string fromOutline;
+    ZoneAreas origin;
+    origin.zone = id;
+    for (std::size_t i = 0; i < 5; ++i) {
+        std::optional<double> area;
+        const ValueSource* used = nullptr;
+        for (const ValueSource& source : mapping.areas[i]) {
+            if (std::optional<Found> found = Take(space, g.outline, source)) area = AsArea(*found);
+            if (area) {
+                used = &source;
+                break;
+            }
+        }
+        if (!area && !mapping.areas[i].empty())
+            note("no area" + std::to_string(i) + " (" + Tried(mapping.areas[i]) + "): 0 is taken");
+        origin.sources[i] = used == nullptr ? "" : used->Text();
+        if (used != nullptr && used->from == "outline")
+            fromOutline += (fromOutline.empty() ? "area" : ", area") + std::to_string(i);
+        areas.push_back(area.value_or(0.0));
+    }
+    (*zone)["areas"] = areas;
+    if (!fromOutline.empty()) {
+        note(fromOutline + " from its outline (" + (space.outlineFrom.empty() ? "?" : space.outlineFrom) +
+             "), not from the file's values");
+        ++report->outlineAreas;
+    }
+    report->areaSources.push_back(std::move(origin));
+    return fromOutline;
+}
+
+// The zone's parameters: its TOP ID, and which areas are the outline's.
+void SetParams(const Given& g, const std::string& fromOutline, const SpaceNotes& note, ZoneMaker* maker,
+               Json* zone) {
+    const IfcSpace& space = *g.space;
+    if (g.top) {
+        bool cut = false;
+        std::string top = CutUtf16(g.top->text, TopIdCapacity, &cut);
+        if (cut) note("its TOP ID is cut to " + std::to_string(TopIdCapacity) + " characters");
+        if (g.topSource->from == "zone" && space.zones.size() > 1)
+            note("assigned to " + std::to_string(space.zones.size()) + " zones; the first is its TOP");
+        maker->tops.insert(top);
+        (*zone)["params"] = {{"stApartmentId", top}};
+    } else {
+        note("no TOP ID (" + Tried(maker->mapping.top) + ")");
+        (*zone)["params"] = Json::object();
+    }
+    // The areas that are the outline's, for whoever shows the room ("area0, area1, area2, area3").
+    if (!fromOutline.empty()) (*zone)["params"][AreasFromOutlineParam] = fromOutline;
+}
+
+Json MakeZone(const Given& g, const std::string& fileName, ImportReport* report, ZoneMaker* maker) {
+    const IfcSpace& space = *g.space;
+    const SpaceNotes note{fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
+                              ") space " + (space.number.empty() ? "without number" : space.number),
+                          report};
+    for (const std::string& n : space.notes)
+        note(n);
+    for (const std::string& n : g.outlineNotes)
+        note(n);
+
+    Json zone;
+    const std::string id = SetIdentity(space, note, maker, &zone);
+    zone["layer"] = "Zones";
+    bool cut = false;
+    zone["number"] = CutUtf16(space.number, NumberCapacity, &cut);
+    if (cut) note("its number is cut to " + std::to_string(NumberCapacity) + " characters");
+    zone["name"] = CutUtf16(space.longName, NameCapacity, &cut);
+    if (cut) note("its name is cut to " + std::to_string(NameCapacity) + " characters");
+    if (g.category)
+        zone["category"] = maker->categoryIndex[g.category->text];
+    else
+        note("no category (" + Tried(maker->mapping.category) + ")");
+    SetOutline(g, &zone);
+    const std::string fromOutline = SetAreas(g, id, maker->mapping, note, report, &zone);
+    SetParams(g, fromOutline, note, maker, &zone);
+    return zone;
+}
+
+// Zones: by story, then number, then file order.
+Json ZonesOf(const IfcBuilding& building, std::vector<Given>* given, const std::string& fileName,
+             ImportReport* report, ZoneMaker* maker) {
+    std::stable_sort(given->begin(), given->end(), [&](const Given& a, const Given& b) {
+        auto story = [&](const IfcSpace* s) { return s->storey ? maker->storyOf[s->storey] : 0L; };
+        if (story(a.space) != story(b.space)) return story(a.space) < story(b.space);
+        return a.space->number < b.space->number;
+    });
+    for (const IfcSpace& space : building.spaces)
+        ++maker->numberCount[space.number];
+    Json zones = Json::array();
+    for (const Given& g : *given)
+        zones.push_back(MakeZone(g, fileName, report, maker));
+    return zones;
+}
+
 } // namespace
 
 std::string GuidOfGlobalId(const std::string& globalId) {
@@ -220,204 +472,28 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     *report = ImportReport{};
     Json project = {{"format", "flatcard-project"}, {"version", 1}};
 
-    // Stories: by elevation, file order among equals; story 0 is the lowest at or above 0.
-    std::vector<const IfcStorey*> storeys;
-    for (const IfcStorey& storey : building.storeys)
-        storeys.push_back(&storey);
-    std::stable_sort(storeys.begin(), storeys.end(),
-                     [](const IfcStorey* a, const IfcStorey* b) { return a->elevation_m < b->elevation_m; });
-    std::size_t ground = storeys.empty() ? 0 : storeys.size() - 1;
-    for (std::size_t i = 0; i < storeys.size(); ++i)
-        if (storeys[i]->elevation_m >= -1e-6) {
-            ground = i;
-            break;
-        }
     std::map<StepId, long> storyOf;
-    Json stories = Json::array();
-    for (std::size_t i = 0; i < storeys.size(); ++i) {
-        long index = static_cast<long>(i) - static_cast<long>(ground);
-        storyOf[storeys[i]->id] = index;
-        bool cut = false;
-        double level =
-            std::fabs(storeys[i]->elevation_m) <= FarthestCoordinate_m ? storeys[i]->elevation_m : 0.0;
-        stories.push_back(
-            {{"index", index}, {"name", CutUtf16(storeys[i]->name, NameCapacity, &cut)}, {"level", level}});
-    }
-    if (!storeys.empty()) {
+    Json stories = StoriesOf(building, &storyOf);
+    if (!building.storeys.empty()) {
         project["stories"] = stories;
         project["currentStory"] = 0;
     }
     project["layers"] = Json::array({{{"index", 1}, {"name", "Zones"}}, {{"index", 2}, {"name", "Stamps"}}});
-    report->storeys = storeys.empty() ? 1 : storeys.size();
+    report->storeys = building.storeys.empty() ? 1 : building.storeys.size();
 
-    // What each space gives, then the categories' indices: distinct values in text order.
-    struct Given {
-        const IfcSpace* space;
-        Outline outline;
-        std::vector<std::string> outlineNotes;
-        std::optional<Found> top, category;
-        const ValueSource* topSource = nullptr;
-    };
-    std::vector<Given> given;
-    std::set<std::string> categoryValues, tops;
-    // Spaces the skip sources give a value for, by storey (in file order), each with the source that said so.
-    std::map<StepId, std::vector<std::string>> skipped;
-    for (const IfcSpace& space : building.spaces) {
-        Given g{&space, {}, {}, std::nullopt, std::nullopt, nullptr};
-        g.outline = AcceptedOutline(space, &g.outlineNotes);
-        const ValueSource* skipSource = nullptr;
-        if (First(space, g.outline, mapping.skip, &skipSource)) {
-            skipped[space.storey].push_back(
-                (space.number.empty() ? "#" + std::to_string(space.id) : space.number) + " (" +
-                skipSource->Text() + ")");
-            continue;
-        }
-        g.category = First(space, g.outline, mapping.category);
-        g.top = First(space, g.outline, mapping.top, &g.topSource);
-        if (g.category) categoryValues.insert(g.category->text);
-        given.push_back(std::move(g));
-    }
-    for (const auto& [storey, spaces] : skipped) {
-        std::string name = "no storey";
-        for (const IfcStorey& s : building.storeys)
-            if (s.id == storey) name = "storey " + (s.name.empty() ? "#" + std::to_string(s.id) : s.name);
-        std::string line = fileName + ": " + name + ": " + std::to_string(spaces.size()) + " space" +
-                           (spaces.size() == 1 ? "" : "s") + " left out by the skip rule:";
-        for (std::size_t i = 0; i < spaces.size(); ++i)
-            line += (i ? ", " : " ") + spaces[i];
-        report->notes.push_back(line);
-        report->skipped += spaces.size();
-    }
+    std::set<std::string> categoryValues;
+    std::vector<Given> given = GatherSpaces(building, mapping, fileName, report, &categoryValues);
     std::map<std::string, int> categoryIndex;
-    Json categories = Json::array();
-    for (const std::string& value : categoryValues) {
-        int index = static_cast<int>(categoryIndex.size()) + 1;
-        categoryIndex[value] = index;
-        auto [code, name] = CodeAndName(value);
-        categories.push_back({{"index", index}, {"code", code}, {"name", name}});
-    }
+    Json categories = CategoriesOf(categoryValues, &categoryIndex);
     if (!categories.empty()) project["zoneCategories"] = categories;
     project["defaults"] = {{"zone", {{"layer", "Zones"}, {"params", {{"stApartmentId", ""}}}}},
                            {"label", {{"layer", "Stamps"}}}};
 
-    // Zones: by story, then number, then file order.
-    std::stable_sort(given.begin(), given.end(), [&](const Given& a, const Given& b) {
-        auto story = [&](const IfcSpace* s) { return s->storey ? storyOf[s->storey] : 0L; };
-        if (story(a.space) != story(b.space)) return story(a.space) < story(b.space);
-        return a.space->number < b.space->number;
-    });
-    std::map<std::string, int> numberCount;
-    for (const IfcSpace& space : building.spaces)
-        ++numberCount[space.number];
-    std::set<std::string> usedGuids, usedIds;
-    Json zones = Json::array();
-    for (Given& g : given) {
-        const IfcSpace& space = *g.space;
-        std::string where = fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
-                            ") space " + (space.number.empty() ? "without number" : space.number);
-        auto note = [&](const std::string& what) { report->notes.push_back(where + ": " + what); };
-        for (const std::string& n : space.notes)
-            note(n);
-        for (const std::string& n : g.outlineNotes)
-            note(n);
-
-        Json zone;
-        std::string id = !space.number.empty() && numberCount[space.number] == 1
-                             ? space.number
-                             : "space-" + std::to_string(space.id);
-        while (!usedIds.insert(id).second) // a number that reads like another space's made-up id
-            id += "#" + std::to_string(space.id);
-        zone["id"] = id;
-        std::string guid = GuidOfGlobalId(space.globalId);
-        if (!guid.empty() && usedGuids.insert(guid).second)
-            zone["guid"] = guid;
-        else if (!guid.empty())
-            note("its GlobalId " + space.globalId + " is another space's too; a new one is made");
-        long story = 0;
-        if (space.storey != 0)
-            story = storyOf[space.storey];
-        else
-            note("on no storey: put on story 0");
-        zone["story"] = story;
-        zone["layer"] = "Zones";
-        bool cut = false;
-        zone["number"] = CutUtf16(space.number, NumberCapacity, &cut);
-        if (cut) note("its number is cut to " + std::to_string(NumberCapacity) + " characters");
-        zone["name"] = CutUtf16(space.longName, NameCapacity, &cut);
-        if (cut) note("its name is cut to " + std::to_string(NameCapacity) + " characters");
-        if (g.category)
-            zone["category"] = categoryIndex[g.category->text];
-        else
-            note("no category (" + Tried(mapping.category) + ")");
-
-        const std::vector<Point2>& footprint = g.outline.ring;
-        std::optional<Point2> position = Centroid(footprint);
-        if (!position && space.hasCentre && Plausible({space.centre})) position = space.centre;
-        if (!position && space.placed && Plausible({space.origin})) position = space.origin;
-        zone["position"] = PointJson(position.value_or(Point2{}));
-        if (!footprint.empty()) {
-            Json polygon = Json::array();
-            Json pends = Json::array({0});
-            auto add = [&](const std::vector<Point2>& outline) {
-                for (const Point2& p : outline)
-                    polygon.push_back(PointJson(p));
-                polygon.push_back(PointJson(outline.front()));
-                pends.push_back(polygon.size());
-            };
-            add(footprint);
-            for (const auto& hole : g.outline.holes)
-                add(hole);
-            zone["polygon"] = polygon;
-            if (!g.outline.holes.empty()) zone["pends"] = pends;
-        }
-
-        Json areas = Json::array();
-        std::string fromOutline;
-        ZoneAreas origin;
-        origin.zone = id;
-        for (std::size_t i = 0; i < 5; ++i) {
-            std::optional<double> area;
-            const ValueSource* used = nullptr;
-            for (const ValueSource& source : mapping.areas[i]) {
-                if (std::optional<Found> found = Take(space, g.outline, source)) area = AsArea(*found);
-                if (area) {
-                    used = &source;
-                    break;
-                }
-            }
-            if (!area && !mapping.areas[i].empty())
-                note("no area" + std::to_string(i) + " (" + Tried(mapping.areas[i]) + "): 0 is taken");
-            origin.sources[i] = used == nullptr ? "" : used->Text();
-            if (used != nullptr && used->from == "outline")
-                fromOutline += (fromOutline.empty() ? "area" : ", area") + std::to_string(i);
-            areas.push_back(area.value_or(0.0));
-        }
-        zone["areas"] = areas;
-        if (!fromOutline.empty()) {
-            note(fromOutline + " from its outline (" + (space.outlineFrom.empty() ? "?" : space.outlineFrom) +
-                 "), not from the file's values");
-            ++report->outlineAreas;
-        }
-        report->areaSources.push_back(std::move(origin));
-
-        if (g.top) {
-            std::string top = CutUtf16(g.top->text, TopIdCapacity, &cut);
-            if (cut) note("its TOP ID is cut to " + std::to_string(TopIdCapacity) + " characters");
-            if (g.topSource->from == "zone" && space.zones.size() > 1)
-                note("assigned to " + std::to_string(space.zones.size()) + " zones; the first is its TOP");
-            tops.insert(top);
-            zone["params"] = {{"stApartmentId", top}};
-        } else {
-            note("no TOP ID (" + Tried(mapping.top) + ")");
-            zone["params"] = Json::object();
-        }
-        // The areas that are the outline's, for whoever shows the room ("area0, area1, area2, area3").
-        if (!fromOutline.empty()) zone["params"][AreasFromOutlineParam] = fromOutline;
-        zones.push_back(zone);
-    }
+    ZoneMaker maker{mapping, storyOf, categoryIndex, {}, {}, {}, {}};
+    Json zones = ZonesOf(building, &given, fileName, report, &maker);
     if (!zones.empty()) project["zones"] = zones;
     report->spaces = given.size();
-    report->tops = tops.size();
+    report->tops = maker.tops.size();
     report->categories = categoryValues.size();
     if (building.spaces.empty()) report->notes.push_back(fileName + ": the file has no spaces (IfcSpace)");
     return project;

@@ -215,6 +215,444 @@ double StoryExtent(const Model& model, short story, Int32 stampLib) {
     return box.Empty() ? 1.0 : std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
 }
 
+// What a story's plan draws: its rooms, walls and stamps, and the box they take in the model.
+struct StoryContents {
+    std::vector<RoomInfo> rooms;
+    std::vector<const Element*> walls;
+    std::vector<const Element*> stamps;
+    Box box;
+};
+
+StoryContents GatherStory(const Model& model, short story, Int32 stampLib) {
+    StoryContents contents;
+    for (const API_Guid& guid : model.AllElements()) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->floor != story) continue;
+        if (e->type == API_ZoneID) {
+            contents.rooms.push_back(
+                {e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e)), HasOutlineAreas(*e)});
+            for (const API_Coord& c : e->polygon)
+                contents.box.Add(c);
+            contents.box.Add(e->pos);
+        } else if (e->type == API_WallID) {
+            contents.walls.push_back(e);
+            contents.box.Add(e->wallBeg);
+            contents.box.Add(e->wallEnd);
+        } else if (IsStamp(*e, stampLib)) {
+            contents.stamps.push_back(e);
+            contents.box.Add(e->begC);
+        }
+    }
+    if (contents.box.Empty()) contents.box.Add({0, 0}), contents.box.Add({10, 10});
+    return contents;
+}
+
+// The N of 1:N for one story: the one the options state, else the project's, unless this story needs less.
+int StoryScale(const Model& model, short story, const RenderOptions& options, Int32 stampLib) {
+    return options.scaleDenominator >= LeastScaleDenominator &&
+                   options.scaleDenominator <= GreatestScaleDenominator
+               ? options.scaleDenominator
+               : std::max(PlanScaleOf(model, options), FittedScale(StoryExtent(model, story, stampLib)));
+}
+
+// Where everything of a story's plan goes in the picture, and how far the picture reaches.
+struct PlanLayout {
+    Frame frame;
+    int scale = 0;
+    std::vector<StampLayout> stamps;
+    std::vector<RoomLabelPlace> labels;               // one per room, in the rooms' order
+    std::vector<std::vector<std::string>> labelTexts; // the lines of each room's label
+    double right = 0, bottom = 0;                     // pixels, margins included
+};
+
+// Lays out the stamps; the boxes they take, for the room labels to keep clear of.
+std::vector<Rect> LayOutStamps(const StoryContents& contents, const PanelState* palette, PlanLayout* layout) {
+    std::vector<Rect> stampBoxes;
+    for (const Element* s : contents.stamps) {
+        layout->stamps.push_back(LayOutStamp(*s, layout->frame, palette));
+        const StampLayout& l = layout->stamps.back();
+        layout->right = std::max(layout->right, l.x + l.width + Margin);
+        layout->bottom = std::max(layout->bottom, l.y + l.height + Margin);
+        stampBoxes.push_back({l.x, l.y, l.x + l.width, l.y + l.height});
+    }
+    return stampBoxes;
+}
+
+// Walls are drawn with square ends: as bands longer by half their thickness at each end.
+std::vector<Band> WallBands(const std::vector<const Element*>& walls, const Frame& frame) {
+    std::vector<Band> wallBands;
+    for (const Element* w : walls) {
+        const double half = std::max(w->thickness * frame.scale, 1.0) / 2;
+        API_Coord a{frame.X(w->wallBeg.x), frame.Y(w->wallBeg.y)},
+            b{frame.X(w->wallEnd.x), frame.Y(w->wallEnd.y)};
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!std::isfinite(length) || !std::isfinite(half)) continue;
+        if (length > 0) {
+            const double ux = (b.x - a.x) / length * half, uy = (b.y - a.y) / length * half;
+            a = {a.x - ux, a.y - uy};
+            b = {b.x + ux, b.y + uy};
+        }
+        wallBands.push_back({a, b, half});
+    }
+    return wallBands;
+}
+
+std::vector<std::string> RoomLabelLines(const RoomInfo& r) {
+    std::vector<std::string> lines = {Utf8(r.zone->number), Utf8(r.zone->name),
+                                      r.topId ? TopLabel(*r.topId) : "no TOP ID"};
+    if (!r.consistent) lines.push_back("fails the area check");
+    return lines;
+}
+
+// A room's outline and holes in picture pixels, without the rings too short to enclose anything.
+std::vector<Ring> PixelRings(const Element& zone, const Frame& frame) {
+    std::vector<Ring> px;
+    for (const Ring& ring : Rings(zone)) {
+        if (ring.size() < 3) continue;
+        px.emplace_back();
+        for (const API_Coord& c : ring)
+            px.back().push_back({frame.X(c.x), frame.Y(c.y)});
+    }
+    return px;
+}
+
+// Room labels: each in what the stamps leave of its room, or beside it with a leader line.
+void PlaceRoomLabels(const StoryContents& contents, const std::vector<Rect>& stampBoxes, PlanLayout* layout) {
+    const Frame& frame = layout->frame;
+    RoomLabelPlacer placer(stampBoxes, WallBands(contents.walls, frame),
+                           {Margin / 2, TitleBand + Margin / 2, std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::max()});
+    std::vector<std::optional<RoomLabelPlace>> inside;
+    std::vector<std::vector<Ring>> pixelRings;
+    for (const RoomInfo& r : contents.rooms) {
+        std::vector<std::string> lines = RoomLabelLines(r);
+        std::vector<Ring> px = PixelRings(*r.zone, frame);
+        const API_Coord position{frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)};
+        inside.push_back(placer.PlaceInside(px, lines, position));
+        layout->labelTexts.push_back(std::move(lines));
+        pixelRings.push_back(std::move(px));
+    }
+    for (std::size_t i = 0; i < contents.rooms.size(); ++i) {
+        const Element& zone = *contents.rooms[i].zone;
+        const API_Coord position{frame.X(zone.pos.x), frame.Y(zone.pos.y)};
+        layout->labels.push_back(
+            inside[i] ? *inside[i] : placer.PlaceBeside(pixelRings[i], layout->labelTexts[i], position));
+        layout->right = std::max(layout->right, layout->labels.back().block.maxX + Margin);
+        layout->bottom = std::max(layout->bottom, layout->labels.back().block.maxY + Margin);
+    }
+}
+
+PlanLayout LayOutPlan(const Model& model, short story, const PanelState* palette,
+                      const RenderOptions& options, const StoryContents& contents, Int32 stampLib) {
+    PlanLayout layout;
+    layout.frame.box = contents.box;
+    layout.scale = StoryScale(model, story, options, stampLib);
+    layout.frame.scale = PxPerMetre(layout.scale);
+    layout.right = layout.frame.X(contents.box.maxX) + Margin;
+    layout.bottom = layout.frame.Y(contents.box.minY) + Margin;
+    const std::vector<Rect> stampBoxes = LayOutStamps(contents, palette, &layout);
+    PlaceRoomLabels(contents, stampBoxes, &layout);
+    return layout;
+}
+
+// Legend entries: a swatch drawn at a row's top, the text, and whether this story shows the mark at all
+// (an entry for a mark that does not occur is greyed, so every plan explains the same marks).
+using Swatch = std::function<std::string(double)>;
+
+struct LegendEntry {
+    Swatch swatch;
+    std::string text;
+    bool occurs;
+};
+
+Swatch Square(const std::string& attrs) {
+    return [attrs](double y) {
+        return "<rect x=\"" + Num(Margin) + "\" y=\"" + Num(y + 3) + "\" width=\"26\" height=\"14\" " +
+               attrs + "/>\n";
+    };
+}
+
+Swatch NoSwatch() {
+    return [](double) { return std::string(); };
+}
+
+// A short horizontal line as a swatch, in the given stroke.
+Swatch LineSwatch(const std::string& stroke) {
+    return [stroke](double y) {
+        return "<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" + Num(Margin + 26) +
+               "\" y2=\"" + Num(y + 10) + "\" " + stroke + "/>\n";
+    };
+}
+
+// The TOPs of this story in the order their first room appears, gathered by colour.
+std::vector<std::pair<std::string, std::vector<std::u16string>>>
+TopsByColour(const std::vector<RoomInfo>& rooms, const UnitColouring& colours) {
+    std::vector<std::u16string> tops;
+    for (const RoomInfo& r : rooms)
+        if (r.topId && std::find(tops.begin(), tops.end(), *r.topId) == tops.end()) tops.push_back(*r.topId);
+    std::vector<std::pair<std::string, std::vector<std::u16string>>> byColour;
+    for (const std::u16string& top : tops) {
+        const std::string& fill = colours.Of(top);
+        auto it =
+            std::find_if(byColour.begin(), byColour.end(), [&](const auto& c) { return c.first == fill; });
+        if (it == byColour.end()) it = byColour.insert(byColour.end(), {fill, {}});
+        it->second.push_back(top);
+    }
+    return byColour;
+}
+
+// An entry per colour: a colour several TOPs share is one entry naming them all; long lists go on over
+// several rows. Then the note on shared colours, where there is one.
+void AddUnitEntries(const std::vector<RoomInfo>& rooms, const UnitColouring& colours,
+                    std::vector<LegendEntry>* legend) {
+    bool anyShared = false;
+    for (const auto& [fill, units] : TopsByColour(rooms, colours)) {
+        anyShared |= units.size() > 1;
+        for (std::size_t first = 0; first < units.size(); first += TopsPerLegendRow) {
+            std::string text = first == 0 ? (units.size() > 1 ? "rooms of " : "room of ") : "… and ";
+            for (std::size_t k = first; k < std::min(units.size(), first + TopsPerLegendRow); ++k)
+                text += (k == first ? "" : k + 1 == units.size() ? " and " : ", ") + TopLabel(units[k]);
+            legend->push_back(
+                {first == 0 ? Square("fill=\"" + fill + "\" stroke=\"#404040\"") : NoSwatch(), text, true});
+        }
+    }
+    if (anyShared)
+        legend->push_back(
+            {NoSwatch(), "a colour several TOPs share: the TOP ID in each room tells them apart", true});
+}
+
+std::vector<LegendEntry> BuildLegend(const StoryContents& contents, const PlanLayout& layout,
+                                     const PanelState* palette, const RenderOptions& options,
+                                     const UnitColouring& colours) {
+    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false, anyLeader = false;
+    bool anyOutlineAreas = false;
+    for (const RoomInfo& r : contents.rooms) {
+        anyOutlineAreas |= r.outlineAreas;
+        anyWithoutTop |= !r.topId;
+        anyInconsistent |= !r.consistent;
+    }
+    for (const RoomLabelPlace& l : layout.labels)
+        anyLeader |= l.leader;
+    for (const StampLayout& s : layout.stamps)
+        anyWrong |= s.wrong;
+
+    std::vector<LegendEntry> legend;
+    AddUnitEntries(contents.rooms, colours, &legend);
+    legend.push_back({[](double y) {
+                          return Square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"")(y) +
+                                 Square("fill=\"url(#no-top-hatch)\" stroke=\"none\"")(y);
+                      },
+                      "hatched: room without TOP ID (its zone stamp has no stApartmentId)", anyWithoutTop});
+    legend.push_back(
+        {Square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
+         "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, ±0.0001)",
+         anyInconsistent});
+    // Only imported rooms can have it, so only a plan that shows it explains it.
+    if (anyOutlineAreas)
+        legend.push_back({[](double y) {
+                              return Text(Margin + 13, y + 15, OutlineAreasMark,
+                                          "text-anchor=\"middle\" font-size=\"14\" fill=\"#202020\"");
+                          },
+                          "after a room's number: its areas are its outline's, not from the imported file",
+                          true});
+    legend.push_back(
+        {Square("fill=\"#ffffff\" stroke=\"#202020\""),
+         "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
+         !layout.stamps.empty()});
+    legend.push_back({LineSwatch("stroke=\"#404040\" stroke-width=\"0.75\""),
+                      "thin line: a room's label beside it, where stamps cover the whole room", anyLeader});
+    if (palette != nullptr)
+        legend.push_back({Square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
+                                 "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""),
+                          "dashed red frame: stamp listed as wrong in the check palette", anyWrong});
+    if (options.showLinks)
+        legend.push_back({LineSwatch("stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\""),
+                          "dashed blue line: link from a stamp to one of its rooms", true});
+    return legend;
+}
+
+// The picture's size, and where the bands below the plan begin.
+struct Sheet {
+    double width = 0, height = 0;
+    double scaleTop = 0, legendTop = 0;
+    std::vector<std::string> note; // the rounding note, wrapped to the width
+};
+
+Sheet MeasureSheet(const PlanLayout& layout, const std::vector<LegendEntry>& legend) {
+    Sheet sheet;
+    sheet.width = std::max(layout.right, 560.0);
+    for (const LegendEntry& e : legend)
+        sheet.width = std::max(sheet.width, Margin + 34 + TextWidth(e.text, LegendFontPx) + Margin);
+    sheet.note = Wrap(AreaRoundingNote,
+                      static_cast<std::size_t>((sheet.width - 2 * Margin) / (LegendFontPx * CharWidthEm)));
+    sheet.scaleTop = layout.bottom;
+    sheet.legendTop = sheet.scaleTop + ScaleBand;
+    sheet.height = sheet.legendTop + static_cast<double>(1 + legend.size()) * LegendRowPx +
+                   static_cast<double>(sheet.note.size()) * (LegendFontPx * 1.3) + Margin;
+    return sheet;
+}
+
+std::string StoryTitle(const Model& model, short story) {
+    std::u16string storyName;
+    for (const Story& s : model.stories)
+        if (s.index == story) storyName = s.name;
+    return "Story " + std::to_string(story) + (storyName.empty() ? "" : ": " + Utf8(storyName));
+}
+
+// The document's opening: its size, title, the hatch pattern, the white sheet and the title drawn.
+std::string SvgHead(const Sheet& sheet, const std::string& title) {
+    // Width and height in millimetres: printed at its own size, the plan is at its scale.
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(sheet.width / PxPerMm) +
+           "mm\" height=\"" + Num(sheet.height / PxPerMm) + "mm\" viewBox=\"0 0 " + Num(sheet.width) + " " +
+           Num(sheet.height) + "\" font-family=\"DejaVu Sans, sans-serif\">\n";
+    svg += "<title>" + XmlText(title) + "</title>\n";
+    svg += "<defs>\n<pattern id=\"no-top-hatch\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\" "
+           "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" stroke=\"#606060\" "
+           "stroke-width=\"2\"/></pattern>\n</defs>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(sheet.width) + "\" height=\"" + Num(sheet.height) +
+           "\" fill=\"#ffffff\"/>\n";
+    svg += Text(Margin, 26, title, "font-size=\"18\" font-weight=\"bold\"");
+    return svg;
+}
+
+// A room's outline filled in its unit's colour, hatched without a TOP, outlined red when it fails the check.
+std::string RoomOutlineSvg(const RoomInfo& r, const Frame& frame, const UnitColouring& colours) {
+    // One path for the outline and its holes; even-odd filling leaves the holes empty.
+    std::string path;
+    for (const std::vector<API_Coord>& ring : Rings(*r.zone)) {
+        if (ring.size() < 3) continue;
+        for (std::size_t k = 0; k < ring.size(); ++k)
+            path += (k == 0 ? "M" : " L") + Num(frame.X(ring[k].x)) + "," + Num(frame.Y(ring[k].y));
+        path += " Z ";
+    }
+    if (path.empty()) return {};
+    const std::string d = "d=\"" + path + "\" fill-rule=\"evenodd\"";
+    std::string svg = "<path " + d + " fill=\"" + (r.topId ? colours.Of(*r.topId) : std::string(NoTopFill)) +
+                      "\" stroke=\"#404040\" stroke-width=\"1\"/>\n";
+    if (!r.topId) svg += "<path " + d + " fill=\"url(#no-top-hatch)\" stroke=\"none\"/>\n";
+    if (!r.consistent)
+        svg += "<path class=\"check-failed\" " + d + " fill=\"none\" stroke=\"" + WrongColour +
+               "\" stroke-width=\"3\"/>\n";
+    return svg;
+}
+
+// A room's label: its lines where they were placed, with the leader line and backing when beside the room.
+std::string RoomLabelSvg(const RoomInfo& r, const RoomLabelPlace& at, const std::vector<std::string>& lines) {
+    std::string svg;
+    if (at.leader) {
+        svg += "<line class=\"room-leader\" x1=\"" + Num(at.leaderFrom.x) + "\" y1=\"" +
+               Num(at.leaderFrom.y) + "\" x2=\"" + Num(at.leaderTo.x) + "\" y2=\"" + Num(at.leaderTo.y) +
+               "\" stroke=\"#404040\" stroke-width=\"0.75\"/>\n";
+        svg += "<rect class=\"room-label-back\" x=\"" + Num(at.block.minX - 2) + "\" y=\"" +
+               Num(at.block.minY - 1) + "\" width=\"" + Num(at.block.maxX - at.block.minX + 4) +
+               "\" height=\"" + Num(at.block.maxY - at.block.minY + 2) +
+               "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"none\"/>\n";
+    }
+    const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(at.fontPx) + "\"";
+    static const char* const classes[] = {"class=\"room-number\" font-weight=\"bold\" ",
+                                          "class=\"room-name\" ", "class=\"room-top\" fill=\"#404040\" "};
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        svg += Text(at.lineAt[k].x, at.lineAt[k].y, lines[k],
+                    k < 3 ? classes[k] + font
+                          : "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
+    if (r.outlineAreas) // after the number: the room's areas are its outline's
+        svg += Text(at.lineAt[0].x + TextWidth(lines[0], at.fontPx) / 2 + at.fontPx * 0.6, at.lineAt[0].y,
+                    OutlineAreasMark, "class=\"room-outline-areas\" " + font);
+    return svg;
+}
+
+std::string RoomsSvg(const StoryContents& contents, const PlanLayout& layout, const UnitColouring& colours) {
+    std::string svg = "<g id=\"rooms\">\n";
+    for (std::size_t i = 0; i < contents.rooms.size(); ++i) {
+        const RoomInfo& r = contents.rooms[i];
+        std::string cls = "room";
+        if (!r.topId) cls += " no-top";
+        if (!r.consistent) cls += " inconsistent";
+        svg += "<g class=\"" + cls + "\" data-id=\"" + XmlText(r.zone->id) + "\"" +
+               (r.topId ? " data-top=\"" + XmlText(*r.topId) + "\"" : std::string()) + ">\n";
+        svg += RoomOutlineSvg(r, layout.frame, colours);
+        svg += RoomLabelSvg(r, layout.labels[i], layout.labelTexts[i]);
+        svg += "</g>\n";
+    }
+    svg += "</g>\n";
+    return svg;
+}
+
+std::string WallsSvg(const std::vector<const Element*>& walls, const Frame& frame) {
+    std::string svg = "<g id=\"walls\">\n";
+    for (const Element* w : walls) {
+        svg += "<line x1=\"" + Num(frame.X(w->wallBeg.x)) + "\" y1=\"" + Num(frame.Y(w->wallBeg.y)) +
+               "\" x2=\"" + Num(frame.X(w->wallEnd.x)) + "\" y2=\"" + Num(frame.Y(w->wallEnd.y)) +
+               "\" stroke=\"#303030\" "
+               "stroke-width=\"" +
+               Num(std::max(w->thickness * frame.scale, 1.0)) + "\" stroke-linecap=\"square\"/>\n";
+    }
+    svg += "</g>\n";
+    return svg;
+}
+
+// A line from each stamp to each room of this story it is linked to.
+std::string LinksSvg(const Model& model, short story, const StoryContents& contents,
+                     const PlanLayout& layout) {
+    std::string svg = "<g id=\"links\">\n";
+    for (const StampLayout& s : layout.stamps)
+        for (const Link& link : s.label->links) {
+            const Element* to = model.FindAlive(link.to);
+            if (to == nullptr || to->type != API_ZoneID || to->floor != story) continue;
+            // To the room's label, where the reader looks for the room.
+            API_Coord at{layout.frame.X(to->pos.x), layout.frame.Y(to->pos.y)};
+            for (std::size_t i = 0; i < contents.rooms.size(); ++i)
+                if (contents.rooms[i].zone == to)
+                    at = layout.labels[i].leader ? layout.labels[i].leaderTo : layout.labels[i].Anchor();
+            svg += "<line class=\"link\" x1=\"" + Num(s.x) + "\" y1=\"" + Num(s.y) + "\" x2=\"" + Num(at.x) +
+                   "\" y2=\"" + Num(at.y) +
+                   "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
+        }
+    svg += "</g>\n";
+    return svg;
+}
+
+std::string StampsSvg(const std::vector<StampLayout>& stamps) {
+    std::string svg = "<g id=\"stamps\">\n";
+    for (const StampLayout& s : stamps)
+        svg += DrawStampSvg(s);
+    svg += "</g>\n";
+    return svg;
+}
+
+// The scale, stated and as a bar, and north (the model's y axis) at the top right.
+std::string ScaleAndNorthSvg(const Sheet& sheet, int scale) {
+    const std::string scaleText = "1:" + std::to_string(scale);
+    std::string svg =
+        Text(Margin, sheet.scaleTop + 14,
+             "Scale " + scaleText + " at " + SheetFor(sheet.width / PxPerMm, sheet.height / PxPerMm) +
+                 " (the picture at its own size)",
+             "class=\"plan-scale\" font-size=\"12\"");
+    svg += ScaleBarSvg(Margin, sheet.scaleTop + 22, scale);
+    svg += NorthArrowSvg(sheet.width - Margin, TitleBand + 4);
+    return svg;
+}
+
+// Legend: what each mark means, then the rounding note.
+std::string LegendSvg(const Sheet& sheet, const std::vector<LegendEntry>& legend) {
+    std::string svg = "<g id=\"legend\" font-size=\"" + Num(LegendFontPx) + "\">\n";
+    double y = sheet.legendTop;
+    svg += Text(Margin, y + 14, "Legend", "font-weight=\"bold\"");
+    y += LegendRowPx;
+    for (const LegendEntry& e : legend) {
+        svg += e.swatch(y);
+        svg += Text(Margin + 34, y + 14, e.text, e.occurs ? "" : "fill=\"#808080\"");
+        y += LegendRowPx;
+    }
+    for (const std::string& line : sheet.note) {
+        y += LegendFontPx * 1.3;
+        svg += Text(Margin, y, line, "class=\"rounding-note\"");
+    }
+    svg += "</g>\n";
+    return svg;
+}
+
 } // namespace
 
 int PlanScaleOf(const Model& model, const RenderOptions& options) {
@@ -238,321 +676,19 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     if (std::string problem; !CheckPlanCoordinates(model, story, &problem))
         return UndrawablePlanSvg(story, problem);
     const Int32 stampLib = FindStampLibIndex(model);
-    std::vector<RoomInfo> rooms;
-    std::vector<const Element*> walls;
-    std::vector<const Element*> stamps;
-    Box box;
-    for (const API_Guid& guid : model.AllElements()) {
-        const Element* e = model.FindAlive(guid);
-        if (e == nullptr || e->floor != story) continue;
-        if (e->type == API_ZoneID) {
-            rooms.push_back({e, RoomTopId(*e), PassesAreaCheck(RoomAreasOf(*e)), HasOutlineAreas(*e)});
-            for (const API_Coord& c : e->polygon)
-                box.Add(c);
-            box.Add(e->pos);
-        } else if (e->type == API_WallID) {
-            walls.push_back(e);
-            box.Add(e->wallBeg);
-            box.Add(e->wallEnd);
-        } else if (IsStamp(*e, stampLib)) {
-            stamps.push_back(e);
-            box.Add(e->begC);
-        }
-    }
+    const StoryContents contents = GatherStory(model, story, stampLib);
+    const PlanLayout layout = LayOutPlan(model, story, palette, options, contents, stampLib);
+    const std::vector<LegendEntry> legend = BuildLegend(contents, layout, palette, options, colours);
+    const Sheet sheet = MeasureSheet(layout, legend);
 
-    Frame frame;
-    if (box.Empty()) box.Add({0, 0}), box.Add({10, 10});
-    frame.box = box;
-    const int scale =
-        options.scaleDenominator >= LeastScaleDenominator &&
-                options.scaleDenominator <= GreatestScaleDenominator
-            ? options.scaleDenominator
-            : std::max(PlanScaleOf(model, options), FittedScale(StoryExtent(model, story, stampLib)));
-    frame.scale = PxPerMetre(scale);
-
-    std::vector<StampLayout> layouts;
-    double right = frame.X(box.maxX) + Margin;
-    double bottom = frame.Y(box.minY) + Margin;
-    std::vector<Rect> stampBoxes;
-    for (const Element* s : stamps) {
-        layouts.push_back(LayOutStamp(*s, frame, palette));
-        const StampLayout& l = layouts.back();
-        right = std::max(right, l.x + l.width + Margin);
-        bottom = std::max(bottom, l.y + l.height + Margin);
-        stampBoxes.push_back({l.x, l.y, l.x + l.width, l.y + l.height});
-    }
-
-    // Room labels: each in what the stamps leave of its room, or beside it with a leader line.
-    // Walls are drawn with square ends: as bands longer by half their thickness at each end.
-    std::vector<Band> wallBands;
-    for (const Element* w : walls) {
-        const double half = std::max(w->thickness * frame.scale, 1.0) / 2;
-        API_Coord a{frame.X(w->wallBeg.x), frame.Y(w->wallBeg.y)},
-            b{frame.X(w->wallEnd.x), frame.Y(w->wallEnd.y)};
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (!std::isfinite(length) || !std::isfinite(half)) continue;
-        if (length > 0) {
-            const double ux = (b.x - a.x) / length * half, uy = (b.y - a.y) / length * half;
-            a = {a.x - ux, a.y - uy};
-            b = {b.x + ux, b.y + uy};
-        }
-        wallBands.push_back({a, b, half});
-    }
-    RoomLabelPlacer placer(stampBoxes, wallBands,
-                           {Margin / 2, TitleBand + Margin / 2, std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::max()});
-    std::vector<RoomLabelPlace> labels;
-    std::vector<std::vector<std::string>> labelTexts;
-    std::vector<std::optional<RoomLabelPlace>> inside;
-    std::vector<std::vector<Ring>> pixelRings;
-    for (const RoomInfo& r : rooms) {
-        std::vector<std::string> lines = {Utf8(r.zone->number), Utf8(r.zone->name),
-                                          r.topId ? TopLabel(*r.topId) : "no TOP ID"};
-        if (!r.consistent) lines.push_back("fails the area check");
-        std::vector<Ring> px;
-        for (const Ring& ring : Rings(*r.zone)) {
-            if (ring.size() < 3) continue;
-            px.emplace_back();
-            for (const API_Coord& c : ring)
-                px.back().push_back({frame.X(c.x), frame.Y(c.y)});
-        }
-        const API_Coord position{frame.X(r.zone->pos.x), frame.Y(r.zone->pos.y)};
-        inside.push_back(placer.PlaceInside(px, lines, position));
-        labelTexts.push_back(std::move(lines));
-        pixelRings.push_back(std::move(px));
-    }
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
-        const API_Coord position{frame.X(rooms[i].zone->pos.x), frame.Y(rooms[i].zone->pos.y)};
-        labels.push_back(inside[i] ? *inside[i] : placer.PlaceBeside(pixelRings[i], labelTexts[i], position));
-        right = std::max(right, labels.back().block.maxX + Margin);
-        bottom = std::max(bottom, labels.back().block.maxY + Margin);
-    }
-
-    // The TOPs of this story in the order their first room appears, for the legend, gathered by colour.
-    std::vector<std::u16string> tops;
-    bool anyWithoutTop = false, anyInconsistent = false, anyWrong = false, anyLeader = false;
-    bool anyOutlineAreas = false;
-    for (const RoomInfo& r : rooms) {
-        anyOutlineAreas |= r.outlineAreas;
-        if (r.topId && std::find(tops.begin(), tops.end(), *r.topId) == tops.end()) tops.push_back(*r.topId);
-        anyWithoutTop |= !r.topId;
-        anyInconsistent |= !r.consistent;
-    }
-    for (const RoomLabelPlace& l : labels)
-        anyLeader |= l.leader;
-    for (const StampLayout& s : layouts)
-        anyWrong |= s.wrong;
-    std::vector<std::pair<std::string, std::vector<std::u16string>>> byColour;
-    for (const std::u16string& top : tops) {
-        const std::string& fill = colours.Of(top);
-        auto it =
-            std::find_if(byColour.begin(), byColour.end(), [&](const auto& c) { return c.first == fill; });
-        if (it == byColour.end()) it = byColour.insert(byColour.end(), {fill, {}});
-        it->second.push_back(top);
-    }
-
-    // Legend entries: a swatch drawn at a row's top, the text, and whether this story shows the mark at all
-    // (an entry for a mark that does not occur is greyed, so every plan explains the same marks).
-    struct LegendEntry {
-        std::function<std::string(double)> swatch;
-        std::string text;
-        bool occurs;
-    };
-    auto square = [](const std::string& attrs) {
-        return [attrs](double y) {
-            return "<rect x=\"" + Num(Margin) + "\" y=\"" + Num(y + 3) + "\" width=\"26\" height=\"14\" " +
-                   attrs + "/>\n";
-        };
-    };
-    std::vector<LegendEntry> legend;
-    bool anyShared = false;
-    for (const auto& [fill, units] : byColour) {
-        anyShared |= units.size() > 1;
-        // A colour several TOPs share is one entry naming them all; long lists go on over several rows.
-        for (std::size_t first = 0; first < units.size(); first += TopsPerLegendRow) {
-            std::string text = first == 0 ? (units.size() > 1 ? "rooms of " : "room of ") : "… and ";
-            for (std::size_t k = first; k < std::min(units.size(), first + TopsPerLegendRow); ++k)
-                text += (k == first ? "" : k + 1 == units.size() ? " and " : ", ") + TopLabel(units[k]);
-            legend.push_back({first == 0 ? std::function<std::string(double)>(
-                                               square("fill=\"" + fill + "\" stroke=\"#404040\""))
-                                         : [](double) { return std::string(); },
-                              text, true});
-        }
-    }
-    if (anyShared)
-        legend.push_back({[](double) { return std::string(); },
-                          "a colour several TOPs share: the TOP ID in each room tells them apart", true});
-    legend.push_back({[square](double y) {
-                          return square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"")(y) +
-                                 square("fill=\"url(#no-top-hatch)\" stroke=\"none\"")(y);
-                      },
-                      "hatched: room without TOP ID (its zone stamp has no stApartmentId)", anyWithoutTop});
-    legend.push_back(
-        {square("fill=\"none\" stroke=\"" + std::string(WrongColour) + "\" stroke-width=\"3\""),
-         "red outline: room failing the area check (area0 + area4 ≥ area1 ≥ area2 ≥ area3, ±0.0001)",
-         anyInconsistent});
-    // Only imported rooms can have it, so only a plan that shows it explains it.
-    if (anyOutlineAreas)
-        legend.push_back({[](double y) {
-                              return Text(Margin + 13, y + 15, OutlineAreasMark,
-                                          "text-anchor=\"middle\" font-size=\"14\" fill=\"#202020\"");
-                          },
-                          "after a room's number: its areas are its outline's, not from the imported file",
-                          true});
-    legend.push_back(
-        {square("fill=\"#ffffff\" stroke=\"#202020\""),
-         "stamp, its dot the placement point: TOP ID, a line per category, Total; from its own parameters",
-         !layouts.empty()});
-    legend.push_back({[](double y) {
-                          return "<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" +
-                                 Num(Margin + 26) + "\" y2=\"" + Num(y + 10) +
-                                 "\" stroke=\"#404040\" stroke-width=\"0.75\"/>\n";
-                      },
-                      "thin line: a room's label beside it, where stamps cover the whole room", anyLeader});
-    if (palette != nullptr)
-        legend.push_back({square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
-                                 "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""),
-                          "dashed red frame: stamp listed as wrong in the check palette", anyWrong});
-    if (options.showLinks)
-        legend.push_back({[](double y) {
-                              return "<line x1=\"" + Num(Margin) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" +
-                                     Num(Margin + 26) + "\" y2=\"" + Num(y + 10) +
-                                     "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
-                          },
-                          "dashed blue line: link from a stamp to one of its rooms", true});
-
-    double width = std::max(right, 560.0);
-    for (const LegendEntry& e : legend)
-        width = std::max(width, Margin + 34 + TextWidth(e.text, LegendFontPx) + Margin);
-    const std::vector<std::string> note =
-        Wrap(AreaRoundingNote, static_cast<std::size_t>((width - 2 * Margin) / (LegendFontPx * CharWidthEm)));
-    const double scaleTop = bottom;
-    const double legendTop = scaleTop + ScaleBand;
-    const double height = legendTop + static_cast<double>(1 + legend.size()) * LegendRowPx +
-                          static_cast<double>(note.size()) * (LegendFontPx * 1.3) + Margin;
-
-    std::u16string storyName;
-    for (const Story& s : model.stories)
-        if (s.index == story) storyName = s.name;
-
-    // Width and height in millimetres: printed at its own size, the plan is at its scale.
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width / PxPerMm) + "mm\" height=\"" +
-           Num(height / PxPerMm) + "mm\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
-           "\" font-family=\"DejaVu Sans, sans-serif\">\n";
-    const std::string title =
-        "Story " + std::to_string(story) + (storyName.empty() ? "" : ": " + Utf8(storyName));
-    svg += "<title>" + XmlText(title) + "</title>\n";
-    svg += "<defs>\n<pattern id=\"no-top-hatch\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\" "
-           "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" stroke=\"#606060\" "
-           "stroke-width=\"2\"/></pattern>\n</defs>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-           "\" fill=\"#ffffff\"/>\n";
-    svg += Text(Margin, 26, title, "font-size=\"18\" font-weight=\"bold\"");
-
-    svg += "<g id=\"rooms\">\n";
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
-        const RoomInfo& r = rooms[i];
-        const Element& z = *r.zone;
-        std::string cls = "room";
-        if (!r.topId) cls += " no-top";
-        if (!r.consistent) cls += " inconsistent";
-        svg += "<g class=\"" + cls + "\" data-id=\"" + XmlText(z.id) + "\"" +
-               (r.topId ? " data-top=\"" + XmlText(*r.topId) + "\"" : std::string()) + ">\n";
-        // One path for the outline and its holes; even-odd filling leaves the holes empty.
-        std::string path;
-        for (const std::vector<API_Coord>& ring : Rings(z)) {
-            if (ring.size() < 3) continue;
-            for (std::size_t k = 0; k < ring.size(); ++k)
-                path += (k == 0 ? "M" : " L") + Num(frame.X(ring[k].x)) + "," + Num(frame.Y(ring[k].y));
-            path += " Z ";
-        }
-        if (!path.empty()) {
-            const std::string d = "d=\"" + path + "\" fill-rule=\"evenodd\"";
-            svg += "<path " + d + " fill=\"" + (r.topId ? colours.Of(*r.topId) : std::string(NoTopFill)) +
-                   "\" stroke=\"#404040\" stroke-width=\"1\"/>\n";
-            if (!r.topId) svg += "<path " + d + " fill=\"url(#no-top-hatch)\" stroke=\"none\"/>\n";
-            if (!r.consistent)
-                svg += "<path class=\"check-failed\" " + d + " fill=\"none\" stroke=\"" + WrongColour +
-                       "\" stroke-width=\"3\"/>\n";
-        }
-        const RoomLabelPlace& at = labels[i];
-        const std::vector<std::string>& lines = labelTexts[i];
-        if (at.leader) {
-            svg += "<line class=\"room-leader\" x1=\"" + Num(at.leaderFrom.x) + "\" y1=\"" +
-                   Num(at.leaderFrom.y) + "\" x2=\"" + Num(at.leaderTo.x) + "\" y2=\"" + Num(at.leaderTo.y) +
-                   "\" stroke=\"#404040\" stroke-width=\"0.75\"/>\n";
-            svg += "<rect class=\"room-label-back\" x=\"" + Num(at.block.minX - 2) + "\" y=\"" +
-                   Num(at.block.minY - 1) + "\" width=\"" + Num(at.block.maxX - at.block.minX + 4) +
-                   "\" height=\"" + Num(at.block.maxY - at.block.minY + 2) +
-                   "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"none\"/>\n";
-        }
-        const std::string font = "text-anchor=\"middle\" font-size=\"" + Num(at.fontPx) + "\"";
-        static const char* const classes[] = {"class=\"room-number\" font-weight=\"bold\" ",
-                                              "class=\"room-name\" ", "class=\"room-top\" fill=\"#404040\" "};
-        for (std::size_t k = 0; k < lines.size(); ++k)
-            svg += Text(at.lineAt[k].x, at.lineAt[k].y, lines[k],
-                        k < 3 ? classes[k] + font
-                              : "class=\"room-check\" fill=\"" + std::string(WrongColour) + "\" " + font);
-        if (r.outlineAreas) // after the number: the room's areas are its outline's
-            svg += Text(at.lineAt[0].x + TextWidth(lines[0], at.fontPx) / 2 + at.fontPx * 0.6, at.lineAt[0].y,
-                        OutlineAreasMark, "class=\"room-outline-areas\" " + font);
-        svg += "</g>\n";
-    }
-    svg += "</g>\n<g id=\"walls\">\n";
-    for (const Element* w : walls) {
-        svg += "<line x1=\"" + Num(frame.X(w->wallBeg.x)) + "\" y1=\"" + Num(frame.Y(w->wallBeg.y)) +
-               "\" x2=\"" + Num(frame.X(w->wallEnd.x)) + "\" y2=\"" + Num(frame.Y(w->wallEnd.y)) +
-               "\" stroke=\"#303030\" "
-               "stroke-width=\"" +
-               Num(std::max(w->thickness * frame.scale, 1.0)) + "\" stroke-linecap=\"square\"/>\n";
-    }
-    svg += "</g>\n";
-    if (options.showLinks) {
-        svg += "<g id=\"links\">\n";
-        for (const StampLayout& s : layouts)
-            for (const Link& link : s.label->links) {
-                const Element* to = model.FindAlive(link.to);
-                if (to == nullptr || to->type != API_ZoneID || to->floor != story) continue;
-                // To the room's label, where the reader looks for the room.
-                API_Coord at{frame.X(to->pos.x), frame.Y(to->pos.y)};
-                for (std::size_t i = 0; i < rooms.size(); ++i)
-                    if (rooms[i].zone == to) at = labels[i].leader ? labels[i].leaderTo : labels[i].Anchor();
-                svg += "<line class=\"link\" x1=\"" + Num(s.x) + "\" y1=\"" + Num(s.y) + "\" x2=\"" +
-                       Num(at.x) + "\" y2=\"" + Num(at.y) +
-                       "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
-            }
-        svg += "</g>\n";
-    }
-    svg += "<g id=\"stamps\">\n";
-    for (const StampLayout& s : layouts)
-        svg += DrawStampSvg(s);
-    svg += "</g>\n";
-
-    // The scale, stated and as a bar, and north (the model's y axis) at the top right.
-    const std::string scaleText = "1:" + std::to_string(scale);
-    svg += Text(Margin, scaleTop + 14,
-                "Scale " + scaleText + " at " + SheetFor(width / PxPerMm, height / PxPerMm) +
-                    " (the picture at its own size)",
-                "class=\"plan-scale\" font-size=\"12\"");
-    svg += ScaleBarSvg(Margin, scaleTop + 22, scale);
-    svg += NorthArrowSvg(width - Margin, TitleBand + 4);
-
-    // Legend: what each mark means, then the rounding note.
-    svg += "<g id=\"legend\" font-size=\"" + Num(LegendFontPx) + "\">\n";
-    double y = legendTop;
-    svg += Text(Margin, y + 14, "Legend", "font-weight=\"bold\"");
-    y += LegendRowPx;
-    for (const LegendEntry& e : legend) {
-        svg += e.swatch(y);
-        svg += Text(Margin + 34, y + 14, e.text, e.occurs ? "" : "fill=\"#808080\"");
-        y += LegendRowPx;
-    }
-    for (const std::string& line : note) {
-        y += LegendFontPx * 1.3;
-        svg += Text(Margin, y, line, "class=\"rounding-note\"");
-    }
-    svg += "</g>\n</svg>\n";
+    std::string svg = SvgHead(sheet, StoryTitle(model, story));
+    svg += RoomsSvg(contents, layout, colours);
+    svg += WallsSvg(contents.walls, layout.frame);
+    if (options.showLinks) svg += LinksSvg(model, story, contents, layout);
+    svg += StampsSvg(layout.stamps);
+    svg += ScaleAndNorthSvg(sheet, layout.scale);
+    svg += LegendSvg(sheet, legend);
+    svg += "</svg>\n";
     return svg;
 }
 

@@ -43,6 +43,92 @@ struct UnitRoom {
     Rect bounds;
 };
 
+using RoomsByStory = std::map<short, std::vector<UnitRoom>>;
+using Neighbours = std::map<std::u16string, std::set<std::u16string>>;
+
+// Rooms with a TOP ID and a finite outline, by story; *tops gets every TOP ID.
+RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops) {
+    RoomsByStory byStory;
+    for (const API_Guid& guid : model.AllElements()) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->type != API_ZoneID) continue;
+        const std::optional<std::u16string> top = RoomTopId(*e);
+        if (!top) continue;
+        tops->insert(*top);
+        UnitRoom room{*top, ZoneRings(*e), {}};
+        Rect& b = room.bounds;
+        b = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        bool finite = true;
+        for (const Ring& ring : room.rings)
+            for (const API_Coord& p : ring) {
+                finite &= std::isfinite(p.x) && std::isfinite(p.y);
+                b.minX = std::min(b.minX, p.x), b.minY = std::min(b.minY, p.y);
+                b.maxX = std::max(b.maxX, p.x), b.maxY = std::max(b.maxY, p.y);
+            }
+        if (finite && b.minX <= b.maxX) byStory[e->floor].push_back(std::move(room));
+    }
+    return byStory;
+}
+
+// Units are neighbours where rooms of theirs on one story are no further apart than a wall is thick.
+Neighbours NeighbouringUnits(const Model& model, const RoomsByStory& byStory) {
+    Neighbours near;
+    for (const auto& [story, rooms] : byStory) {
+        const double reach = NeighbourDistance(model, story) * 1.001;
+        for (std::size_t i = 0; i < rooms.size(); ++i)
+            for (std::size_t j = i + 1; j < rooms.size(); ++j) {
+                const UnitRoom& a = rooms[i];
+                const UnitRoom& b = rooms[j];
+                if (a.top == b.top || near[a.top].count(b.top) != 0) continue;
+                if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
+                    a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
+                    continue;
+                if (OutlineDistance(a.rings, b.rings) <= reach) {
+                    near[a.top].insert(b.top);
+                    near[b.top].insert(a.top);
+                }
+            }
+    }
+    return near;
+}
+
+// Most constrained first (DSatur): the TOP whose neighbours already use the most colours, then the one
+// with the most neighbours, then by TOP ID, so that the result depends on the project alone.
+const std::u16string* MostConstrained(const std::set<std::u16string>& tops, Neighbours& near,
+                                      const std::map<std::u16string, std::size_t>& colourOf) {
+    const std::u16string* next = nullptr;
+    std::size_t nextSaturation = 0, nextDegree = 0;
+    for (const std::u16string& top : tops) {
+        if (colourOf.count(top) != 0) continue;
+        std::set<std::size_t> seen;
+        for (const std::u16string& n : near[top])
+            if (const auto it = colourOf.find(n); it != colourOf.end()) seen.insert(it->second);
+        const std::size_t degree = near[top].size();
+        if (next == nullptr || seen.size() > nextSaturation ||
+            (seen.size() == nextSaturation && degree > nextDegree)) {
+            next = &top;
+            nextSaturation = seen.size();
+            nextDegree = degree;
+        }
+    }
+    return next;
+}
+
+// The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
+std::size_t ColourFor(const std::set<std::u16string>& neighbours,
+                      const std::map<std::u16string, std::size_t>& colourOf,
+                      const std::vector<std::size_t>& uses) {
+    std::vector<std::size_t> clashes(uses.size(), 0);
+    for (const std::u16string& n : neighbours)
+        if (const auto it = colourOf.find(n); it != colourOf.end()) ++clashes[it->second];
+    std::size_t chosen = 0;
+    for (std::size_t c = 1; c < uses.size(); ++c)
+        if (clashes[c] < clashes[chosen] || (clashes[c] == clashes[chosen] && uses[c] < uses[chosen]))
+            chosen = c;
+    return chosen;
+}
+
 } // namespace
 
 const std::vector<std::string>& UnitPalette() {
@@ -74,77 +160,17 @@ const std::string& UnitColouring::Of(const std::u16string& topId) const {
 }
 
 UnitColouring ColourUnits(const Model& model) {
-    // Rooms with a TOP ID, by story.
-    std::map<short, std::vector<UnitRoom>> byStory;
     std::set<std::u16string> tops;
-    for (const API_Guid& guid : model.AllElements()) {
-        const Element* e = model.FindAlive(guid);
-        if (e == nullptr || e->type != API_ZoneID) continue;
-        const std::optional<std::u16string> top = RoomTopId(*e);
-        if (!top) continue;
-        tops.insert(*top);
-        UnitRoom room{*top, ZoneRings(*e), {}};
-        Rect& b = room.bounds;
-        b = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-             -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-        bool finite = true;
-        for (const Ring& ring : room.rings)
-            for (const API_Coord& p : ring) {
-                finite &= std::isfinite(p.x) && std::isfinite(p.y);
-                b.minX = std::min(b.minX, p.x), b.minY = std::min(b.minY, p.y);
-                b.maxX = std::max(b.maxX, p.x), b.maxY = std::max(b.maxY, p.y);
-            }
-        if (finite && b.minX <= b.maxX) byStory[e->floor].push_back(std::move(room));
-    }
+    const RoomsByStory byStory = UnitRooms(model, &tops);
+    Neighbours near = NeighbouringUnits(model, byStory);
 
-    std::map<std::u16string, std::set<std::u16string>> near;
-    for (const auto& [story, rooms] : byStory) {
-        const double reach = NeighbourDistance(model, story) * 1.001;
-        for (std::size_t i = 0; i < rooms.size(); ++i)
-            for (std::size_t j = i + 1; j < rooms.size(); ++j) {
-                const UnitRoom& a = rooms[i];
-                const UnitRoom& b = rooms[j];
-                if (a.top == b.top || near[a.top].count(b.top) != 0) continue;
-                if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
-                    a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
-                    continue;
-                if (OutlineDistance(a.rings, b.rings) <= reach) {
-                    near[a.top].insert(b.top);
-                    near[b.top].insert(a.top);
-                }
-            }
-    }
-
-    // Most constrained first (DSatur): the TOP whose neighbours already use the most colours, then the one
-    // with the most neighbours, then by TOP ID, so that the result depends on the project alone.
     const std::vector<std::string>& palette = UnitPalette();
     UnitColouring out;
     std::map<std::u16string, std::size_t> colourOf;
     std::vector<std::size_t> uses(palette.size(), 0);
     while (colourOf.size() < tops.size()) {
-        const std::u16string* next = nullptr;
-        std::size_t nextSaturation = 0, nextDegree = 0;
-        for (const std::u16string& top : tops) {
-            if (colourOf.count(top) != 0) continue;
-            std::set<std::size_t> seen;
-            for (const std::u16string& n : near[top])
-                if (const auto it = colourOf.find(n); it != colourOf.end()) seen.insert(it->second);
-            const std::size_t degree = near[top].size();
-            if (next == nullptr || seen.size() > nextSaturation ||
-                (seen.size() == nextSaturation && degree > nextDegree)) {
-                next = &top;
-                nextSaturation = seen.size();
-                nextDegree = degree;
-            }
-        }
-        // The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
-        std::vector<std::size_t> clashes(palette.size(), 0);
-        for (const std::u16string& n : near[*next])
-            if (const auto it = colourOf.find(n); it != colourOf.end()) ++clashes[it->second];
-        std::size_t chosen = 0;
-        for (std::size_t c = 1; c < palette.size(); ++c)
-            if (clashes[c] < clashes[chosen] || (clashes[c] == clashes[chosen] && uses[c] < uses[chosen]))
-                chosen = c;
+        const std::u16string* next = MostConstrained(tops, near, colourOf);
+        const std::size_t chosen = ColourFor(near[*next], colourOf, uses);
         colourOf[*next] = chosen;
         ++uses[chosen];
     }
