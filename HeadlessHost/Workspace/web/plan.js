@@ -29,12 +29,14 @@ FC.PlanView.prototype.show = function (svgText, frame, selection) {
   this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
   this.svg = this.host.querySelector("svg");
   if (!this.svg) return;
-  var w = parseFloat(this.svg.getAttribute("width")), h = parseFloat(this.svg.getAttribute("height"));
+  // The picture's own extent in its units (the plan's pixels); its width and height state the printed size
+  // (millimetres) and are dropped so that the picture fills the view.
+  var extent = FC.pictureExtent(this.svg);
   this.svg.removeAttribute("width");
   this.svg.removeAttribute("height");
-  var sizeChanged = !this.size || Math.abs(this.size[0] - w) > 1 || Math.abs(this.size[1] - h) > 1;
-  this.size = [w, h];
-  if (!this.view || (sizeChanged && this.fitted)) this.fit();
+  var s = this.size, changed = !s || extent.some(function (v, k) { return Math.abs(v - s[k]) > 1; });
+  this.size = extent;
+  if (!this.view || (changed && this.fitted)) this.fit();
   this.apply();
   var ids = new Set(selection);
   this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
@@ -43,8 +45,18 @@ FC.PlanView.prototype.show = function (svgText, frame, selection) {
   this.drawDraft();
 };
 
+// [x, y, width, height] of a picture in its own units: its viewBox, or else its unitless width and height.
+FC.pictureExtent = function (svg) {
+  var box = (svg.getAttribute("viewBox") || "").trim().split(/[\s,]+/).map(parseFloat);
+  if (box.length === 4 && box.every(isFinite) && box[2] > 0 && box[3] > 0) return box;
+  var w = parseFloat(svg.getAttribute("width")), h = parseFloat(svg.getAttribute("height"));
+  return [0, 0, w > 0 ? w : 100, h > 0 ? h : 100];
+};
+
+// The whole picture in the view.
 FC.PlanView.prototype.fit = function () {
-  this.view = [0, 0, this.size[0], this.size[1]];
+  if (!this.size) return;
+  this.view = this.size.slice();
   this.fitted = true;
   if (this.svg) this.apply();
 };
@@ -73,8 +85,7 @@ FC.PlanView.prototype.point = function (e) {
 // Picture to model metres, rounded to the centimetre.
 FC.PlanView.prototype.model = function (p) {
   var f = this.frame;
-  // A story with nothing to read the frame from is drawn as the square from (0, 0) to (10, 10) metres.
-  if (!f || !f.scale) f = { scale: 60, x0: 40, y0: 676 };
+  if (!f || !f.scale) f = { scale: 1, x0: 0, y0: 0 };
   var r = function (v) { return Math.round(v * 100) / 100; };
   return [r((p[0] - f.x0) / f.scale), r((f.y0 - p[1]) / f.scale)];
 };
@@ -103,10 +114,11 @@ FC.PlanView.prototype.down = function (e) {
     this.drawDraft();
     return;
   }
-  var moved = false, last = start;
+  var moved = false, last = start, sx = e.clientX, sy = e.clientY;
   var move = function (ev) {
     last = self.point(ev);
-    moved = moved || Math.hypot(last[0] - start[0], last[1] - start[1]) > 3;
+    // A drag once the pointer has gone a few pixels of the screen, whatever the zoom.
+    moved = moved || Math.hypot(ev.clientX - sx, ev.clientY - sy) > 3;
     if (moved) self.draft = { from: start, to: last, kind: tool === "rect" ? "rect" : id && self.selection.indexOf(id) >= 0 ? "move" : "box" };
     self.drawDraft();
   };
@@ -133,12 +145,14 @@ FC.PlanView.prototype.down = function (e) {
       if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.quote).join(" ") + " by " + dx + " " + dy);
       return;
     }
-    // A selection box: every element whose drawing lies wholly inside.
+    // A selection box: every room whose outline and every stamp whose frame lies wholly inside (a room's
+    // label may stand beside it, on a leader).
     var x0 = Math.min(start[0], last[0]), x1 = Math.max(start[0], last[0]);
     var y0 = Math.min(start[1], last[1]), y1 = Math.max(start[1], last[1]);
     var inside = [];
     self.svg.querySelectorAll("g[data-id]").forEach(function (g) {
-      var b = g.getBBox();
+      var shape = g.querySelector(":scope > path, :scope > rect") || g;
+      var b = shape.getBBox();
       if (b.x >= x0 && b.y >= y0 && b.x + b.width <= x1 && b.y + b.height <= y1 && inside.indexOf(g.dataset.id) < 0)
         inside.push(g.dataset.id);
     });
