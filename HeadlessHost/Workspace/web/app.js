@@ -59,7 +59,7 @@ FC.quote = function (text) {
     state = s;
     document.body.dataset.version = s.version;
     drawTabs(s);
-    plan.show(s.plan, s.frame, s.selection);
+    plan.show(s.plan, s.frame, s.selection, s.story);
     drawInspector(s);
     drawMenus(s);
     drawPalette(s);

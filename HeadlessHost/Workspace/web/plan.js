@@ -23,26 +23,42 @@ FC.PlanView = function (host, act, tool) {
   }, { passive: false });
 };
 
-FC.PlanView.prototype.show = function (svgText, frame, selection) {
+// story: which story the picture shows; a new one is fitted whole.
+FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
+  var before = this.frame, storyChanged = story !== this.story;
   this.frame = frame;
+  this.story = story;
   this.selection = selection;
   this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
   this.svg = this.host.querySelector("svg");
   if (!this.svg) return;
   // The picture's own extent in its units (the plan's pixels); its width and height state the printed size
   // (millimetres) and are dropped so that the picture fills the view.
-  var extent = FC.pictureExtent(this.svg);
+  this.size = FC.pictureExtent(this.svg);
   this.svg.removeAttribute("width");
   this.svg.removeAttribute("height");
-  var s = this.size, changed = !s || extent.some(function (v, k) { return Math.abs(v - s[k]) > 1; });
-  this.size = extent;
-  if (!this.view || (changed && this.fitted)) this.fit();
+  var moved = !FC.sameFrame(before, frame);
+  if (!this.view || storyChanged || (this.fitted && moved)) this.fit();
+  else if (moved) this.follow(before, frame);
   this.apply();
   var ids = new Set(selection);
   this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
     if (ids.has(g.dataset.id)) g.classList.add("sel");
   });
   this.drawDraft();
+};
+
+FC.sameFrame = function (a, b) {
+  if (!a || !b) return a === b;
+  return Math.abs(a.scale - b.scale) < 1e-6 && Math.abs(a.x0 - b.x0) < 0.01 && Math.abs(a.y0 - b.y0) < 0.01;
+};
+
+// The plan was drawn anew at another frame (the story's extent changed): the view moves with it, so that
+// the model stays where it was on the screen.
+FC.PlanView.prototype.follow = function (from, to) {
+  if (!from || !to || !from.scale || !to.scale) return this.fit();
+  var k = to.scale / from.scale, v = this.view;
+  this.view = [to.x0 + k * (v[0] - from.x0), to.y0 + k * (v[1] - from.y0), k * v[2], k * v[3]];
 };
 
 // [x, y, width, height] of a picture in its own units: its viewBox, or else its unitless width and height.
