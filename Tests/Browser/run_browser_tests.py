@@ -436,6 +436,7 @@ class PolygonToolStory(WorkspaceStory):
         self.assertTrue(line.startswith("place zone polygon="), line)
         outline = [tuple(map(float, p.split(","))) for p in line[len("place zone polygon="):].split(";")]
         self.assertEqual(len(outline), 5, line)  # the double click's second point is not a corner
+        self.shot("workspace-polygon.png")
         self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the drawn room")
         new = [g.get_attribute("data-id") for g in self.css("#plan g.room")
                if g.get_attribute("data-id") not in ("Z1", "Z2", "Z3", "Z4")][0]
@@ -490,6 +491,7 @@ class DefaultAnswerStory(WorkspaceStory):
         self.assertIn("by default", notice)
         self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the stamps after the default")
         self.assertEqual(self.server.state()["script"], ["menu 32501"])  # the default needs no answer line
+        self.shot("workspace-default.png")
         self.click("#notice")
         self.wait_for(lambda: not self.browser.find_element(By.ID, "notice").is_displayed(), "the note put away")
 
