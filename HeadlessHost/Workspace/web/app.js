@@ -366,7 +366,7 @@ FC.quote = function (text) {
 
   var plan = new FC.PlanView($("plan"), act, function () {
     return document.querySelector('input[name="tool"]:checked').value;
-  });
+  }, function (text) { status(text, true); });
 
   function connect() {
     var events = new EventSource("/api/events");

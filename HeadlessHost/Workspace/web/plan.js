@@ -3,11 +3,13 @@
 var FC = window.FC || {};
 window.FC = FC;
 
-// host: the element to draw into; act(line) sends a script line; tool() names the current tool.
-FC.PlanView = function (host, act, tool) {
+// host: the element to draw into; act(line) sends a script line; tool() names the current tool; say(text)
+// tells the user why a click did nothing.
+FC.PlanView = function (host, act, tool, say) {
   this.host = host;
   this.act = act;
   this.tool = tool;
+  this.say = say;
   this.svg = null;
   this.frame = null;
   this.view = null; // [x, y, w, h] of the viewBox, kept across redraws
@@ -101,7 +103,6 @@ FC.PlanView.prototype.point = function (e) {
 // Picture to model metres, rounded to the centimetre.
 FC.PlanView.prototype.model = function (p) {
   var f = this.frame;
-  if (!f || !f.scale) f = { scale: 1, x0: 0, y0: 0 };
   var r = function (v) { return Math.round(v * 100) / 100; };
   return [r((p[0] - f.x0) / f.scale), r((f.y0 - p[1]) / f.scale)];
 };
@@ -117,7 +118,10 @@ FC.PlanView.prototype.down = function (e) {
   if (e.button !== 0) return;
   e.preventDefault();
   var id = this.elementAt(e.target);
-  var at = this.model(start);
+  // Without a frame (a story of walls alone) a click cannot be told in metres.
+  var framed = !!(this.frame && this.frame.scale);
+  if (tool !== "select" && !framed) return this.say("nothing on this story tells where its metres lie: draw on another story");
+  var at = framed ? this.model(start) : null;
   if (tool === "stamp") return this.act("place label part=stamp at=" + at[0] + "," + at[1]);
   if (tool === "label") return this.act("place label at=" + at[0] + "," + at[1]);
   if (tool === "arrive") {
@@ -156,6 +160,7 @@ FC.PlanView.prototype.down = function (e) {
       return;
     }
     if (id && self.selection.indexOf(id) >= 0) {
+      if (!framed) return self.say("nothing on this story tells where its metres lie: move with the script line");
       var m0 = self.model(start), m1 = self.model(last);
       var dx = Math.round((m1[0] - m0[0]) * 100) / 100, dy = Math.round((m1[1] - m0[1]) * 100) / 100;
       if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.quote).join(" ") + " by " + dx + " " + dy);
