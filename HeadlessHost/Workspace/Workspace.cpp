@@ -85,6 +85,11 @@ int ServeUntilSignalled(WorkspaceOptions options) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // Tests of the default answers set a short wait, in whole seconds.
+    if (const char* wait = std::getenv("FC_WORKSPACE_ANSWER_TIMEOUT"); wait != nullptr) {
+        const long seconds = std::strtol(wait, nullptr, 10);
+        if (seconds > 0 && seconds <= 3600) options.answerTimeout = std::chrono::seconds(seconds);
+    }
     Workspace workspace(std::move(options));
     std::string problem;
     if (!workspace.Start(&problem)) {

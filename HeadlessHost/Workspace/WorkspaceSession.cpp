@@ -1,6 +1,7 @@
 // WorkspaceSession.cpp - the host's side of the workspace.
 #include "WorkspaceSession.hpp"
 
+#include "ActionTable.hpp"
 #include "AreaSchedule.hpp"
 #include "Host.hpp"
 #include "PlanSvg.hpp"
@@ -15,22 +16,58 @@ namespace Headless {
 
 namespace {
 
-// Verbs that read or write files of this machine, inject faults or queue answers: the page has its own
-// ways to open, save and answer, and never names a path.
-bool RefusedFromPage(const Action& action, std::string* why) {
-    static const char* const refused[] = {"open", "import", "save", "render", "schedule", "fault", "answer"};
-    for (const char* verb : refused)
-        if (action.verb == verb) {
-            *why = "\"" + action.verb + "\" is not taken from the page (" +
-                   (action.verb == "answer" ? std::string("alerts and dialogs are answered where they open")
-                                            : std::string("the page uploads and downloads files itself")) +
-                   ")";
-            return true;
+// The words of an action's usage line, brackets and bars taken off ("[to FILE]" gives "to", "FILE").
+std::vector<std::string> UsageWords(const std::string& usage) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : usage + " ") {
+        if (c == ' ' || c == '[' || c == ']' || c == '|') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c);
         }
-    if (action.verb == "dump")
+    }
+    return words;
+}
+
+} // namespace
+
+PageRefusal RefusalFromPage(const ActionSpec& spec) {
+    // Faults and queued answers: the page answers where the question opens and injects no faults.
+    if (spec.name == "fault" || spec.name == "answer") return PageRefusal::Always;
+    const std::vector<std::string> words = UsageWords(spec.usage);
+    bool file = false, afterTo = false;
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (words[k] == "FILE" || words[k] == "DIR") {
+            file = true;
+            afterTo = afterTo || (k > 0 && words[k - 1] == "to");
+        }
+    if (!file) return PageRefusal::Never;
+    // "dump SUBJECT [to FILE]": only the line that says "to" names a file.
+    return afterTo && spec.usage.find("[to ") != std::string::npos ? PageRefusal::WhenWritingTo
+                                                                   : PageRefusal::Always;
+}
+
+namespace {
+
+// Lines that read or write files of this machine, inject faults or queue answers: the page has its own ways
+// to open, save and answer, and never names a path. Which lines these are is read off the action table.
+bool RefusedFromPage(const Action& action, std::string* why) {
+    const ActionSpec* spec = FindAction(action.verb);
+    const PageRefusal refusal = spec != nullptr ? RefusalFromPage(*spec) : PageRefusal::Never;
+    if (refusal == PageRefusal::Always) {
+        *why = "\"" + action.verb + "\" is not taken from the page (" +
+               (action.verb == "answer"  ? std::string("alerts and dialogs are answered where they open")
+                : action.verb == "fault" ? std::string("faults are not injected from the page")
+                                         : std::string("the page uploads and downloads files itself")) +
+               ")";
+        return true;
+    }
+    if (refusal == PageRefusal::WhenWritingTo)
         for (const Token& t : action.args)
             if (!t.Quoted() && t.text == "to") {
-                *why = "\"dump ... to FILE\" is not taken from the page: it names a file";
+                *why = "\"" + action.verb + " ... to FILE\" is not taken from the page: it names a file";
                 return true;
             }
     return false;

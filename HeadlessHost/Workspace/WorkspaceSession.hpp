@@ -12,6 +12,17 @@
 
 namespace Headless {
 
+struct ActionSpec;
+
+// Which lines of an action the page may not send, read off its row of the action table: a line that names a
+// file of this machine (its usage takes a FILE or DIR), injects a fault or queues an answer.
+enum class PageRefusal {
+    Never,
+    Always,
+    WhenWritingTo, // only with "to FILE" (dump)
+};
+PageRefusal RefusalFromPage(const ActionSpec& spec);
+
 struct LineOutcome {
     int status = 200; // 200 done, 400 malformed or refused, 422 the action failed
     std::string problem;

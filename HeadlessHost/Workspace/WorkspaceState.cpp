@@ -3,6 +3,7 @@
 
 #include "ElementQueries.hpp"
 #include "Host.hpp"
+#include "PlanScale.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
@@ -98,6 +99,30 @@ std::vector<std::pair<double, double>> DrawnPoints(const std::string& svg, const
     return points;
 }
 
+// The frame of a story with nothing on it to read the frame from, which the renderer draws as the square
+// from (0, 0) to (10, 10) metres below its title band, at the scale its statement names ("Scale 1:N at
+// ..."); the square's left edge is where that statement starts.
+PlanFrame EmptyStoryFrame(const std::string& svg) {
+    const std::size_t statement = svg.find("class=\"plan-scale\"");
+    if (statement == std::string::npos) return PlanFrame();
+    const std::size_t tag = svg.rfind("<text", statement);
+    const std::size_t text = svg.find('>', statement);
+    const std::size_t ratio = svg.find("1:", text);
+    const std::size_t end = svg.find(' ', ratio);
+    if (tag == std::string::npos || text == std::string::npos || ratio == std::string::npos ||
+        end == std::string::npos)
+        return PlanFrame();
+    int denominator = 0;
+    if (!ParseScale(std::string_view(svg).substr(ratio, end - ratio), &denominator, nullptr))
+        return PlanFrame();
+    constexpr double TitleBand = 36.0, SquareMetres = 10.0;
+    PlanFrame frame;
+    frame.scale = PxPerMetre(denominator);
+    frame.x0 = std::atof(Attribute(svg, tag, "x").c_str());
+    frame.y0 = TitleBand + frame.x0 + SquareMetres * frame.scale;
+    return frame;
+}
+
 } // namespace
 
 PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) {
@@ -133,6 +158,12 @@ PlanFrame FitPlanFrame(const Model& model, short story, const std::string& svg) 
                 frame.scale = std::hypot(a.px - b.px, a.py - b.py) / dm;
             }
         }
+    if (pairs.empty()) {
+        for (const API_Guid& guid : model.ElementsOfType(API_WallID))
+            if (const Element* w = model.FindAlive(guid); w != nullptr && w->floor == story)
+                return PlanFrame();
+        return EmptyStoryFrame(svg);
+    }
     if (best < 1e-6 || !std::isfinite(frame.scale)) return PlanFrame();
     double sx = 0, sy = 0;
     for (const Pair& p : pairs) {

@@ -41,10 +41,11 @@ def fixture(name):
 class Server:
     """flatcard-host --serve on a free port, with preferences of its own."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, env=None):
         self.dir = tempfile.mkdtemp(prefix="fc-browser-")
         command = [ARGS.host, "--serve", "--prefs", os.path.join(self.dir, "prefs.json")] + list(args)
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        env=dict(os.environ, **(env or {})))
         line = self.process.stdout.readline()
         if "http://" not in line:
             self.process.kill()
@@ -72,11 +73,12 @@ class Server:
 class WorkspaceStory(unittest.TestCase):
     project = "flat.json"
     extra = ()
+    env = {}
 
     def setUp(self):
         project = os.path.join(ARGS.source, self.project) if self.project and "/" in self.project else \
             fixture(self.project) if self.project else None
-        self.server = Server(*(["--project", project] if project else []), *self.extra)
+        self.server = Server(*(["--project", project] if project else []), *self.extra, env=self.env)
         self.downloads = tempfile.mkdtemp(prefix="fc-downloads-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -186,6 +188,37 @@ class WorkspaceStory(unittest.TestCase):
             except StaleElementReferenceException:
                 time.sleep(0.1)
         self.settled(before)
+
+    def click_at(self, points, double_last=False):
+        """Clicks the plan at these points of the window (CSS pixels), the last one twice when asked."""
+        plan = self.browser.find_element(By.CSS_SELECTOR, "#plan svg")
+        r = self.browser.execute_script("return arguments[0].getBoundingClientRect().toJSON()", plan)
+        chain = ActionChains(self.browser)
+        for k, (x, y) in enumerate(points):
+            chain.move_to_element_with_offset(plan, int(round(x - r["x"] - r["width"] / 2)),
+                                              int(round(y - r["y"] - r["height"] / 2)))
+            if double_last and k == len(points) - 1:
+                chain.double_click()
+            else:
+                chain.click()
+            chain.pause(0.15)
+        chain.perform()
+
+    def screen_box(self, element_id):
+        """Where a room's outline is on the screen: left, top, width and height."""
+        return self.browser.execute_script(
+            "return document.querySelector('#plan g[data-id=\"' + arguments[0] + '\"] path')"
+            ".getBoundingClientRect().toJSON()", element_id)
+
+    def screen_corners(self, element_id):
+        """The corners of a room's outline, as drawn, in the window's CSS pixels."""
+        return self.browser.execute_script("""
+            var path = document.querySelector('#plan g[data-id="' + arguments[0] + '"] path');
+            var m = path.getScreenCTM();
+            return path.getAttribute("d").match(/-?[0-9.]+,-?[0-9.]+/g).map(function (xy) {
+              var p = xy.split(",").map(parseFloat), q = new DOMPoint(p[0], p[1]).matrixTransform(m);
+              return [q.x, q.y];
+            });""", element_id)
 
     def stamp_text(self, top):
         """What the stamps of a TOP show, in one line of words."""
@@ -388,6 +421,107 @@ class ImportedBuildingStory(WorkspaceStory):
         self.wait_for(lambda: self.css('#plan g.room[data-id="%s"][data-top="%s-B"]' % (room_id, old_top)),
                       "the edited room")
         self.shot("workspace-import.png")
+
+
+class PolygonToolStory(WorkspaceStory):
+    def test_a_room_drawn_point_by_point_lies_where_it_was_clicked_and_takes_its_areas_from_its_outline(self):
+        self.click('input[name="tool"][value="polygon"]')
+        r = self.screen_box("Z1")
+        clicked = [(r["x"] + r["width"] * fx, r["y"] + r["height"] * fy)
+                   for fx, fy in ((0.2, 0.2), (0.8, 0.2), (0.8, 0.7), (0.5, 0.9), (0.2, 0.7))]
+        before = self.version()
+        self.click_at(clicked, double_last=True)
+        self.settled(before)
+        line = self.server.state()["script"][-1]
+        self.assertTrue(line.startswith("place zone polygon="), line)
+        outline = [tuple(map(float, p.split(","))) for p in line[len("place zone polygon="):].split(";")]
+        self.assertEqual(len(outline), 5, line)  # the double click's second point is not a corner
+        self.shot("workspace-polygon.png")
+        self.wait_for(lambda: len(self.css("#plan g.room")) == 5, "the drawn room")
+        new = [g.get_attribute("data-id") for g in self.css("#plan g.room")
+               if g.get_attribute("data-id") not in ("Z1", "Z2", "Z3", "Z4")][0]
+        # Every corner is drawn where it was clicked (to the centimetre the line is rounded to).
+        for (cx, cy), (dx, dy) in zip(clicked, self.screen_corners(new)):
+            self.assertAlmostEqual(cx, dx, delta=2.0)
+            self.assertAlmostEqual(cy, dy, delta=2.0)
+        shoelace = abs(sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1]))) / 2
+        self.click('input[name="tool"][value="select"]')
+        self.click_element(new)
+        areas = self.server.state()["inspect"][0]["areasNow"]
+        self.assertAlmostEqual(areas[1], shoelace, delta=0.01)
+        self.assertAlmostEqual(float(self.value('#inspector-body input[name="area1"]')), shoelace, delta=0.01)
+
+
+class MembersStampStory(WorkspaceStory):
+    project = "shared.json"
+
+    def test_another_members_stamp_arrives_where_it_was_clicked_and_its_reservation_is_asked_in_the_page(self):
+        self.menu("Create Flatcards")
+        self.answer(31010, "Reserve")
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the stamps of the reserved rooms")
+        self.click('input[name="tool"][value="arrive"]')
+        r = self.screen_box("Z1")
+        self.click_at([(r["x"] + r["width"] * 0.2, r["y"] + r["height"] * 0.8)])
+        prompt = WebDriverWait(self.browser, 10).until(lambda b: b.switch_to.alert)
+        prompt.send_keys("TOP 2")
+        prompt.accept()
+        # Not in my workspace: the add-on asks to reserve it, and the page answers Cancel.
+        self.answer(31011, "Cancel")
+        self.wait_for(lambda: len(self.css('#plan g.stamp[data-top="TOP 2"]')) == 2, "the member's stamp")
+        script = self.server.state()["script"]
+        self.assertEqual(script[-2], "answer alert 31011 2")
+        self.assertTrue(script[-1].startswith('arrive top="TOP 2" at='), script)
+        arrived = [g.get_attribute("data-id") for g in self.css('#plan g.stamp[data-top="TOP 2"]')]
+        holders = self.server.state()["holders"]
+        self.assertIn("anna", [holders.get(i) for i in arrived], holders)
+        self.wait_for(lambda: "anna" in self.browser.find_element(By.ID, "holders").text, "the member's hold")
+
+
+class DefaultAnswerStory(WorkspaceStory):
+    env = {"FC_WORKSPACE_ANSWER_TIMEOUT": "1"}
+
+    def test_an_alert_nobody_answers_takes_its_default_and_the_page_says_so(self):
+        self.menu("Create Flatcards")
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31019"]'), "the alert")
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the alert to close")
+        notice = self.wait_for(lambda: self.browser.find_element(By.ID, "notice").is_displayed() and
+                               self.browser.find_element(By.ID, "notice").text, "the note")
+        self.assertIn("31019", notice)
+        self.assertIn("no answer within 1 s", notice)
+        self.assertIn("by default", notice)
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the stamps after the default")
+        self.assertEqual(self.server.state()["script"], ["menu 32501"])  # the default needs no answer line
+        self.shot("workspace-default.png")
+        self.click("#notice")
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "notice").is_displayed(), "the note put away")
+
+
+class TwoTabsStory(WorkspaceStory):
+    def test_two_tabs_stay_in_step_and_an_alert_answered_in_one_closes_in_the_other(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")
+        second = self.browser.current_window_handle
+        self.browser.get(self.server.url)
+        self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "the second tab")
+        # An alert asked in both; answered in the second, it closes in the first.
+        self.menu("Create Flatcards")
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31019"]'), "the alert in the second tab")
+        self.browser.switch_to.window(first)
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31019"]'), "the alert in the first tab")
+        self.browser.switch_to.window(second)
+        self.answer(31019, "OK")
+        self.browser.switch_to.window(first)
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the first tab's alert")
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 2, "the stamps in the first tab")
+        # An edit in the first tab is drawn in the second.
+        self.click_element("Z1")
+        self.type_into('#inspector-body input[name="top"]', "TOP 2")
+        self.browser.switch_to.window(second)
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 2"]'), "the edit in the second tab")
+        self.wait_for(lambda: self.css('#plan g.sel[data-id="Z1"]'), "the selection in the second tab")
+        self.wait_for(lambda: "Total 36.00" in self.stamp_text("TOP 2"), "the stamp in the second tab")
+        self.wait_for(lambda: 'set Z1 top="TOP 2"' in self.browser.find_element(By.ID, "script").text,
+                      "the recorded script in the second tab")
 
 
 def main():

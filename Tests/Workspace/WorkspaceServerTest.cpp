@@ -1,6 +1,9 @@
 // WorkspaceServerTest.cpp - the workspace's requests over HTTP: actions, refusals, limits, Host and Origin.
+#include "ActionTable.hpp"
 #include "WorkspaceFixture.hpp"
+#include "WorkspaceSession.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace WorkspaceTest {
@@ -46,6 +49,20 @@ TEST(WorkspaceServer, ThePlansFrameMapsMetresToThePixelsItWasDrawnAt) {
     EXPECT_NEAR(y0 - scale * 2, py, 0.01);
 }
 
+// A story with nothing on it is drawn as the square from (0, 0) to (10, 10) metres: a room that is that
+// square is drawn where the empty story's frame put it.
+TEST(WorkspaceServer, AnEmptyStorysFrameIsTheOneItsFirstRoomIsDrawnAt) {
+    RunningWorkspace ws(Fixture("flat.json"));
+    ASSERT_TRUE(ws.ok) << ws.problem;
+    ASSERT_EQ(ws.Act("story 1")->status, 200);
+    const json empty = ws.State()["frame"];
+    ASSERT_GT(empty["scale"].get<double>(), 0.0);
+    ASSERT_EQ(ws.Act("place zone id=Z9 polygon=0,0;10,0;10,10;0,10")->status, 200);
+    const json drawn = ws.State()["frame"];
+    for (const char* key : {"scale", "x0", "y0"})
+        EXPECT_NEAR(empty[key].get<double>(), drawn[key].get<double>(), 0.01) << key;
+}
+
 TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing) {
     RunningWorkspace ws(Fixture("flat.json"));
     ASSERT_TRUE(ws.ok) << ws.problem;
@@ -66,6 +83,9 @@ TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing)
         {"POST", "/api/action", line("save /tmp/x.json"), "application/json", 400, "not taken from the page"},
         {"POST", "/api/action", line("render /tmp"), "application/json", 400, "not taken from the page"},
         {"POST", "/api/action", line("dump model to /tmp/m.json"), "application/json", 400, "names a file"},
+        {"POST", "/api/action", line("export-ifc /tmp/x.ifc"), "application/json", 400,
+         "not taken from the page"},
+        {"POST", "/api/action", line("schedule"), "application/json", 400, "not taken from the page"},
         {"POST", "/api/action", line("answer alert 31019 1"), "application/json", 400,
          "answered where they open"},
         {"POST", "/api/action", line("fault ACAPI_Element_Get 1 1"), "application/json", 400, "not taken"},
@@ -97,6 +117,27 @@ TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing)
     }
     EXPECT_EQ(ws.Project(), before);
     EXPECT_TRUE(ws.State()["script"].empty());
+}
+
+// Which actions the page may not send is read off the action table's usage lines: a new action that takes a
+// file is refused without a second list to keep.
+TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaultsOrQueueAnswers) {
+    std::vector<std::string> always, withTo;
+    for (const Headless::ActionSpec& spec : Headless::ActionTable()) {
+        const Headless::PageRefusal refusal = Headless::RefusalFromPage(spec);
+        if (refusal == Headless::PageRefusal::Always) always.push_back(spec.name);
+        if (refusal == Headless::PageRefusal::WhenWritingTo) withTo.push_back(spec.name);
+    }
+    std::sort(always.begin(), always.end());
+    EXPECT_EQ(always, (std::vector<std::string>{"answer", "export-ifc", "fault", "import", "open", "render",
+                                                "save", "schedule"}));
+    EXPECT_EQ(withTo, std::vector<std::string>{"dump"});
+    // A dump that names no file is the page's to ask for.
+    RunningWorkspace ws(Fixture("flat.json"));
+    ASSERT_TRUE(ws.ok) << ws.problem;
+    auto dump = ws.Act("dump model /stories count");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->status, 200) << dump->body;
 }
 
 TEST(WorkspaceServer, RequestsAndUploadsOverTheSizeLimitAreRefused) {

@@ -59,7 +59,7 @@ FC.quote = function (text) {
     state = s;
     document.body.dataset.version = s.version;
     drawTabs(s);
-    plan.show(s.plan, s.frame, s.selection);
+    plan.show(s.plan, s.frame, s.selection, s.story);
     drawInspector(s);
     drawMenus(s);
     drawPalette(s);
@@ -366,7 +366,7 @@ FC.quote = function (text) {
 
   var plan = new FC.PlanView($("plan"), act, function () {
     return document.querySelector('input[name="tool"]:checked').value;
-  });
+  }, function (text) { status(text, true); });
 
   function connect() {
     var events = new EventSource("/api/events");

@@ -3,11 +3,13 @@
 var FC = window.FC || {};
 window.FC = FC;
 
-// host: the element to draw into; act(line) sends a script line; tool() names the current tool.
-FC.PlanView = function (host, act, tool) {
+// host: the element to draw into; act(line) sends a script line; tool() names the current tool; say(text)
+// tells the user why a click did nothing.
+FC.PlanView = function (host, act, tool, say) {
   this.host = host;
   this.act = act;
   this.tool = tool;
+  this.say = say;
   this.svg = null;
   this.frame = null;
   this.view = null; // [x, y, w, h] of the viewBox, kept across redraws
@@ -23,18 +25,23 @@ FC.PlanView = function (host, act, tool) {
   }, { passive: false });
 };
 
-FC.PlanView.prototype.show = function (svgText, frame, selection) {
+// story: which story the picture shows; a new one is fitted whole.
+FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
+  var before = this.frame, storyChanged = story !== this.story;
   this.frame = frame;
+  this.story = story;
   this.selection = selection;
   this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
   this.svg = this.host.querySelector("svg");
   if (!this.svg) return;
-  var w = parseFloat(this.svg.getAttribute("width")), h = parseFloat(this.svg.getAttribute("height"));
+  // The picture's own extent in its units (the plan's pixels); its width and height state the printed size
+  // (millimetres) and are dropped so that the picture fills the view.
+  this.size = FC.pictureExtent(this.svg);
   this.svg.removeAttribute("width");
   this.svg.removeAttribute("height");
-  var sizeChanged = !this.size || Math.abs(this.size[0] - w) > 1 || Math.abs(this.size[1] - h) > 1;
-  this.size = [w, h];
-  if (!this.view || (sizeChanged && this.fitted)) this.fit();
+  var moved = !FC.sameFrame(before, frame);
+  if (!this.view || storyChanged || (this.fitted && moved)) this.fit();
+  else if (moved) this.follow(before, frame);
   this.apply();
   var ids = new Set(selection);
   this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
@@ -43,8 +50,31 @@ FC.PlanView.prototype.show = function (svgText, frame, selection) {
   this.drawDraft();
 };
 
+FC.sameFrame = function (a, b) {
+  if (!a || !b) return a === b;
+  return Math.abs(a.scale - b.scale) < 1e-6 && Math.abs(a.x0 - b.x0) < 0.01 && Math.abs(a.y0 - b.y0) < 0.01;
+};
+
+// The plan was drawn anew at another frame (the story's extent changed): the view moves with it, so that
+// the model stays where it was on the screen.
+FC.PlanView.prototype.follow = function (from, to) {
+  if (!from || !to || !from.scale || !to.scale) return this.fit();
+  var k = to.scale / from.scale, v = this.view;
+  this.view = [to.x0 + k * (v[0] - from.x0), to.y0 + k * (v[1] - from.y0), k * v[2], k * v[3]];
+};
+
+// [x, y, width, height] of a picture in its own units: its viewBox, or else its unitless width and height.
+FC.pictureExtent = function (svg) {
+  var box = (svg.getAttribute("viewBox") || "").trim().split(/[\s,]+/).map(parseFloat);
+  if (box.length === 4 && box.every(isFinite) && box[2] > 0 && box[3] > 0) return box;
+  var w = parseFloat(svg.getAttribute("width")), h = parseFloat(svg.getAttribute("height"));
+  return [0, 0, w > 0 ? w : 100, h > 0 ? h : 100];
+};
+
+// The whole picture in the view.
 FC.PlanView.prototype.fit = function () {
-  this.view = [0, 0, this.size[0], this.size[1]];
+  if (!this.size) return;
+  this.view = this.size.slice();
   this.fitted = true;
   if (this.svg) this.apply();
 };
@@ -73,8 +103,6 @@ FC.PlanView.prototype.point = function (e) {
 // Picture to model metres, rounded to the centimetre.
 FC.PlanView.prototype.model = function (p) {
   var f = this.frame;
-  // A story with nothing to read the frame from is drawn as the square from (0, 0) to (10, 10) metres.
-  if (!f || !f.scale) f = { scale: 60, x0: 40, y0: 676 };
   var r = function (v) { return Math.round(v * 100) / 100; };
   return [r((p[0] - f.x0) / f.scale), r((f.y0 - p[1]) / f.scale)];
 };
@@ -90,7 +118,10 @@ FC.PlanView.prototype.down = function (e) {
   if (e.button !== 0) return;
   e.preventDefault();
   var id = this.elementAt(e.target);
-  var at = this.model(start);
+  // Without a frame (a story of walls alone) a click cannot be told in metres.
+  var framed = !!(this.frame && this.frame.scale);
+  if (tool !== "select" && !framed) return this.say("nothing on this story tells where its metres lie: draw on another story");
+  var at = framed ? this.model(start) : null;
   if (tool === "stamp") return this.act("place label part=stamp at=" + at[0] + "," + at[1]);
   if (tool === "label") return this.act("place label at=" + at[0] + "," + at[1]);
   if (tool === "arrive") {
@@ -103,10 +134,11 @@ FC.PlanView.prototype.down = function (e) {
     this.drawDraft();
     return;
   }
-  var moved = false, last = start;
+  var moved = false, last = start, sx = e.clientX, sy = e.clientY;
   var move = function (ev) {
     last = self.point(ev);
-    moved = moved || Math.hypot(last[0] - start[0], last[1] - start[1]) > 3;
+    // A drag once the pointer has gone a few pixels of the screen, whatever the zoom.
+    moved = moved || Math.hypot(ev.clientX - sx, ev.clientY - sy) > 3;
     if (moved) self.draft = { from: start, to: last, kind: tool === "rect" ? "rect" : id && self.selection.indexOf(id) >= 0 ? "move" : "box" };
     self.drawDraft();
   };
@@ -128,17 +160,20 @@ FC.PlanView.prototype.down = function (e) {
       return;
     }
     if (id && self.selection.indexOf(id) >= 0) {
+      if (!framed) return self.say("nothing on this story tells where its metres lie: move with the script line");
       var m0 = self.model(start), m1 = self.model(last);
       var dx = Math.round((m1[0] - m0[0]) * 100) / 100, dy = Math.round((m1[1] - m0[1]) * 100) / 100;
       if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.quote).join(" ") + " by " + dx + " " + dy);
       return;
     }
-    // A selection box: every element whose drawing lies wholly inside.
+    // A selection box: every room whose outline and every stamp whose frame lies wholly inside (a room's
+    // label may stand beside it, on a leader).
     var x0 = Math.min(start[0], last[0]), x1 = Math.max(start[0], last[0]);
     var y0 = Math.min(start[1], last[1]), y1 = Math.max(start[1], last[1]);
     var inside = [];
     self.svg.querySelectorAll("g[data-id]").forEach(function (g) {
-      var b = g.getBBox();
+      var shape = g.querySelector(":scope > path, :scope > rect") || g;
+      var b = shape.getBBox();
       if (b.x >= x0 && b.y >= y0 && b.x + b.width <= x1 && b.y + b.height <= y1 && inside.indexOf(g.dataset.id) < 0)
         inside.push(g.dataset.id);
     });
