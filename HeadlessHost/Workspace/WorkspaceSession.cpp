@@ -33,10 +33,10 @@ std::vector<std::string> UsageWords(const std::string& usage) {
 
 } // namespace
 
-PageRefusal RefusalFromPage(const ActionSpec& spec) {
+PageRefusal RefusalFromPage(const ActionRow& row) {
     // Faults and queued answers: the page answers where the question opens and injects no faults.
-    if (spec.name == "fault" || spec.name == "answer") return PageRefusal::Always;
-    const std::vector<std::string> words = UsageWords(spec.usage);
+    if (row.name == "fault" || row.name == "answer") return PageRefusal::Always;
+    const std::vector<std::string> words = UsageWords(row.usage);
     bool file = false, afterTo = false;
     for (std::size_t k = 0; k < words.size(); ++k)
         if (words[k] == "FILE" || words[k] == "DIR") {
@@ -45,7 +45,7 @@ PageRefusal RefusalFromPage(const ActionSpec& spec) {
         }
     if (!file) return PageRefusal::Never;
     // "dump SUBJECT [to FILE]": only the line that says "to" names a file.
-    return afterTo && spec.usage.find("[to ") != std::string::npos ? PageRefusal::WhenWritingTo
+    return afterTo && row.usage.find("[to ") != std::string::npos ? PageRefusal::WhenWritingTo
                                                                    : PageRefusal::Always;
 }
 
@@ -54,8 +54,8 @@ namespace {
 // Lines that read or write files of this machine, inject faults or queue answers: the page has its own ways
 // to open, save and answer, and never names a path. Which lines these are is read off the action table.
 bool RefusedFromPage(const Action& action, std::string* why) {
-    const ActionSpec* spec = FindAction(action.verb);
-    const PageRefusal refusal = spec != nullptr ? RefusalFromPage(*spec) : PageRefusal::Never;
+    const ActionRow* row = FindAction(action.verb);
+    const PageRefusal refusal = row != nullptr ? RefusalFromPage(*row) : PageRefusal::Never;
     if (refusal == PageRefusal::Always) {
         *why = "\"" + action.verb + "\" is not taken from the page (" +
                (action.verb == "answer"  ? std::string("alerts and dialogs are answered where they open")

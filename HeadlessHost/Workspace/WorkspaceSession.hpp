@@ -12,7 +12,7 @@
 
 namespace Headless {
 
-struct ActionSpec;
+struct ActionRow;
 
 // Which lines of an action the page may not send, read off its row of the action table: a line that names a
 // file of this machine (its usage takes a FILE or DIR), injects a fault or queues an answer.
@@ -21,7 +21,7 @@ enum class PageRefusal {
     Always,
     WhenWritingTo, // only with "to FILE" (dump)
 };
-PageRefusal RefusalFromPage(const ActionSpec& spec);
+PageRefusal RefusalFromPage(const ActionRow& row);
 
 struct LineOutcome {
     int status = 200; // 200 done, 400 malformed or refused, 422 the action failed

@@ -123,10 +123,10 @@ TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing)
 // file is refused without a second list to keep.
 TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaultsOrQueueAnswers) {
     std::vector<std::string> always, withTo;
-    for (const Headless::ActionSpec& spec : Headless::ActionTable()) {
-        const Headless::PageRefusal refusal = Headless::RefusalFromPage(spec);
-        if (refusal == Headless::PageRefusal::Always) always.push_back(spec.name);
-        if (refusal == Headless::PageRefusal::WhenWritingTo) withTo.push_back(spec.name);
+    for (const Headless::ActionRow& row : Headless::ActionTable()) {
+        const Headless::PageRefusal refusal = Headless::RefusalFromPage(row);
+        if (refusal == Headless::PageRefusal::Always) always.push_back(row.name);
+        if (refusal == Headless::PageRefusal::WhenWritingTo) withTo.push_back(row.name);
     }
     std::sort(always.begin(), always.end());
     EXPECT_EQ(always, (std::vector<std::string>{"answer", "export-ifc", "fault", "import", "open", "render",
