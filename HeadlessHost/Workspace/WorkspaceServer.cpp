@@ -177,7 +177,27 @@ bool WorkspaceServer::Finished() const {
     return finished;
 }
 
-void WorkspaceServer::Routes() {
+namespace {
+
+// An Accept-Encoding value without its Brotli codings.
+std::string WithoutBrotli(const std::string& offered) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from <= offered.size()) {
+        std::size_t comma = offered.find(',', from);
+        if (comma == std::string::npos) comma = offered.size();
+        std::string coding = offered.substr(from, comma - from);
+        coding.erase(0, coding.find_first_not_of(' '));
+        if (coding.rfind("br", 0) != 0 && !coding.empty()) kept += (kept.empty() ? "" : ", ") + coding;
+        from = comma + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
+// The checks every request passes first, and the answer to one that no route takes.
+void WorkspaceServer::Guards() {
     httplib::Server& s = *server;
 
     // Every request: from this workspace's own address (no DNS rebinding) and its own pages (no cross-site
@@ -201,20 +221,8 @@ void WorkspaceServer::Routes() {
         // thousands of rooms; gzip takes milliseconds. The request is the server's own object, handed to
         // the handlers as const.
         auto& headers = const_cast<httplib::Request&>(req).headers;
-        if (auto it = headers.find("Accept-Encoding"); it != headers.end()) {
-            std::string offered = it->second, kept;
-            std::size_t from = 0;
-            while (from <= offered.size()) {
-                std::size_t comma = offered.find(',', from);
-                if (comma == std::string::npos) comma = offered.size();
-                std::string coding = offered.substr(from, comma - from);
-                coding.erase(0, coding.find_first_not_of(' '));
-                if (coding.rfind("br", 0) != 0 && !coding.empty())
-                    kept += (kept.empty() ? "" : ", ") + coding;
-                from = comma + 1;
-            }
-            it->second = kept;
-        }
+        if (auto it = headers.find("Accept-Encoding"); it != headers.end())
+            it->second = WithoutBrotli(it->second);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
@@ -226,6 +234,12 @@ void WorkspaceServer::Routes() {
         Fail(res, res.status, what);
         return httplib::Server::HandlerResponse::Handled;
     }));
+}
+
+// One block a route: a table of the server's requests, so longer than a function should be.
+void WorkspaceServer::Routes() {
+    httplib::Server& s = *server;
+    Guards();
 
     for (const auto& [path, file] : files) {
         const PageFile* f = &file;

@@ -50,6 +50,7 @@ public:
     std::string Url() const;
 
 private:
+    void Guards();
     void Routes();
     bool HostAllowed(const std::string& host) const;
 
