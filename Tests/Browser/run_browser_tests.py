@@ -255,7 +255,7 @@ class RoomEditStory(WorkspaceStory):
         self.assertIn("Total 12.00", self.stamp_text("TOP 1"))
         self.assertEqual(len(self.css("#plan line.link")), links_before)  # one link moved, none lost
         self.assertEqual(self.css('#plan g.room[data-id="Z1"]')[0].get_attribute("data-top"), "TOP 2")
-        self.shot("workspace-inspector.png")
+        self.shot("workspace-room-edit.png")
         self.click("#undo")
         self.wait_for(lambda: "Total 32.00" in self.stamp_text("TOP 1"), "the undo")
         self.assertIn("Area (Living room) 20.00", self.stamp_text("TOP 1"))
