@@ -141,18 +141,9 @@ std::string DescribeAction(const DialogAction& action) {
 }
 
 nlohmann::json FirstListRows(const Headless::PanelState& panel) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (const Headless::ItemState& item : panel.items) {
-        if (item.kind != "listbox") continue;
-        for (const auto& row : item.rows) {
-            nlohmann::json cells = nlohmann::json::array();
-            for (const std::u16string& cell : row)
-                cells.push_back(Headless::ToUtf8(cell));
-            rows.push_back(std::move(cells));
-        }
-        break;
-    }
-    return rows;
+    for (const Headless::ItemState& item : panel.items)
+        if (item.kind == "listbox") return Headless::ListRowsJson(item.rows);
+    return nlohmann::json::array();
 }
 
 std::string RowsText(const nlohmann::json& rows) {

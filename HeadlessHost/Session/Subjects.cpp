@@ -27,15 +27,7 @@ Json PaletteJson() {
     Json lists = Json::object();
     if (panel != nullptr) {
         for (const ItemState& item : panel->items) {
-            if (item.kind != "listbox") continue;
-            Json rows = Json::array();
-            for (const auto& row : item.rows) {
-                Json cells = Json::array();
-                for (const std::u16string& cell : row)
-                    cells.push_back(ToUtf8(cell));
-                rows.push_back(cells);
-            }
-            lists[std::to_string(item.id)] = rows;
+            if (item.kind == "listbox") lists[std::to_string(item.id)] = ListRowsJson(item.rows);
         }
         out["itemsEnabled"] = panel->itemsEnabled;
         out["panel"] = Json::parse(Host::Get().toolkit.Describe(*panel).dump());

@@ -365,6 +365,17 @@ bool Toolkit::SelectRow(short panelId, short itemId, short row, std::string* err
 
 // ---- Pictures of a panel --------------------------------------------------------------------------------
 
+nlohmann::json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& row : rows) {
+        nlohmann::json cells = nlohmann::json::array();
+        for (const std::u16string& cell : row)
+            cells.push_back(ToUtf8(cell));
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
 nlohmann::json Toolkit::Describe(const PanelState& panel) const {
     nlohmann::json items = nlohmann::json::array();
     for (const ItemState& item : panel.items) {
@@ -387,15 +398,8 @@ nlohmann::json Toolkit::Describe(const PanelState& panel) const {
                                 {"status", t.status},
                                 {"header", ToUtf8(t.header)},
                                 {"headerSize", t.headerSize}});
-            nlohmann::json rows = nlohmann::json::array();
-            for (const auto& row : item.rows) {
-                nlohmann::json cells = nlohmann::json::array();
-                for (const std::u16string& cell : row)
-                    cells.push_back(ToUtf8(cell));
-                rows.push_back(std::move(cells));
-            }
             j["tabs"] = std::move(tabs);
-            j["rows"] = std::move(rows);
+            j["rows"] = ListRowsJson(item.rows);
             j["selected"] = item.selected;
         }
         items.push_back(std::move(j));

@@ -71,6 +71,9 @@ struct PanelState {
 // Drops the observer attachments a destroyed panel held from the count the observers keep (DgObservers.cpp).
 void ForgetAttachments(const PanelState& panel);
 
+// A list box's rows as JSON: a list of rows, each a list of its cells' texts.
+nlohmann::json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows);
+
 class Toolkit {
 public:
     PanelState* Find(short panelId);

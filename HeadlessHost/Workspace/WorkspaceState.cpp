@@ -29,15 +29,8 @@ nlohmann::json PanelJson(const PanelState& panel) {
             nlohmann::json headers = nlohmann::json::array();
             for (const TabField& tab : item.tabs)
                 headers.push_back(ToUtf8(tab.header));
-            nlohmann::json rows = nlohmann::json::array();
-            for (const auto& row : item.rows) {
-                nlohmann::json cells = nlohmann::json::array();
-                for (const std::u16string& cell : row)
-                    cells.push_back(ToUtf8(cell));
-                rows.push_back(std::move(cells));
-            }
             i["headers"] = std::move(headers);
-            i["rows"] = std::move(rows);
+            i["rows"] = ListRowsJson(item.rows);
             i["selected"] = item.selected;
         }
         items.push_back(std::move(i));
