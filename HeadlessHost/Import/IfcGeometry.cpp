@@ -338,17 +338,6 @@ std::vector<Point2> Hull(std::vector<Point2> points) {
     return hull;
 }
 
-void SetCentre(const std::vector<Point2>& points, Footprint* footprint) {
-    if (points.empty()) return;
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const Point2& p : points) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
-    footprint->hasCentre = true;
-    footprint->centre = {(minX + maxX) / 2, (minY + maxY) / 2};
-}
-
 // The extruded solid a space's shape is, its 'Body' representations tried first; none when it has none.
 // *items gets the items of the representations looked at, for their faces.
 const StepEntity* BodySolid(const StepFile& file, const StepEntity& shape,
@@ -422,6 +411,17 @@ bool ExtrusionFootprint(const StepFile& file, const StepEntity& solid, const Fra
 }
 
 } // namespace
+
+void SetCentre(const std::vector<Point2>& points, Footprint* footprint) {
+    if (points.empty()) return;
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const Point2& p : points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    footprint->hasCentre = true;
+    footprint->centre = {(minX + maxX) / 2, (minY + maxY) / 2};
+}
 
 bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
                  GeometryBudget* budget, std::vector<Point2>* out, std::string* problem) {

@@ -79,6 +79,8 @@ bool ProjectedFaces(const StepFile& file, const StepEntity& item, const Frame& f
 
 // The area of a ring (no closing point), unsigned.
 double RingArea(const std::vector<Point2>& ring);
+// The footprint's centre: the middle of the points' bounding box; nothing for no points.
+void SetCentre(const std::vector<Point2>& points, Footprint* footprint);
 // Whether a ring crosses or touches itself.
 bool RingCrossesItself(const std::vector<Point2>& ring);
 

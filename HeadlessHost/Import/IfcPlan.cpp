@@ -43,17 +43,6 @@ std::vector<Point2> FromGrid(const ClipperLib::Path& path) {
     return ring;
 }
 
-void Centre(const std::vector<Point2>& points, Footprint* footprint) {
-    if (points.empty()) return;
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const Point2& p : points) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
-    footprint->hasCentre = true;
-    footprint->centre = {(minX + maxX) / 2, (minY + maxY) / 2};
-}
-
 // A point in 3D of a list of coordinates ((x,y,z) or (x,y)).
 bool Coordinates(const StepValue& value, double scale, double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
@@ -345,7 +334,7 @@ bool UnitedOutline(const std::vector<std::vector<Point2>>& rings, bool evenOdd, 
     footprint->holes.clear();
     for (const ClipperLib::PolyNode* hole : largest->Childs)
         footprint->holes.push_back(FromGrid(hole->Contour));
-    Centre(footprint->outline, footprint);
+    SetCentre(footprint->outline, footprint);
     return true;
 }
 
@@ -394,7 +383,7 @@ bool FootPrintOutline(const StepFile& file, const StepEntity& shape, const Frame
         // the outline, so a bow tie stays one and is noted.
         if (rings.size() == 1) {
             footprint->outline = rings[0];
-            Centre(footprint->outline, footprint);
+            SetCentre(footprint->outline, footprint);
         } else {
             std::size_t pieces = 0;
             if (!UnitedOutline(rings, true, footprint, &pieces)) {
