@@ -1,6 +1,7 @@
 // IfcPlan.cpp - outlines in plan: 'FootPrint' curves, the projection of bodies made of faces seen from above,
 // and the union of rings by the polygon library.
 #include "IfcGeometry.hpp"
+#include "Ring.hpp"
 
 #include <polyclipping/clipper.hpp>
 
@@ -23,16 +24,6 @@ bool OnGrid(const Point2& p, ClipperLib::IntPoint* out) {
     *out = {static_cast<ClipperLib::cInt>(std::llround(p.x * UnitsPerMetre)),
             static_cast<ClipperLib::cInt>(std::llround(p.y * UnitsPerMetre))};
     return true;
-}
-
-double SignedArea(const std::vector<Point2>& ring) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const Point2& a = ring[i];
-        const Point2& b = ring[(i + 1) % ring.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2.0;
 }
 
 std::vector<Point2> FromGrid(const ClipperLib::Path& path) {
@@ -101,12 +92,12 @@ private:
     // One face: its outer ring and its inner ones, in world plan coordinates.
     void AddFace(std::vector<Point2> outer, std::vector<std::vector<Point2>> inner) {
         ++faces;
-        double area = SignedArea(outer);
+        double area = Geometry::SignedArea(outer);
         if (!(std::fabs(area) > 1e-9)) return; // upright, or broken: nothing seen from above
         if (area < 0) std::reverse(outer.begin(), outer.end());
         rings.push_back(std::move(outer));
         for (std::vector<Point2>& ring : inner) {
-            if (SignedArea(ring) > 0) std::reverse(ring.begin(), ring.end());
+            if (Geometry::SignedArea(ring) > 0) std::reverse(ring.begin(), ring.end());
             rings.push_back(std::move(ring));
         }
     }
@@ -274,7 +265,7 @@ private:
 } // namespace
 
 double RingArea(const std::vector<Point2>& ring) {
-    return std::fabs(SignedArea(ring));
+    return Geometry::Area(ring);
 }
 
 bool RingCrossesItself(const std::vector<Point2>& ring) {
@@ -329,7 +320,7 @@ bool UnitedOutline(const std::vector<std::vector<Point2>>& rings, bool evenOdd, 
     }
     if (largest == nullptr) return false;
     footprint->outline = FromGrid(largest->Contour);
-    if (SignedArea(footprint->outline) < 0)
+    if (Geometry::SignedArea(footprint->outline) < 0)
         std::reverse(footprint->outline.begin(), footprint->outline.end());
     footprint->holes.clear();
     for (const ClipperLib::PolyNode* hole : largest->Childs)

@@ -3,6 +3,7 @@
 #include "ProjectBuilder.hpp"
 
 #include "IfcGeometry.hpp"
+#include "Ring.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -55,27 +56,6 @@ bool Plausible(const std::vector<Point2>& points) {
     return std::all_of(points.begin(), points.end(), [](const Point2& p) {
         return std::fabs(p.x) <= FarthestCoordinate_m && std::fabs(p.y) <= FarthestCoordinate_m;
     });
-}
-
-std::optional<Point2> Centroid(const std::vector<Point2>& points) {
-    if (points.empty()) return std::nullopt;
-    double twice = 0.0, cx = 0.0, cy = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point2& a = points[i];
-        const Point2& b = points[(i + 1) % points.size()];
-        double cross = a.x * b.y - b.x * a.y;
-        twice += cross;
-        cx += (a.x + b.x) * cross;
-        cy += (a.y + b.y) * cross;
-    }
-    if (std::fabs(twice) < 1e-12) {
-        Point2 mean;
-        for (const Point2& p : points)
-            mean.x += p.x / static_cast<double>(points.size()),
-                mean.y += p.y / static_cast<double>(points.size());
-        return mean;
-    }
-    return Point2{cx / (3.0 * twice), cy / (3.0 * twice)};
 }
 
 struct Found {
@@ -329,7 +309,7 @@ std::string SetIdentity(const IfcSpace& space, const SpaceNotes& note, ZoneMaker
 void SetOutline(const Given& g, Json* zone) {
     const IfcSpace& space = *g.space;
     const std::vector<Point2>& footprint = g.outline.ring;
-    std::optional<Point2> position = Centroid(footprint);
+    std::optional<Point2> position = Geometry::Centroid<Point2>(footprint);
     if (!position && space.hasCentre && Plausible({space.centre})) position = space.centre;
     if (!position && space.placed && Plausible({space.origin})) position = space.origin;
     (*zone)["position"] = PointJson(position.value_or(Point2{}));

@@ -1,6 +1,8 @@
 // Model.cpp - the project model: element storage and indexes, attributes, library, teamwork, undo steps.
 #include "Model.hpp"
 
+#include "Ring.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,15 +14,7 @@ namespace Headless {
 namespace {
 
 double RingArea(const std::vector<API_Coord>& points, std::size_t begin, std::size_t end) {
-    // Shoelace over [begin, end); closing the ring explicitly makes a repeated last point harmless.
-    if (end - begin < 3) return 0.0;
-    double twice = 0.0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const API_Coord& a = points[i];
-        const API_Coord& b = points[i + 1 < end ? i + 1 : begin];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return std::fabs(twice) / 2.0;
+    return std::fabs(Geometry::TwiceSignedArea(points.data() + begin, points.data() + end)) / 2.0;
 }
 
 std::array<double, 5> AreasOf(double area) {

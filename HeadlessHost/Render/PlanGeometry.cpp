@@ -1,6 +1,8 @@
 // PlanGeometry.cpp - distances between rings and boxes, and the search for a region's pole.
 #include "PlanGeometry.hpp"
 
+#include "Ring.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -141,14 +143,7 @@ double OutlineDistance(const std::vector<Ring>& a, const std::vector<Ring>& b) {
 double OutlineArea(const std::vector<Ring>& rings) {
     double total = 0;
     for (std::size_t k = 0; k < rings.size(); ++k) {
-        const Ring& ring = rings[k];
-        double twice = 0;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const API_Coord& p = ring[i];
-            const API_Coord& q = ring[(i + 1) % ring.size()];
-            twice += p.x * q.y - q.x * p.y;
-        }
-        total += (k == 0 ? 1.0 : -1.0) * std::fabs(twice) / 2;
+        total += (k == 0 ? 1.0 : -1.0) * Geometry::Area(rings[k]);
     }
     return total;
 }
