@@ -33,7 +33,7 @@ const std::vector<Headless::LibraryPart>& BuiltInParts() {
 }
 
 std::string Written(const Headless::LoadedProject& project) {
-    const Headless::StoredPreferences* prefs = project.preferences ? &*project.preferences : nullptr;
+    const Headless::PreferencesRecord* prefs = project.preferences ? &*project.preferences : nullptr;
     return Headless::ProjectText(*project.model, prefs); // straight to text, as a save writes it
 }
 

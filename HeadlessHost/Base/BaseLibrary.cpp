@@ -330,6 +330,41 @@ std::string FormatV(const char* format, va_list args) {
     return FormatText(format, args);
 }
 
+std::string ErrorCodeHex(GSErrCode code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string BytesHex(const std::vector<unsigned char>& bytes, HexDigits digits) {
+    const char* const set = digits == HexDigits::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex.push_back(set[b >> 4]);
+        hex.push_back(set[b & 0xF]);
+    }
+    return hex;
+}
+
+bool BytesFromHex(const std::string& hex, std::vector<unsigned char>* bytes) {
+    if (hex.size() % 2 != 0) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    bytes->clear();
+    bytes->reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes->push_back(static_cast<unsigned char>(hi * 16 + lo));
+    }
+    return true;
+}
+
 } // namespace Headless
 
 // ---- GS::UniString ---------------------------------------------------------------------------------------

@@ -23,9 +23,7 @@ struct EntryPoints {
 };
 
 std::string Code(GSErrCode code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
-    return std::to_string(code) + " (" + hex + ")";
+    return std::to_string(code) + " (" + ErrorCodeHex(code) + ")";
 }
 
 // Everything the add-on registered or built goes; its own objects went with its image.

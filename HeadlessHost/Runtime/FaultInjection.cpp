@@ -1,17 +1,12 @@
 // FaultInjection.cpp - the host's fault injection and call counting.
 #include "FaultInjection.hpp"
+#include "TextFormat.hpp"
 
 #include <cstdio>
 
 namespace Headless {
 
 namespace {
-
-std::string Hex(GSErrCode code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
 
 std::string Times(UInt64 n) {
     return std::to_string(n) + (n == 1 ? " time" : " times");
@@ -75,13 +70,13 @@ void FaultInjection::ResetCounts() {
 }
 
 std::string DescribeFault(const ArmedFault& fault) {
-    return "call " + std::to_string(fault.nth) + " of " + fault.function + " answers " + Hex(fault.code) +
+    return "call " + std::to_string(fault.nth) + " of " + fault.function + " answers " + ErrorCodeHex(fault.code) +
            (fault.persistent ? ", and every call after it" : "");
 }
 
 std::string FaultOutcome(const ArmedFault& fault) {
     std::string what =
-        "call " + std::to_string(fault.nth) + " of " + fault.function + " (" + Hex(fault.code) + ")";
+        "call " + std::to_string(fault.nth) + " of " + fault.function + " (" + ErrorCodeHex(fault.code) + ")";
     if (fault.answered > 0)
         return "fired: " + what + " answered " + Times(fault.answered) + " of " +
                std::to_string(fault.calls) + " call(s)";

@@ -11,12 +11,6 @@ namespace Headless {
 
 namespace {
 
-std::string Hex(GSErrCode code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
-    return hex;
-}
-
 const char* MessageName(API_PaletteMessageID message) {
     switch (message) {
     case APIPalMsg_ClosePalette:
@@ -76,7 +70,7 @@ GSErrCode RunMenuCommand(short menuResId, short itemIndex) {
     if (result != NoError)
         host.transcript.Emit("menu",
                              "menu " + std::to_string(menuResId) + " answered " + std::to_string(result) +
-                                 " (" + Hex(result) + ")",
+                                 " (" + ErrorCodeHex(result) + ")",
                              {{"id", menuResId}, {"result", result}});
     return result;
 }
@@ -100,7 +94,7 @@ GSErrCode SendPaletteMessage(API_PaletteMessageID message, GS::IntPtr param, con
         if (result != NoError)
             host.transcript.Emit("action",
                                  "palette " + std::to_string(palette.refId) + " answered " +
-                                     std::to_string(result) + " (" + Hex(result) + ")",
+                                     std::to_string(result) + " (" + ErrorCodeHex(result) + ")",
                                  {{"message", message}, {"palette", palette.refId}, {"result", result}});
         if (first == NoError) first = result;
     }

@@ -1,5 +1,6 @@
 // Notifier.cpp - delivery of project events and of batches of element notifications to the add-on.
 #include "Notifier.hpp"
+#include "TextFormat.hpp"
 
 #include "Host.hpp"
 #include "MemoCodec.hpp"
@@ -135,9 +136,7 @@ GSErrCode Notifier::SendProjectEvent(API_NotifyEventID eventId) {
         return NoError;
     }
     GSErrCode result = projectHandler(eventId, 0);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(result));
-    host.transcript.Emit("project", what + " answered " + std::to_string(result) + " (" + hex + ")",
+    host.transcript.Emit("project", what + " answered " + std::to_string(result) + " (" + ErrorCodeHex(result) + ")",
                          {{"event", id}, {"delivered", true}, {"result", result}});
     return result;
 }

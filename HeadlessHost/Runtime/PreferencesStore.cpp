@@ -2,6 +2,7 @@
 #include "PreferencesStore.hpp"
 
 #include "AtomicFile.hpp"
+#include "TextFormat.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,39 +20,6 @@ std::string PreferencesStore::DefaultFilePath() {
         return (std::filesystem::path(home) / ".flatcard" / "preferences.json").string();
     return std::string();
 }
-
-namespace {
-
-std::string ToHex(const std::vector<unsigned char>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 0xF]);
-    }
-    return hex;
-}
-
-bool FromHex(const std::string& hex, std::vector<unsigned char>* bytes) {
-    if (hex.size() % 2 != 0) return false;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    bytes->clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int hi = nibble(hex[i]);
-        int lo = nibble(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        bytes->push_back(static_cast<unsigned char>(hi * 16 + lo));
-    }
-    return true;
-}
-
-} // namespace
 
 bool PreferencesStore::LoadFile(std::string* error) {
     present = false;
@@ -90,7 +58,7 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
         return fail(
             "expected {\"version\": <32-bit integer>, \"platformSign\": <0..65535>, \"bytes\": \"<hex>\"}");
     std::vector<unsigned char> stored;
-    if (!FromHex(doc["bytes"].get<std::string>(), &stored))
+    if (!BytesFromHex(doc["bytes"].get<std::string>(), &stored))
         return fail("bytes is not a hex text of whole bytes");
     present = true;
     version = doc["version"].get<Int32>();
@@ -102,7 +70,7 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
 bool PreferencesStore::SaveFile(std::string* error) const {
     if (filePath.empty()) return true;
     nlohmann::json doc = nlohmann::json::object();
-    if (present) doc = {{"version", version}, {"platformSign", platformSign}, {"bytes", ToHex(bytes)}};
+    if (present) doc = {{"version", version}, {"platformSign", platformSign}, {"bytes", BytesHex(bytes, HexDigits::Lower)}};
     std::error_code ec;
     std::filesystem::path path(filePath);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);

@@ -1,18 +1,16 @@
 // PreferencesStore.hpp - the add-on's stored preferences record, kept in a file across runs.
 #pragma once
 
-#include "GSRoot.hpp"
+#include "PreferencesRecord.hpp"
 
 #include <string>
 #include <vector>
 
 namespace Headless {
 
-struct PreferencesStore {
+// The record, when present, and where it is kept.
+struct PreferencesStore : PreferencesRecord {
     bool present = false;
-    Int32 version = 0;
-    std::vector<unsigned char> bytes;
-    UInt16 platformSign = 0x6D6D;
     std::string filePath = DefaultFilePath(); // empty: kept in memory only
 
     // $FC_PREFS_DIR/preferences.json when FC_PREFS_DIR is set, else ~/.flatcard/preferences.json, else "".

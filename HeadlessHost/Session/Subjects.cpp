@@ -52,7 +52,7 @@ Json MenuJson() {
 
 Json PreferencesJson() {
     const PreferencesStore& store = Host::Get().preferences;
-    StoredPreferences prefs{store.version, store.platformSign, store.bytes};
+    const PreferencesRecord& prefs = store;
     if (!store.present) return Json{{"present", false}};
     Json out = ProjectToJson(Host::Get().model(), &prefs)["preferences"];
     out["present"] = true;
@@ -120,7 +120,7 @@ bool SubjectJson(const std::string& subject, const SubjectContext& context, Json
     Model& model = host.model();
     if (subject == "model") {
         const PreferencesStore& store = host.preferences;
-        StoredPreferences prefs{store.version, store.platformSign, store.bytes};
+        const PreferencesRecord& prefs = store;
         *out = ProjectToJson(model, store.present ? &prefs : nullptr);
     } else if (subject == "palette") {
         *out = PaletteJson();

@@ -289,7 +289,7 @@ std::string WorkspaceSession::RecordedScript() const {
 std::string WorkspaceSession::ProjectText() const {
     Host& host = Host::Get();
     const PreferencesStore& store = host.preferences;
-    StoredPreferences prefs{store.version, store.platformSign, store.bytes};
+    const PreferencesRecord& prefs = store;
     return ProjectToJson(host.model(), store.present ? &prefs : nullptr).dump(1) + "\n";
 }
 

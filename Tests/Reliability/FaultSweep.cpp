@@ -57,12 +57,6 @@ bool IsOwnCode(const std::string& text) {
     return false;
 }
 
-std::string Hex(GSErrCode code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
 std::vector<Headless::Action> Parse(const std::string& text, const std::string& name) {
     std::vector<Headless::Action> actions;
     std::vector<std::string> errors;
@@ -584,7 +578,7 @@ void Judge(const Operation& operation, const Fault& fault, const Run& run, const
 } // namespace
 
 std::string Fault::Describe() const {
-    return function + " call " + std::to_string(nth) + " answering " + Hex(code);
+    return function + " call " + std::to_string(nth) + " answering " + Headless::ErrorCodeHex(code);
 }
 
 std::string FixturePath() {

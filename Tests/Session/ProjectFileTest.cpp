@@ -110,7 +110,7 @@ TEST(ProjectFile, SavedProjectReadsBackAsTheSameModel) {
     API_Guid s1 = model.Add(stamp).guid;
     model.Edit(z1).links.push_back({s1, 0});
 
-    StoredPreferences prefs = *first.preferences;
+    PreferencesRecord prefs = *first.preferences;
     std::string text = ProjectToJson(model, &prefs).dump(2);
     LoadedProject second = ParseProject(text, "saved.json", {StampPart()}, &error);
     ASSERT_TRUE(second.model) << error;

@@ -49,9 +49,7 @@ bool RunOpen(ActionContext& c, const OpenArgs& args) {
     host.ReplaceModel(std::move(loaded.model));
     if (loaded.preferences) {
         host.preferences.present = true;
-        host.preferences.version = loaded.preferences->version;
-        host.preferences.platformSign = loaded.preferences->platformSign;
-        host.preferences.bytes = loaded.preferences->bytes;
+        static_cast<PreferencesRecord&>(host.preferences) = *loaded.preferences;
     }
     c.session.ProjectOpened();
     const Model& opened = host.model();
@@ -155,7 +153,7 @@ bool RunSave(ActionContext& c, const SaveArgs& args) {
     std::string path;
     if (!c.session.OutPath(args.file, &path, &c.problem)) return false;
     const PreferencesStore& store = c.host.preferences;
-    StoredPreferences prefs{store.version, store.platformSign, store.bytes};
+    const PreferencesRecord& prefs = store;
     if (!SaveProjectFile(path, c.host.model(), store.present ? &prefs : nullptr, &c.problem)) return false;
     c.host.transcript.Emit("info", "saved " + path, {{"file", path}});
     return true;

@@ -1,6 +1,7 @@
 // StagingActions.cpp - notify, fault, default and zone-categories: what a test stages by hand, a
 // notification, a failing host call, tool defaults and attributes that a tidy host would never leave so.
 #include "Actions.hpp"
+#include "TextFormat.hpp"
 
 #include "ElementAssignments.hpp"
 #include "ElementQueries.hpp"
@@ -45,17 +46,11 @@ bool ParseFault(ArgReader& a, PendingFault& fault) {
     return a.End();
 }
 
-std::string Hex(GSErrCode code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
 bool RunFault(ActionContext& c, const PendingFault& fault) {
     c.session.ArmForNextAction(fault);
     c.host.transcript.Emit("info",
                            "the next action makes call " + std::to_string(fault.nth) + " of " +
-                               fault.function + " answer " + Hex(fault.code) +
+                               fault.function + " answer " + ErrorCodeHex(fault.code) +
                                (fault.persistent ? ", and every call after it" : ""),
                            {{"function", fault.function}, {"nth", fault.nth}, {"code", fault.code}});
     return true;

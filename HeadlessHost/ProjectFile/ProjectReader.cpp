@@ -620,9 +620,9 @@ private:
         }
     }
 
-    std::optional<StoredPreferences> ReadPreferences(const JsonNode& j) {
+    std::optional<PreferencesRecord> ReadPreferences(const JsonNode& j) {
         CheckKeys(j, "/preferences", {"version", "size", "platformSign", "bytes"});
-        StoredPreferences prefs;
+        PreferencesRecord prefs;
         if (!j.contains("version")) Fail("/preferences", "needs a \"version\"");
         prefs.version =
             static_cast<Int32>(Integer(j["version"], "/preferences/version", -2147483648ll, 2147483647ll));
@@ -643,13 +643,7 @@ private:
         std::string digits;
         for (char c : hex)
             if (c != ' ') digits.push_back(c);
-        if (digits.size() % 2 != 0) Fail("/preferences/bytes", "must be pairs of hexadecimal digits");
-        for (std::size_t i = 0; i < digits.size(); i += 2) {
-            long long byte = 0;
-            if (!ParseInt("0x" + digits.substr(i, 2), &byte))
-                Fail("/preferences/bytes", "must be pairs of hexadecimal digits");
-            prefs.bytes.push_back(static_cast<unsigned char>(byte));
-        }
+        if (!BytesFromHex(digits, &prefs.bytes)) Fail("/preferences/bytes", "must be pairs of hexadecimal digits");
         if (j.contains("size") &&
             Integer(j["size"], "/preferences/size", 0, 1 << 20) != static_cast<long long>(prefs.bytes.size()))
             Fail("/preferences/size",

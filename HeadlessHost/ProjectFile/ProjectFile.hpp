@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Model.hpp"
-#include "PreferencesStore.hpp"
+#include "PreferencesRecord.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,15 +19,9 @@ namespace Headless {
 
 using Json = nlohmann::ordered_json;
 
-struct StoredPreferences {
-    Int32 version = 0;
-    UInt16 platformSign = 0x6D6D;
-    std::vector<unsigned char> bytes;
-};
-
 struct LoadedProject {
     std::unique_ptr<Model> model;
-    std::optional<StoredPreferences> preferences; // present when the file states them
+    std::optional<PreferencesRecord> preferences; // present when the file states them
 };
 
 // Reads the file. builtInParts are the library parts the add-on brought; they come first in the library,
@@ -40,10 +34,10 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
 
 // The whole model (living elements only, the add-on's own library parts left out) and the stored
 // preferences, when given, as the file holds them. Reading it back gives the same model.
-Json ProjectToJson(const Model& model, const StoredPreferences* preferences);
+Json ProjectToJson(const Model& model, const PreferencesRecord* preferences);
 // The same as text, as it is saved (written straight, not through a JSON document).
-std::string ProjectText(const Model& model, const StoredPreferences* preferences);
-bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
+std::string ProjectText(const Model& model, const PreferencesRecord* preferences);
+bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
                      std::string* error);
 
 // One element as the project file holds it, with its GUID; a deleted element is marked "deleted": true.

@@ -461,17 +461,7 @@ void WriteLibrary(JsonTextWriter& w, const Model& model) {
     w.EndArray();
 }
 
-std::string Hex(const std::vector<unsigned char>& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
-void WritePreferences(JsonTextWriter& w, const StoredPreferences& preferences) {
+void WritePreferences(JsonTextWriter& w, const PreferencesRecord& preferences) {
     w.Key("preferences");
     w.BeginObject();
     w.Key("version");
@@ -486,11 +476,11 @@ void WritePreferences(JsonTextWriter& w, const StoredPreferences& preferences) {
     else
         w.Int(preferences.platformSign);
     w.Key("bytes");
-    w.String(Hex(preferences.bytes));
+    w.String(BytesHex(preferences.bytes, HexDigits::Upper));
     w.EndObject();
 }
 
-void WriteProject(JsonTextWriter& w, const Model& model, const StoredPreferences* preferences) {
+void WriteProject(JsonTextWriter& w, const Model& model, const PreferencesRecord* preferences) {
     w.BeginObject();
     w.Key("format");
     w.String(FormatName);
@@ -543,18 +533,18 @@ Json ElementToJson(const Model& model, const Element& element) {
     return Json::parse(text);
 }
 
-std::string ProjectText(const Model& model, const StoredPreferences* preferences) {
+std::string ProjectText(const Model& model, const PreferencesRecord* preferences) {
     std::string text;
     JsonTextWriter w(&text);
     WriteProject(w, model, preferences);
     return text;
 }
 
-Json ProjectToJson(const Model& model, const StoredPreferences* preferences) {
+Json ProjectToJson(const Model& model, const PreferencesRecord* preferences) {
     return Json::parse(ProjectText(model, preferences));
 }
 
-bool SaveProjectFile(const std::string& path, const Model& model, const StoredPreferences* preferences,
+bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
                      std::string* error) {
     AtomicFile file(path); // the old file stays whole until the new one is
     if (!file.Open(error)) return false;
