@@ -276,7 +276,7 @@ int RunSession(CommandLine& c) {
         else
             RunStandardInput(runner);
         if (!c.renderDir.empty()) runner.RenderTo(c.renderDir);
-        if (!c.exportIfc.empty()) runner.ExportIfcTo(c.exportIfc);
+        if (!c.exportIfc.empty()) runner.RunOption("export-ifc", "--export-ifc", {Headless::Token::Whole(c.exportIfc)}, "export-ifc " + c.exportIfc);
         runner.Finish();
     }
     return Close(runner.ExitStatus());

@@ -7,7 +7,10 @@
 #include "StepFile.hpp"
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 
 namespace Headless::Ifc {
 
@@ -145,6 +148,19 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
     }
     *out = text.substr(0, file.dataEnd) + added + text.substr(file.dataEnd);
     return true;
+}
+
+bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
+                   std::string* out, std::vector<std::string>* notes, std::string* error) {
+    std::ifstream in(source, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (!in || std::hash<std::string>{}(text) != digest) {
+        *error = source + " is gone or changed since it was imported";
+        return false;
+    }
+    return ExportIfcText(text, source, units, out, notes, error);
 }
 
 } // namespace Headless::Ifc

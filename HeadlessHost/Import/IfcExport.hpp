@@ -1,6 +1,7 @@
 // IfcExport.hpp - an imported IFC file written back with its units: one IfcZone per TOP (docs/ifc-import.md).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ extern const char* const UnitAreasSet;
 // IfcRelDefinesByProperties. *notes: units whose rooms the file does not have. false and *error ("file:
 // problem") when the file no longer reads.
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
+                   std::string* out, std::vector<std::string>* notes, std::string* error);
+
+// The same, for the file at source, which must still hold what was imported (digest: std::hash of its
+// bytes at import). false and *error when it is gone, changed or no longer reads.
+bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error);
 
 // A 22-character IFC GlobalId made from a text: the same text gives the same id.

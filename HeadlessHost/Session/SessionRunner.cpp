@@ -2,7 +2,6 @@
 #include "SessionRunner.hpp"
 
 #include "ActionTable.hpp"
-#include "Actions/Actions.hpp"
 #include "Host.hpp"
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
@@ -191,13 +190,14 @@ bool SessionRunner::RenderTo(const std::string& dir) {
     return false;
 }
 
-bool SessionRunner::ExportIfcTo(const std::string& path) {
-    std::string problem;
-    std::string target;
-    if (OutPath(path, &target, &problem) && WriteImportedIfc(target, &problem)) return true;
-    ++errors;
-    H().transcript.Emit("error", problem, {{"problem", problem}});
-    return false;
+bool SessionRunner::RunOption(const std::string& verb, const std::string& option,
+                              const std::vector<Token>& words, const std::string& shown) {
+    Action action;
+    action.verb = verb;
+    action.file = option;
+    action.source = shown;
+    action.args = words;
+    return RunAction(action);
 }
 
 void SessionRunner::Finish() {
@@ -219,39 +219,19 @@ int SessionRunner::ExitStatus() const {
 
 void SessionRunner::OpenProjectFirst() {
     if (projectOpened) return;
+    // Paths on the command line are the caller's, relative to the working directory, not to the script.
     if (!options.importPath.empty()) {
-        // Paths on the command line are the caller's, relative to the working directory.
-        Action import;
-        import.verb = "import";
-        import.file = "--import";
-        import.source = "import " + options.importPath;
-        for (const std::string& path : {options.importPath, options.mappingPath}) {
-            if (path.empty()) continue;
-            Token token;
-            token.text = std::filesystem::absolute(path).string();
-            token.quotedFrom = 0;
-            import.args.push_back(token);
-        }
-        for (const std::string& setting : options.mapSettings) {
-            Token token;
-            token.text = setting;
-            import.args.push_back(token);
-        }
-        RunAction(import);
+        std::vector<Token> words;
+        for (const std::string& path : {options.importPath, options.mappingPath})
+            if (!path.empty()) words.push_back(Token::Whole(std::filesystem::absolute(path).string()));
+        for (const std::string& setting : options.mapSettings)
+            words.push_back(Token::AsWritten(setting));
+        RunOption("import", "--import", words, "import " + options.importPath);
         return;
     }
-    if (options.projectPath.empty()) return;
-    Action open;
-    open.verb = "open";
-    open.file = "--project";
-    open.line = 0;
-    open.source = "open " + options.projectPath;
-    Token path;
-    // A path on the command line is the caller's, relative to the working directory, not to the script.
-    path.text = std::filesystem::absolute(options.projectPath).string();
-    path.quotedFrom = 0;
-    open.args.push_back(path);
-    RunAction(open);
+    if (!options.projectPath.empty())
+        RunOption("open", "--project", {Token::Whole(std::filesystem::absolute(options.projectPath).string())},
+                  "open " + options.projectPath);
 }
 
 bool SessionRunner::Run(const std::vector<Action>& actions) {

@@ -65,8 +65,11 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
-    // Writes the imported IFC file back with its units (--export-ifc); a failure counts as an error.
-    bool ExportIfcTo(const std::string& path);
+    // Runs the row verb of the action table for a command-line option (--project, --import, --export-ifc),
+    // with the option's values as its words; its errors name the option. shown: the line as the transcript
+    // gives it (the paths as the caller wrote them).
+    bool RunOption(const std::string& verb, const std::string& option, const std::vector<Token>& words,
+                   const std::string& shown);
     // Says of faults armed for an action that never came that they did not fire; unloads the add-on.
     void Finish();
 

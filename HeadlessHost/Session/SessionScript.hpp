@@ -19,6 +19,10 @@ struct Token {
     std::size_t start = 0;                      // where the token begins in the line
     // Some part was in quotes: never a keyword or a number.
     bool Quoted() const { return quotedFrom != std::string::npos; }
+
+    // A word given whole, as a quoted one would be (a path: never a keyword), or as written (a key=value).
+    static Token Whole(const std::string& text) { return Token{text, 0, 0}; }
+    static Token AsWritten(const std::string& text) { return Token{text, std::string::npos, 0}; }
 };
 
 struct Action {

@@ -50,9 +50,8 @@ ActionHandlers ReloadAction();
 ActionHandlers ExpectAction();
 ActionHandlers ShowAction();
 ActionHandlers DumpAction();
-// ExportActions.cpp; WriteImportedIfc also serves --export-ifc: false and *problem when it cannot.
+// ExportActions.cpp
 ActionHandlers ExportIfcAction();
-bool WriteImportedIfc(const std::string& path, std::string* problem);
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

@@ -11,11 +11,8 @@
 #include "SessionRunner.hpp"
 #include "TextFormat.hpp"
 
-#include <fstream>
-#include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace Headless {
 
@@ -65,34 +62,28 @@ std::vector<Ifc::UnitResult> Units(const Model& model, std::vector<std::string>*
     return out;
 }
 
-} // namespace
+struct ExportArgs {
+    std::string file;
+};
 
-bool WriteImportedIfc(const std::string& path, std::string* problem) {
-    Host& host = Host::Get();
+bool ParseExport(ArgReader& a, ExportArgs& args) {
+    return a.Any("a file name", &args.file) && a.End();
+}
+
+// The imported file written back with a zone per unit, whole, at path (inside the output folder).
+bool WriteImportedIfc(Host& host, const std::string& path, std::string* problem) {
     const Model& model = host.model();
     if (model.importedIfcPath.empty()) {
         *problem = "export-ifc: the project was not imported from an IFC file";
         return false;
     }
     const std::string& source = model.importedIfcPath;
-    std::ifstream in(source, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    if (!in || std::hash<std::string>{}(text) != model.importedIfcDigest) {
-        *problem = "export-ifc: " + source + " is gone or changed since it was imported";
-        return false;
-    }
     std::vector<std::string> notes;
     std::vector<Ifc::UnitResult> units = Units(model, &notes);
     std::string written, error;
-    if (!Ifc::ExportIfcText(text, source, units, &written, &notes, &error)) {
+    if (!Ifc::ExportIfcFile(source, model.importedIfcDigest, units, &written, &notes, &error) ||
+        !WriteFileAtomically(path, written, &error)) {
         *problem = "export-ifc: " + error;
-        return false;
-    }
-    std::string writeError;
-    if (!WriteFileAtomically(path, written, &writeError)) {
-        *problem = "export-ifc: " + writeError;
         return false;
     }
     for (const std::string& note : notes)
@@ -103,19 +94,9 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
     return true;
 }
 
-namespace {
-
-struct ExportArgs {
-    std::string file;
-};
-
-bool ParseExport(ArgReader& a, ExportArgs& args) {
-    return a.Any("a file name", &args.file) && a.End();
-}
-
 bool RunExport(ActionContext& c, const ExportArgs& args) {
     std::string path;
-    return c.session.OutPath(args.file, &path, &c.problem) && WriteImportedIfc(path, &c.problem);
+    return c.session.OutPath(args.file, &path, &c.problem) && WriteImportedIfc(c.host, path, &c.problem);
 }
 
 } // namespace
