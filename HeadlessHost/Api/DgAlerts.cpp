@@ -80,13 +80,13 @@ short Answer(const ShownAlert& alert) {
         button = 1;
     }
 
-    nlohmann::json buttons = nlohmann::json::array();
+    Headless::Json buttons = Headless::Json::array();
     std::string buttonText;
     for (const std::u16string& label : alert.buttons) {
         buttons.push_back(Headless::ToUtf8(label));
         buttonText += " [" + Headless::ToUtf8(label) + "]";
     }
-    nlohmann::json params = nlohmann::json::array();
+    Headless::Json params = Headless::Json::array();
     for (const std::u16string& p : alert.params)
         params.push_back(Headless::ToUtf8(p));
 

@@ -140,13 +140,13 @@ std::string DescribeAction(const DialogAction& action) {
     return "?";
 }
 
-nlohmann::json FirstListRows(const Headless::PanelState& panel) {
+Headless::Json FirstListRows(const Headless::PanelState& panel) {
     for (const Headless::ItemState& item : panel.items)
         if (item.kind == "listbox") return Headless::ListRowsJson(item.rows);
-    return nlohmann::json::array();
+    return Headless::Json::array();
 }
 
-std::string RowsText(const nlohmann::json& rows) {
+std::string RowsText(const Headless::Json& rows) {
     std::string text;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::string row;
@@ -234,7 +234,7 @@ bool ModalDialog::Invoke() {
 
     const short resId = state->resId;
     const std::string title = Headless::ToUtf8(state->title);
-    const nlohmann::json rows = FirstListRows(*state);
+    const Headless::Json rows = FirstListRows(*state);
     std::vector<DialogAction> actions;
     bool answered = host.answers.NextDialog(&actions);
     if (!answered && host.answers.live != nullptr) {
@@ -242,7 +242,7 @@ bool ModalDialog::Invoke() {
         if ((state = toolkit.Find(id)) == nullptr) return false;
     }
 
-    nlohmann::json played = nlohmann::json::array();
+    Headless::Json played = Headless::Json::array();
     int response = 0; // 1 accepted, 2 cancelled, 0 still open
     std::size_t next = 0;
     while (response == 0 && next < actions.size()) {

@@ -20,6 +20,8 @@
 
 namespace {
 
+using Headless::Json;
+
 // A readable line for each event; the prefix tells the kinds apart at a glance.
 std::string Readable(const Headless::Event& event) {
     static const std::pair<const char*, const char*> prefixes[] = {
@@ -40,8 +42,8 @@ std::string Readable(const Headless::Event& event) {
 }
 
 std::string JsonLine(const Headless::Event& event) {
-    nlohmann::json line = {{"kind", event.kind}, {"text", event.text}, {"data", event.data}};
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    Json line = {{"kind", event.kind}, {"text", event.text}, {"data", event.data}};
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Reads a whole file; false with *problem when it cannot.
@@ -97,8 +99,8 @@ int Close(int status) {
     return status;
 }
 
-int Error(const std::string& problem, const nlohmann::json& data = nlohmann::json::object()) {
-    nlohmann::json all = data;
+int Error(const std::string& problem, const Json& data = Json::object()) {
+    Json all = data;
     all["problem"] = problem;
     Headless::Host::Get().transcript.Emit("error", problem, all);
     return Close(2);

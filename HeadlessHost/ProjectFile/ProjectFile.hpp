@@ -8,7 +8,7 @@
 #include "Model.hpp"
 #include "PreferencesRecord.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <memory>
 #include <optional>
@@ -17,7 +17,6 @@
 
 namespace Headless {
 
-using Json = nlohmann::ordered_json;
 
 struct LoadedProject {
     std::unique_ptr<Model> model;

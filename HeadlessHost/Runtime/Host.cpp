@@ -14,7 +14,7 @@ Host& Host::Get() {
 
 Host::Host() : project(std::make_unique<Model>()) {
     toolkit.resources = &resources;
-    toolkit.emit = [this](const std::string& kind, const std::string& text, const nlohmann::json& data) {
+    toolkit.emit = [this](const std::string& kind, const std::string& text, const Json& data) {
         transcript.Emit(kind, text, data);
     };
     SetDebugOutput([this](const std::string& line) {

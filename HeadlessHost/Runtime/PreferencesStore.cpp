@@ -4,7 +4,7 @@
 #include "AtomicFile.hpp"
 #include "TextFormat.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,11 +43,11 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
         if (error != nullptr) *error = filePath + ": " + problem;
         return false;
     };
-    nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
+    Json doc = Json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
     if (doc.empty()) return true; // the record was cleared
     // A version outside 32 bits would be cut to some other version on reading, so it is refused.
-    auto fitsInt32 = [](const nlohmann::json& j) {
+    auto fitsInt32 = [](const Json& j) {
         return j.is_number_integer() &&
                (j.is_number_unsigned() ? j.get<UInt64>() <= 0x7FFFFFFFull
                                        : j.get<Int64>() >= -2147483648ll && j.get<Int64>() <= 2147483647ll);
@@ -69,7 +69,7 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
 
 bool PreferencesStore::SaveFile(std::string* error) const {
     if (filePath.empty()) return true;
-    nlohmann::json doc = nlohmann::json::object();
+    Json doc = Json::object();
     if (present) doc = {{"version", version}, {"platformSign", platformSign}, {"bytes", BytesHex(bytes, HexDigits::Lower)}};
     std::error_code ec;
     std::filesystem::path path(filePath);

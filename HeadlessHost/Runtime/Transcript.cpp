@@ -3,7 +3,7 @@
 
 namespace Headless {
 
-void Transcript::Emit(const std::string& kind, const std::string& text, nlohmann::json data) {
+void Transcript::Emit(const std::string& kind, const std::string& text, Json data) {
     events.push_back(Event{kind, text, std::move(data)});
     if (sink) sink(events.back());
 }

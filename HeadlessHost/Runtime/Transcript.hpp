@@ -1,7 +1,7 @@
 // Transcript.hpp - what happened in the host, as events for people (text) and machines (JSON lines).
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <functional>
 #include <string>
@@ -14,13 +14,13 @@ namespace Headless {
 struct Event {
     std::string kind;
     std::string text;    // one readable line (may hold line feeds for multi-line texts)
-    nlohmann::json data; // the same in fields, for --json
+    Json data; // the same in fields, for --json
 };
 
 class Transcript {
 public:
     void Emit(const std::string& kind, const std::string& text,
-              nlohmann::json data = nlohmann::json::object());
+              Json data = Json::object());
     const std::vector<Event>& Events() const { return events; }
     // Events of one kind, for tests and "expect".
     std::vector<Event> OfKind(const std::string& kind) const;

@@ -101,11 +101,23 @@ ActionHandlers Handlers(bool (*parse)(ArgReader&, Args&), bool (*run)(ActionCont
                           }};
 }
 
+// What an action does beyond the model, for callers that must know before it runs (the workspace page
+// takes no line that names a file of this machine, injects a fault or queues an answer).
+enum ActionFlag : unsigned {
+    ReadsFile = 1u << 0,         // reads a file of this machine it is given
+    WritesFile = 1u << 1,        // writes a file or folder it is given
+    WritesFileAfterTo = 1u << 2, // writes a file only when the line says "to FILE"
+    StagingOnly = 1u << 3,       // stages what a script plays (faults, queued answers), not a user's doing
+};
+
 struct ActionRow {
     std::string name;
     std::string usage; // the line's form, e.g. "copy REF... [as ID] [by DX DY]"
     std::string help;  // one line
     ActionHandlers handlers;
+    unsigned flags = 0;                 // ActionFlag bits
+    std::vector<std::string> keywords;  // the bare words its parser takes as keywords, e.g. "as", "by"
+    bool Has(ActionFlag flag) const { return (flags & flag) != 0; }
 };
 
 // Every action, in the order the docs list them.
@@ -115,6 +127,9 @@ const ActionRow* FindAction(const std::string& name); // nullptr for an unknown 
 // Reads the action's arguments into their typed form (action->parsed); false and *problem
 // ("verb: problem", or "unknown action ...") when the line is malformed.
 bool ParseActionArgs(Action* action, std::string* problem);
+
+// Every keyword of the grammar, each once, sorted: a word a reference or a text must be quoted as.
+const std::vector<std::string>& GrammarKeywords();
 
 // The table as text: one "usage  help" line per action (--help), or as the docs' markdown table.
 std::string ActionUsageText();

@@ -79,7 +79,7 @@ bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& rende
         if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) return false;
         files.push_back(path);
     }
-    nlohmann::json list = files;
+    Json list = files;
     std::string text = "rendered";
     for (const std::string& f : files)
         text += " " + f;
@@ -246,12 +246,16 @@ bool SessionRunner::Run(const std::vector<Action>& actions) {
 
 bool SessionRunner::Error(const Action& action, const std::string& problem) {
     ++errors;
-    std::string text = action.Where() + ": " + problem;
+    const std::string text = action.Where() + ": " + problem;
     H().transcript.Emit("error", text, {{"file", action.file}, {"line", action.line}, {"problem", problem}});
     return false;
 }
 
 bool SessionRunner::RunAction(const Action& action) {
+    return Perform(action).ok;
+}
+
+ActionOutcome SessionRunner::Perform(const Action& action) {
     Host& host = H();
     host.answers.ForgetRepeats();
     host.transcript.Emit("action", action.source,
@@ -283,8 +287,9 @@ bool SessionRunner::RunAction(const Action& action) {
         ReportFaults();
         pendingFaults.clear();
     }
-    if (!ok) return Error(action, problem);
-    return true;
+    if (ok) return {true, std::string()};
+    Error(action, problem);
+    return {false, action.Where() + ": " + problem};
 }
 
 } // namespace Headless

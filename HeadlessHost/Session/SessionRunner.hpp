@@ -53,6 +53,12 @@ struct RunnerOptions {
     std::vector<PendingFault> startFaults;
 };
 
+// How one action went.
+struct ActionOutcome {
+    bool ok = false;
+    std::string problem; // "file:line: problem" when !ok
+};
+
 class SessionRunner {
 public:
     explicit SessionRunner(RunnerOptions options);
@@ -65,6 +71,8 @@ public:
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
+    // The same, answering how it went: the problem as the transcript states it ("file:line: problem").
+    [[nodiscard]] ActionOutcome Perform(const Action& action);
     // Runs the row verb of the action table for a command-line option (--project, --import, --export-ifc),
     // with the option's values as its words; its errors name the option. shown: the line as the transcript
     // gives it (the paths as the caller wrote them).

@@ -30,7 +30,7 @@ Json PaletteJson() {
             if (item.kind == "listbox") lists[std::to_string(item.id)] = ListRowsJson(item.rows);
         }
         out["itemsEnabled"] = panel->itemsEnabled;
-        out["panel"] = Json::parse(Host::Get().toolkit.Describe(*panel).dump());
+        out["panel"] = Host::Get().toolkit.Describe(*panel);
     }
     out["lists"] = lists;
     return out;
@@ -66,7 +66,7 @@ Json EventsJson(const std::string& kind, const SubjectContext& context, long lon
         const Event& e = events[i];
         if (!kind.empty() && e.kind != kind) continue;
         if (alertId >= 0 && !(e.data.contains("id") && e.data["id"] == alertId)) continue;
-        out.push_back(kind.empty() ? Json(e.kind + ": " + e.text) : Json::parse(e.data.dump()));
+        out.push_back(kind.empty() ? Json(e.kind + ": " + e.text) : e.data);
     }
     return out;
 }

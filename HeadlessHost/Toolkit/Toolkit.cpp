@@ -78,7 +78,7 @@ PanelState* Toolkit::FindPalette(const API_Guid& guid) {
     return nullptr;
 }
 
-void Toolkit::Emit(const std::string& kind, const std::string& text, const nlohmann::json& data) const {
+void Toolkit::Emit(const std::string& kind, const std::string& text, const Json& data) const {
     if (emit) emit(kind, text, data);
 }
 
@@ -365,10 +365,10 @@ bool Toolkit::SelectRow(short panelId, short itemId, short row, std::string* err
 
 // ---- Pictures of a panel --------------------------------------------------------------------------------
 
-nlohmann::json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows) {
-    nlohmann::json out = nlohmann::json::array();
+Json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows) {
+    Json out = Json::array();
     for (const auto& row : rows) {
-        nlohmann::json cells = nlohmann::json::array();
+        Json cells = Json::array();
         for (const std::u16string& cell : row)
             cells.push_back(ToUtf8(cell));
         out.push_back(std::move(cells));
@@ -376,10 +376,10 @@ nlohmann::json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows
     return out;
 }
 
-nlohmann::json Toolkit::Describe(const PanelState& panel) const {
-    nlohmann::json items = nlohmann::json::array();
+Json Toolkit::Describe(const PanelState& panel) const {
+    Json items = Json::array();
     for (const ItemState& item : panel.items) {
-        nlohmann::json j = {{"id", item.id},
+        Json j = {{"id", item.id},
                             {"kind", item.kind},
                             {"x", item.x},
                             {"y", item.y},
@@ -388,7 +388,7 @@ nlohmann::json Toolkit::Describe(const PanelState& panel) const {
                             {"text", ToUtf8(item.text)},
                             {"enabled", item.enabled}};
         if (item.kind == "listbox") {
-            nlohmann::json tabs = nlohmann::json::array();
+            Json tabs = Json::array();
             for (const TabField& t : item.tabs)
                 tabs.push_back({{"begin", t.begin},
                                 {"end", t.end},

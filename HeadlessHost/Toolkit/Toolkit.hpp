@@ -3,7 +3,7 @@
 
 #include "Resources.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <functional>
 #include <map>
@@ -72,7 +72,7 @@ struct PanelState {
 void ForgetAttachments(const PanelState& panel);
 
 // A list box's rows as JSON: a list of rows, each a list of its cells' texts.
-nlohmann::json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows);
+Json ListRowsJson(const std::vector<std::vector<std::u16string>>& rows);
 
 class Toolkit {
 public:
@@ -87,7 +87,7 @@ public:
     bool SelectRow(short panelId, short itemId, short row, std::string* error);
 
     // Everything a user sees of the panel: visibility, title, items with geometry, lists with rows.
-    nlohmann::json Describe(const PanelState& panel) const;
+    Json Describe(const PanelState& panel) const;
     std::string Render(const PanelState& panel) const; // readable text picture of the panel
 
     // Emits a "palette" event for every palette whose list rows changed since its last one. Show and Hide
@@ -98,7 +98,7 @@ public:
 
     // Given by the host state: the loaded add-on's resources, and where the toolkit's events go.
     const ResourceFile* resources = nullptr;
-    std::function<void(const std::string& kind, const std::string& text, const nlohmann::json& data)> emit;
+    std::function<void(const std::string& kind, const std::string& text, const Json& data)> emit;
 
     // Used by the DG implementation.
     short Build(DG::Panel* owner, GSResModule module, short resId, bool modal, const API_Guid& guid);
@@ -112,7 +112,7 @@ public:
     void NotifyListClicked(PanelState& panel, short itemId, bool selectionChanged);
 
 private:
-    void Emit(const std::string& kind, const std::string& text, const nlohmann::json& data) const;
+    void Emit(const std::string& kind, const std::string& text, const Json& data) const;
     bool IsAttached(short panelId, DG::CompoundItemObserver* observer);
     template <class Call>
     void ForEachAttachedObserver(short panelId, Call call);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t MaxDialogActions = 32;
 constexpr std::size_t KeptNotices = 20;
 
-bool ShortField(const nlohmann::json& object, const char* key, short low, short* out) {
+bool ShortField(const Json& object, const char* key, short low, short* out) {
     if (!object.contains(key) || !object[key].is_number_integer()) return false;
     const long long v = object[key].get<long long>();
     if (v < low || v > std::numeric_limits<short>::max()) return false;
@@ -23,7 +23,7 @@ bool ShortField(const nlohmann::json& object, const char* key, short low, short*
 }
 
 // The dialog actions of a page's answer and their script form; false and *problem when malformed.
-bool ReadDialogActions(const nlohmann::json& list, std::vector<DialogAction>* actions, std::string* line,
+bool ReadDialogActions(const Json& list, std::vector<DialogAction>* actions, std::string* line,
                        std::string* problem) {
     if (!list.is_array() || list.empty() || list.size() > MaxDialogActions) {
         *problem =
@@ -32,7 +32,7 @@ bool ReadDialogActions(const nlohmann::json& list, std::vector<DialogAction>* ac
     }
     *line = "answer dialog";
     for (std::size_t k = 0; k < list.size(); ++k) {
-        const nlohmann::json& a = list[k];
+        const Json& a = list[k];
         const std::string at = "action " + std::to_string(k + 1) + ": ";
         if (!a.is_object() || !a.contains("kind") || !a["kind"].is_string()) {
             *problem = at + "an object with a \"kind\" is expected";
@@ -81,7 +81,7 @@ bool ReadDialogActions(const nlohmann::json& list, std::vector<DialogAction>* ac
 
 } // namespace
 
-std::optional<PageAnswers::Given> PageAnswers::Ask(nlohmann::json question, std::string* reason) {
+std::optional<PageAnswers::Given> PageAnswers::Ask(Json question, std::string* reason) {
     std::unique_lock<std::mutex> lock(mutex);
     if (stopped) {
         *reason = "the workspace is closing";
@@ -94,7 +94,7 @@ std::optional<PageAnswers::Given> PageAnswers::Ask(nlohmann::json question, std:
     question["id"] = ++lastQuestion;
     pending = question;
     given.reset();
-    hub.Publish("ask", question.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    hub.Publish("ask", question.dump(-1, ' ', false, Json::error_handler_t::replace));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto ends = [&] { return given.has_value() || stopped || hub.Subscribers() == 0; };
     bool ended = false;
@@ -115,12 +115,12 @@ std::optional<PageAnswers::Given> PageAnswers::Ask(nlohmann::json question, std:
                   : stopped ? "the workspace is closing"
                             : "the page was closed";
     }
-    hub.Publish("answered", nlohmann::json{{"question", lastQuestion}, {"default", !answer}}.dump());
+    hub.Publish("answered", Json{{"question", lastQuestion}, {"default", !answer}}.dump());
     return answer;
 }
 
 bool PageAnswers::AnswerAlert(const AlertQuestion& question, short* button) {
-    nlohmann::json buttons = question.buttons;
+    Json buttons = question.buttons;
     const std::string name =
         question.alertId == 0 ? question.kind + " alert" : "alert " + std::to_string(question.alertId);
     std::string reason;
@@ -143,7 +143,7 @@ bool PageAnswers::AnswerAlert(const AlertQuestion& question, short* button) {
 }
 
 bool PageAnswers::AnswerDialog(const DialogQuestion& question, std::vector<DialogAction>* actions) {
-    nlohmann::json panel;
+    Json panel;
     if (const PanelState* state = Host::Get().toolkit.Find(question.panelId)) panel = PanelJson(*state);
     std::string reason;
     std::optional<Given> answer =
@@ -159,7 +159,7 @@ bool PageAnswers::AnswerDialog(const DialogQuestion& question, std::vector<Dialo
     return true;
 }
 
-std::string PageAnswers::Give(const nlohmann::json& answer) {
+std::string PageAnswers::Give(const Json& answer) {
     if (!answer.is_object() || !answer.contains("question") || !answer["question"].is_number_integer())
         return "an answer needs the \"question\" it answers";
     std::lock_guard<std::mutex> lock(mutex);
@@ -189,9 +189,9 @@ std::vector<std::string> PageAnswers::TakeAnswerLines() {
     return lines;
 }
 
-nlohmann::json PageAnswers::Pending() const {
+Json PageAnswers::Pending() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return given ? nlohmann::json() : pending;
+    return given ? Json() : pending;
 }
 
 std::vector<std::string> PageAnswers::Notices() const {
@@ -206,8 +206,8 @@ void PageAnswers::Notice(const std::string& text) {
         if (notices.size() > KeptNotices) notices.erase(notices.begin());
     }
     Host::Get().transcript.Emit("info", "workspace: " + text, {{"notice", text}});
-    hub.Publish("notice", nlohmann::json{{"text", text}}.dump(-1, ' ', false,
-                                                              nlohmann::json::error_handler_t::replace));
+    hub.Publish("notice", Json{{"text", text}}.dump(-1, ' ', false,
+                                                              Json::error_handler_t::replace));
 }
 
 void PageAnswers::SubscribersChanged() {

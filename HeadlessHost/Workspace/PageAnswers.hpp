@@ -4,7 +4,7 @@
 #include "EventHub.hpp"
 #include "UiAnswers.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -28,12 +28,12 @@ public:
     // Any thread: a page's answer, {"question": id, "button": n} or {"question": id, "actions": [{"kind":
     // "select", "item": i, "row": r} | {"kind": "click", "item": i} | {"kind": "resize", "dh": h, "dv": v} |
     // {"kind": "ok"} | {"kind": "cancel"}]}. Empty when taken, else why not (nothing is then changed).
-    std::string Give(const nlohmann::json& answer);
+    std::string Give(const Json& answer);
 
     // Host thread: the script lines of the answers given since the last call, in the order given.
     std::vector<std::string> TakeAnswerLines();
     // The question waiting now (null when none), for a page that connects while it waits.
-    nlohmann::json Pending() const;
+    Json Pending() const;
     // The last notices (default answers taken), newest last.
     std::vector<std::string> Notices() const;
 
@@ -49,7 +49,7 @@ private:
         std::string line; // the answer as a script line
     };
     // Publishes question (its "id" set here) and waits; the answer, or none with *reason.
-    std::optional<Given> Ask(nlohmann::json question, std::string* reason);
+    std::optional<Given> Ask(Json question, std::string* reason);
     void Notice(const std::string& text);
 
     EventHub& hub;
@@ -57,7 +57,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable changed;
     long long lastQuestion = 0;
-    nlohmann::json pending; // null when nothing waits
+    Json pending; // null when nothing waits
     std::optional<Given> given;
     bool stopped = false;
     std::vector<std::string> notices;

@@ -2,7 +2,7 @@
 #include "WorkspaceServer.hpp"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <csignal>
 #include <filesystem>
@@ -27,7 +27,7 @@ constexpr std::size_t MaxLineBytes = 8192;
 void Fail(httplib::Response& res, int status, const std::string& problem) {
     res.status = status;
     res.set_content(
-        nlohmann::json{{"error", problem}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        Json{{"error", problem}}.dump(-1, ' ', false, Json::error_handler_t::replace),
         "application/json");
 }
 
@@ -76,7 +76,7 @@ bool NumberParam(const httplib::Request& req, const char* key, long long low, lo
 }
 
 // The JSON object of a request's body; false and a 4xx written when there is none.
-bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t limit, nlohmann::json* out) {
+bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t limit, Json* out) {
     if (req.body.size() > limit) {
         Fail(res, 413, "the request is larger than " + std::to_string(limit) + " bytes");
         return false;
@@ -85,7 +85,7 @@ bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t l
         Fail(res, 415, "the body must be JSON (Content-Type: application/json)");
         return false;
     }
-    *out = nlohmann::json::parse(req.body, nullptr, false);
+    *out = Json::parse(req.body, nullptr, false);
     if (out->is_discarded() || !out->is_object()) {
         Fail(res, 400, "the body is not a JSON object");
         return false;
@@ -266,7 +266,7 @@ void WorkspaceServer::Routes() {
     });
 
     s.Post("/api/action", [this](const httplib::Request& req, httplib::Response& res) {
-        nlohmann::json body;
+        Json body;
         if (!JsonBody(req, res, options.maxRequestBytes, &body)) return;
         if (!body.contains("line") || !body["line"].is_string())
             return Fail(res, 400, "an action needs its script \"line\"");
@@ -277,11 +277,11 @@ void WorkspaceServer::Routes() {
         auto outcome = queue.Call([this, line] { return session.RunLine(line); });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, nlohmann::json{{"ok", true}, {"line", line}}.dump());
+        Done(res, Json{{"ok", true}, {"line", line}}.dump());
     });
 
     s.Post("/api/answer", [this](const httplib::Request& req, httplib::Response& res) {
-        nlohmann::json body;
+        Json body;
         if (!JsonBody(req, res, options.maxRequestBytes, &body)) return;
         const std::string problem = answers.Give(body);
         if (!problem.empty()) return Fail(res, problem.rfind("question ", 0) == 0 ? 409 : 400, problem);
@@ -361,9 +361,9 @@ void WorkspaceServer::Routes() {
                 if (*last < 0) {
                     // A page that (re)connects learns where things stand: it then loads the state.
                     *last = hub.LastId();
-                    nlohmann::json hello = {{"pending", answers.Pending()}};
+                    Json hello = {{"pending", answers.Pending()}};
                     out = "event: hello\ndata: " +
-                          hello.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+                          hello.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
                 } else {
                     std::vector<PushedEvent> events = hub.WaitAfter(*last, std::chrono::seconds(1));
                     if (hub.Closed()) return false;

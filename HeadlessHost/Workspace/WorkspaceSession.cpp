@@ -14,39 +14,9 @@
 
 namespace Headless {
 
-namespace {
-
-// The words of an action's usage line, brackets and bars taken off ("[to FILE]" gives "to", "FILE").
-std::vector<std::string> UsageWords(const std::string& usage) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : usage + " ") {
-        if (c == ' ' || c == '[' || c == ']' || c == '|') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(c);
-        }
-    }
-    return words;
-}
-
-} // namespace
-
 PageRefusal RefusalFromPage(const ActionRow& row) {
-    // Faults and queued answers: the page answers where the question opens and injects no faults.
-    if (row.name == "fault" || row.name == "answer") return PageRefusal::Always;
-    const std::vector<std::string> words = UsageWords(row.usage);
-    bool file = false, afterTo = false;
-    for (std::size_t k = 0; k < words.size(); ++k)
-        if (words[k] == "FILE" || words[k] == "DIR") {
-            file = true;
-            afterTo = afterTo || (k > 0 && words[k - 1] == "to");
-        }
-    if (!file) return PageRefusal::Never;
-    // "dump SUBJECT [to FILE]": only the line that says "to" names a file.
-    return afterTo && row.usage.find("[to ") != std::string::npos ? PageRefusal::WhenWritingTo
-                                                                   : PageRefusal::Always;
+    if (row.Has(StagingOnly) || row.Has(ReadsFile) || row.Has(WritesFile)) return PageRefusal::Always;
+    return row.Has(WritesFileAfterTo) ? PageRefusal::WhenWritingTo : PageRefusal::Never;
 }
 
 namespace {
@@ -94,9 +64,6 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-std::string Dump(const nlohmann::json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 std::string Dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -135,12 +102,10 @@ LineOutcome WorkspaceSession::RunLine(const std::string& line) {
 }
 
 LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recordAs) {
-    Host& host = Host::Get();
-    const std::size_t before = host.transcript.Events().size();
-    const bool ok = runner.RunAction(action);
+    const ActionOutcome done = runner.Perform(action);
     std::vector<std::string> given = answers.TakeAnswerLines();
     LineOutcome outcome;
-    if (ok) {
+    if (done.ok) {
         recorded.insert(recorded.end(), given.begin(), given.end());
         std::string line = recordAs;
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
@@ -148,13 +113,7 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
         recorded.push_back(line);
     } else {
         outcome.status = 422;
-        outcome.problem = action.verb + ": the action failed";
-        const auto& events = host.transcript.Events();
-        for (std::size_t k = events.size(); k > before; --k)
-            if (events[k - 1].kind == "error") {
-                outcome.problem = events[k - 1].text;
-                break;
-            }
+        outcome.problem = done.problem;
     }
     Changed();
     return outcome;
@@ -188,7 +147,7 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
 
 void WorkspaceSession::Changed() {
     ++version;
-    hub.Publish("changed", Dump(nlohmann::json{{"version", version}}));
+    hub.Publish("changed", Dump(Json{{"version", version}}));
 }
 
 std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
@@ -247,8 +206,8 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
             held[ElementRef(*e)] = e->holder;
     state["holders"] = std::move(held);
 
-    state["menus"] = Json::parse(Dump(MenusJson()));
-    state["palette"] = palette != nullptr ? Json::parse(Dump(PanelJson(*palette))) : Json();
+    state["menus"] = MenusJson();
+    state["palette"] = palette != nullptr ? PanelJson(*palette) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
 
     const auto& events = host.transcript.Events();
@@ -262,7 +221,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["eventsTotal"] = events.size();
     state["events"] = std::move(log);
     state["script"] = recorded;
-    state["pending"] = Json::parse(Dump(answers.Pending()));
+    state["pending"] = answers.Pending();
     state["notices"] = answers.Notices();
     return Dump(state);
 }

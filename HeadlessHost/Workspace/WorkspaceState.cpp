@@ -14,10 +14,10 @@
 
 namespace Headless {
 
-nlohmann::json PanelJson(const PanelState& panel) {
-    nlohmann::json items = nlohmann::json::array();
+Json PanelJson(const PanelState& panel) {
+    Json items = Json::array();
     for (const ItemState& item : panel.items) {
-        nlohmann::json i = {{"id", item.id},
+        Json i = {{"id", item.id},
                             {"kind", item.kind},
                             {"x", item.x},
                             {"y", item.y},
@@ -26,7 +26,7 @@ nlohmann::json PanelJson(const PanelState& panel) {
                             {"text", ToUtf8(item.text)},
                             {"enabled", item.enabled && panel.itemsEnabled}};
         if (item.kind == "listbox") {
-            nlohmann::json headers = nlohmann::json::array();
+            Json headers = Json::array();
             for (const TabField& tab : item.tabs)
                 headers.push_back(ToUtf8(tab.header));
             i["headers"] = std::move(headers);
@@ -200,8 +200,8 @@ Json InspectElement(const Model& model, const Element& element) {
     return out;
 }
 
-nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row) {
-    nlohmann::json ids = nlohmann::json::array();
+Json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row) {
+    Json ids = Json::array();
     const ItemState* list = nullptr;
     for (const ItemState& i : palette.items)
         if (i.id == item && i.kind == "listbox") list = &i;
@@ -224,9 +224,9 @@ nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette,
     return ids;
 }
 
-nlohmann::json MenusJson() {
+Json MenusJson() {
     Host& host = Host::Get();
-    nlohmann::json out = nlohmann::json::array();
+    Json out = Json::array();
     std::vector<short> listed;
     for (const MenuRegistration& menu : host.registry.menus) {
         // A command registered in two places is one entry of the page's menu.

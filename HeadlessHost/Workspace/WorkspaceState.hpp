@@ -5,7 +5,7 @@
 #include "ProjectFile.hpp"
 #include "Toolkit.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <string>
 
@@ -13,7 +13,7 @@ namespace Headless {
 
 // A built panel (palette or dialog) as the toolkit holds it: title, size and every item with its rectangle,
 // texts, rows, header texts, selected row and enabled state.
-nlohmann::json PanelJson(const PanelState& panel);
+Json PanelJson(const PanelState& panel);
 
 // The add-on's check palette, when built.
 const PanelState* AddOnPalette();
@@ -34,9 +34,9 @@ Json InspectElement(const Model& model, const Element& element);
 // The elements a row of one of the check palette's lists stands for (row from 1): for a room row (number,
 // name, story, TOP ID) the rooms of that number and TOP ID on that story, for a stamp row (story, TOP ID)
 // the stamps of that TOP on that story. The lists show no ids, so they are found as a user reads the row.
-nlohmann::json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row);
+Json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row);
 
 // The add-on's menu commands from its resources: id, text, registered, checked.
-nlohmann::json MenusJson();
+Json MenusJson();
 
 } // namespace Headless

@@ -183,7 +183,7 @@ TEST(SessionRunnerGuard, AnExceptionInsideAnActionIsAnErrorOfItsLine) {
     options.loadAddOn = false;
     Headless::SessionRunner runner(options);
     ASSERT_TRUE(runner.Start());
-    Headless::ActionRow throwing{"boom", "boom", "throws", {}};
+    Headless::ActionRow throwing{"boom", "boom", "throws", {}, 0, {}};
     throwing.handlers.run = [](Headless::ActionContext&, const Headless::ParsedArgs&) -> bool {
         throw std::out_of_range("basic_string::substr");
     };

@@ -142,6 +142,8 @@ expect layers /0/hidden == true
 expect layers /0/locked == true
 layer Zones show
 expect layers /0 == {"index": 1, "name": "Zones", "hidden": false, "locked": true}
+expect layers /0 == {"locked": true, "hidden": false, "name": "Zones", "index": 1.0}
+expect layers /0 != {"locked": true, "hidden": false, "name": "Zones"}
 combination "Stamps hidden"
 expect layers /1/hidden == true
 expect model /currentLayerCombination == 1

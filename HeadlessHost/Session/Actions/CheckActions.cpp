@@ -60,6 +60,26 @@ SubjectContext Context(ActionContext& c) {
     return SubjectContext{c.session.HandleBaseline(), c.host.transcript.Events().size() - 1};
 }
 
+// Equal as JSON values: an object's keys in any order, numbers by value (1 == 1.0).
+bool SameValue(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) return a.get<double>() == b.get<double>();
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !SameValue(it.value(), *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (!SameValue(a[k], b[k])) return false;
+        return true;
+    }
+    return a == b;
+}
+
 bool Compare(const Json& found, const std::string& op, const Json& wanted) {
     if (op == "exists") return true;
     if (op == "contains") {
@@ -69,9 +89,7 @@ bool Compare(const Json& found, const std::string& op, const Json& wanted) {
         if (found.is_object() && found.contains(text)) return true;
         if (found.is_array() || found.is_object())
             for (const Json& item : found)
-                if (item == wanted || Compare(item, op, wanted) ||
-                    (item.is_number() && wanted.is_number() && item.get<double>() == wanted.get<double>()))
-                    return true;
+                if (SameValue(item, wanted) || Compare(item, op, wanted)) return true;
         return false;
     }
     if (found.is_number() && wanted.is_number()) {
@@ -84,8 +102,8 @@ bool Compare(const Json& found, const std::string& op, const Json& wanted) {
         if (op == ">") return a > b && !equal;
         if (op == ">=") return a >= b || equal;
     }
-    if (op == "==") return found == wanted;
-    if (op == "!=") return found != wanted;
+    if (op == "==") return SameValue(found, wanted);
+    if (op == "!=") return !SameValue(found, wanted);
     if (found.is_string() && wanted.is_string()) {
         int c = found.get<std::string>().compare(wanted.get<std::string>());
         return op == "<" ? c < 0 : op == "<=" ? c <= 0 : op == ">" ? c > 0 : c >= 0;
