@@ -5,14 +5,16 @@
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
 
+#include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 namespace Headless {
 
 namespace {
 
-const char* const QueryPrefixes[] = {"stamps:", "stamp:", "rooms:"};
-const char* const QueryWords[] = {"stamps", "rooms", "zones", "labels", "walls", "selection"};
+const char* const Prefixes[] = {"stamps:", "stamp:", "rooms:"};
+const char* const Words[] = {"stamps", "rooms", "zones", "labels", "walls", "selection"};
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -28,10 +30,22 @@ void AddOfType(const Model& model, API_ElemTypeID type, bool withDeleted,
 
 } // namespace
 
+const char* const LiteralRefPrefix = "element:";
+
+const std::vector<std::string>& QueryWords() {
+    static const std::vector<std::string> words(std::begin(Words), std::end(Words));
+    return words;
+}
+
+const std::vector<std::string>& QueryPrefixes() {
+    static const std::vector<std::string> prefixes(std::begin(Prefixes), std::end(Prefixes));
+    return prefixes;
+}
+
 bool IsQuery(const std::string& ref) {
-    for (const char* prefix : QueryPrefixes)
+    for (const char* prefix : Prefixes)
         if (StartsWith(ref, prefix)) return true;
-    for (const char* word : QueryWords)
+    for (const char* word : Words)
         if (ref == word) return true;
     return false;
 }
@@ -82,7 +96,7 @@ bool ResolveElements(const Model& model, const std::string& ref, bool withDelete
             model, API_LabelID, withDeleted, [&](const Element& e) { return IsStampLabel(model, e); }, out);
         return true;
     }
-    for (const char* prefix : QueryPrefixes) {
+    for (const char* prefix : Prefixes) {
         if (!StartsWith(ref, prefix)) continue;
         std::u16string top = FromUtf8(ref.substr(std::string(prefix).size()));
         bool rooms = StartsWith(ref, "rooms:");
@@ -102,7 +116,7 @@ bool ResolveElements(const Model& model, const std::string& ref, bool withDelete
         out->insert(out->end(), found.begin(), found.end());
         return true;
     }
-    std::string id = StartsWith(ref, "element:") ? ref.substr(8) : ref;
+    std::string id = StartsWith(ref, LiteralRefPrefix) ? ref.substr(std::strlen(LiteralRefPrefix)) : ref;
     Model& editable = const_cast<Model&>(model); // FindById has no const form; it only looks
     if (const Element* e = editable.FindById(id); e != nullptr && (withDeleted || e->IsAlive())) {
         out->push_back(e->guid);

@@ -19,6 +19,11 @@ bool ResolveElementList(const Model& model, const std::vector<std::string>& refs
                         std::vector<API_Guid>* out, std::string* problem);
 // True when the reference is a query rather than one element's id or GUID.
 bool IsQuery(const std::string& ref);
+// The words that are whole queries ("rooms", "selection"...) and the prefixes that start one ("stamps:"...).
+// An element whose id is taken for a query is named "element:" + id.
+const std::vector<std::string>& QueryWords();
+const std::vector<std::string>& QueryPrefixes();
+extern const char* const LiteralRefPrefix; // "element:"
 
 bool IsStampLabel(const Model& model, const Element& element);
 // The stamp's fc_apartmentId or the room's stApartmentId; none when the parameter is missing.

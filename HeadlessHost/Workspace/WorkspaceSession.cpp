@@ -3,6 +3,7 @@
 
 #include "ActionTable.hpp"
 #include "AreaSchedule.hpp"
+#include "ElementQueries.hpp"
 #include "Host.hpp"
 #include "PlanSvg.hpp"
 #include "ProjectFile.hpp"
@@ -209,6 +210,12 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["menus"] = MenusJson();
     state["palette"] = palette != nullptr ? PanelJson(*palette) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
+    // What the page must quote when it writes a line: the keywords of every row of the action table, and the
+    // queries a reference could be taken for (docs/script-language.md).
+    state["grammar"] = {{"keywords", GrammarKeywords()},
+                        {"queries", QueryWords()},
+                        {"queryPrefixes", QueryPrefixes()},
+                        {"literal", LiteralRefPrefix}};
 
     const auto& events = host.transcript.Events();
     constexpr std::size_t SentAtMost = 1000;

@@ -524,6 +524,72 @@ class TwoTabsStory(WorkspaceStory):
                       "the recorded script in the second tab")
 
 
+class GrammarNamedRoomsStory(WorkspaceStory):
+    """Rooms named after every keyword of the script grammar, every query word, and with blanks, quotes,
+    backslashes and equals signs: each is clicked, selected and renamed from the page."""
+    project = None
+
+    def setUp(self):
+        probe = Server("--project", fixture("flat.json"))
+        try:
+            grammar = probe.state()["grammar"]
+        finally:
+            probe.stop()
+        self.names = sorted(set(grammar["keywords"] + grammar["queries"])) + [
+            p + "TOP 1" for p in grammar["queryPrefixes"]] + [
+            grammar["literal"] + "Z1", "my room", 'say "hi"', "back\\slash", "a=b", "#3", "-1", "12"]
+        self.workdir = tempfile.mkdtemp(prefix="fc-grammar-")
+        zones = []
+        for k, name in enumerate(self.names):
+            x, y = (k % 8) * 5.0, (k // 8) * 5.0
+            zones.append({"id": name, "number": str(k), "name": "Room", "category": 1,
+                          "position": [x + 2, y + 2], "polygon": [[x, y], [x + 4, y], [x + 4, y + 4], [x, y + 4]],
+                          "params": {"stApartmentId": "TOP 1"}})
+        project = {"format": "flatcard-project", "version": 1,
+                   "stories": [{"index": 0, "name": "Ground floor"}], "currentStory": 0,
+                   "layers": [{"index": 1, "name": "Zones"}],
+                   "zoneCategories": [{"index": 1, "code": "LIV", "name": "Living room"}], "zones": zones}
+        self.project = os.path.join(self.workdir, "grammar.json")
+        with open(self.project, "w", encoding="utf-8") as f:
+            json.dump(project, f)
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def click_room(self, name):
+        before = self.version()
+        for _ in range(50):
+            g = self.browser.execute_script("""
+                var name = arguments[0];
+                return Array.prototype.find.call(document.querySelectorAll('#plan g.room'),
+                  function (g) { return g.dataset.id === name; });""", name)
+            if g:
+                shape = g.find_element(By.CSS_SELECTOR, "path, rect")
+                ActionChains(self.browser).move_to_element_with_offset(
+                    shape, -shape.size["width"] // 2 + 6, -shape.size["height"] // 2 + 6).click().perform()
+                break
+            time.sleep(0.1)
+        self.settled(before)
+
+    def test_rooms_named_after_the_grammars_words_are_clicked_selected_and_edited(self):
+        self.assertIn("none", self.names)
+        self.assertIn("rooms", self.names)
+        for k, name in enumerate(self.names):
+            self.click_room(name)
+            self.assertEqual(self.server.state()["selection"], [name], "clicking " + repr(name))
+            before = self.version()
+            self.type_into('#inspector-body input[name="name"]', "Kitchen %d" % k)
+            self.settled(before)
+            inspected = self.server.state()["inspect"]
+            self.assertEqual([(e["id"], e["name"]) for e in inspected], [(name, "Kitchen %d" % k)],
+                             "renaming " + repr(name))
+        # Every room was renamed once and no other: the edits landed where they were meant.
+        zones = json.loads(self.server.get("/api/project"))["zones"]
+        self.assertEqual(sorted(z["name"] for z in zones), sorted("Kitchen %d" % k for k in range(len(self.names))))
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

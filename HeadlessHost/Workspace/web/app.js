@@ -3,11 +3,24 @@
 var FC = window.FC || {};
 window.FC = FC;
 
-// A script word: bare when it is one, else in quotes with \" and \\.
+// The grammar's words, as the server reads them off the action table (state.grammar).
+FC.grammar = { keywords: [], queries: [], queryPrefixes: [], literal: "element:" };
+
+// A script word: bare when it is a plain word and no keyword of the grammar, else in quotes with \" and \\.
 FC.quote = function (text) {
   text = String(text);
-  if (/^[A-Za-z0-9_.:\-{}]+$/.test(text) && text !== "to" && text !== "by" && text !== "as") return text;
+  if (/^[A-Za-z0-9_.:\-{}]+$/.test(text) && FC.grammar.keywords.indexOf(text) < 0) return text;
   return '"' + text.replace(/\\/g, "\\\\").replace(/"/g, '\\"').replace(/\n/g, "\\n").replace(/\t/g, "\\t") + '"';
+};
+
+// A reference to one element by its id: an id that reads as a query ("rooms", "stamps:TOP 1") or already
+// starts with the literal prefix is written behind that prefix, so it names the element and nothing else.
+FC.ref = function (id) {
+  id = String(id);
+  var g = FC.grammar;
+  var query = g.queries.indexOf(id) >= 0 || id.indexOf(g.literal) === 0 ||
+    g.queryPrefixes.some(function (p) { return id.indexOf(p) === 0; });
+  return FC.quote(query ? g.literal + id : id);
 };
 
 (function () {
@@ -57,6 +70,7 @@ FC.quote = function (text) {
     if (key === drawn) return;
     drawn = key;
     state = s;
+    if (s.grammar) FC.grammar = s.grammar;
     document.body.dataset.version = s.version;
     drawTabs(s);
     plan.show(s.plan, s.frame, s.selection, s.story);
@@ -135,7 +149,7 @@ FC.quote = function (text) {
   function drawInspectorBody(s, body) {
     body.innerHTML = "";
     if (!s.inspect.length) { body.textContent = "Nothing selected."; return; }
-    var ids = s.selection.map(FC.quote).join(" ");
+    var ids = s.selection.map(FC.ref).join(" ");
     if (s.inspect.length > 1) {
       var head = document.createElement("div");
       head.textContent = s.selection.length + " elements: " + s.selection.slice(0, 12).join(", ") + (s.selection.length > 12 ? ", …" : "");
@@ -147,7 +161,7 @@ FC.quote = function (text) {
         .placeholder = tops.size === 1 ? "" : "(several)";
       return;
     }
-    var e = s.inspect[0], id = FC.quote(e.id);
+    var e = s.inspect[0], id = FC.ref(e.id);
     var title = document.createElement("div");
     title.className = "title";
     title.textContent = e.kind + " " + e.id + (e.locked ? " (locked)" : "") + (e.holder ? " held by " + e.holder : "");
@@ -246,7 +260,7 @@ FC.quote = function (text) {
         fetch("/api/palette-row?item=" + item + "&row=" + row).then(function (r) { return r.json(); })
           .then(function (ids) {
             return act("palette select " + item + " " + row).then(function () {
-              if (ids.length) return act("select " + ids.map(FC.quote).join(" "));
+              if (ids.length) return act("select " + ids.map(FC.ref).join(" "));
             });
           });
       },
@@ -399,11 +413,11 @@ FC.quote = function (text) {
   document.querySelectorAll("#tools button[data-verb]").forEach(function (b) {
     b.addEventListener("click", function () {
       if (!state || !state.selection.length) return status("select something first", true);
-      act(b.dataset.verb + " " + state.selection.map(FC.quote).join(" "));
+      act(b.dataset.verb + " " + state.selection.map(FC.ref).join(" "));
     });
   });
   $("suspend-groups").addEventListener("change", function () { act("suspend-groups " + ($("suspend-groups").checked ? "on" : "off")); });
-  var selected = function () { return state.selection.map(FC.quote).join(" "); };
+  var selected = function () { return state.selection.map(FC.ref).join(" "); };
   $("hold").addEventListener("click", function () { if (state.selection.length) act("hold " + selected() + " by " + FC.quote($("member").value)); });
   $("hold-me").addEventListener("click", function () { if (state.selection.length) act("hold " + selected() + " by me"); });
   $("free").addEventListener("click", function () { if (state.selection.length) act("free " + selected()); });

@@ -155,7 +155,7 @@ FC.PlanView.prototype.down = function (e) {
       return;
     }
     if (!moved) {
-      if (id) self.act(ev.shiftKey ? "select add " + FC.quote(id) : "select " + FC.quote(id));
+      if (id) self.act(ev.shiftKey ? "select add " + FC.ref(id) : "select " + FC.ref(id));
       else if (!ev.shiftKey) self.act("select none");
       return;
     }
@@ -163,7 +163,7 @@ FC.PlanView.prototype.down = function (e) {
       if (!framed) return self.say("nothing on this story tells where its metres lie: move with the script line");
       var m0 = self.model(start), m1 = self.model(last);
       var dx = Math.round((m1[0] - m0[0]) * 100) / 100, dy = Math.round((m1[1] - m0[1]) * 100) / 100;
-      if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.quote).join(" ") + " by " + dx + " " + dy);
+      if (dx !== 0 || dy !== 0) self.act("move " + self.selection.map(FC.ref).join(" ") + " by " + dx + " " + dy);
       return;
     }
     // A selection box: every room whose outline and every stamp whose frame lies wholly inside (a room's
@@ -177,7 +177,7 @@ FC.PlanView.prototype.down = function (e) {
       if (b.x >= x0 && b.y >= y0 && b.x + b.width <= x1 && b.y + b.height <= y1 && inside.indexOf(g.dataset.id) < 0)
         inside.push(g.dataset.id);
     });
-    if (inside.length) self.act("select " + (ev.shiftKey ? "add " : "") + inside.map(FC.quote).join(" "));
+    if (inside.length) self.act("select " + (ev.shiftKey ? "add " : "") + inside.map(FC.ref).join(" "));
     else if (!ev.shiftKey) self.act("select none");
   };
   window.addEventListener("pointermove", move);
