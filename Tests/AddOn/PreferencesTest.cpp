@@ -1,5 +1,6 @@
 // PreferencesTest.cpp - the stored preference and the missing-TOP-ID warning it switches off.
 #include "Preferences.hpp"
+#include "Support/TestFolder.hpp"
 #include "Support/AddOnFixture.hpp"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         AddOnFixture::SetUp();
         // A store file of this test's own, so that switching the warning off reaches no other test.
-        storeFile = ::testing::TempDir() + "fc-prefs-" + std::to_string(::getpid()) + ".json";
+        storeFile = (Support::TestFolder() / "prefs.json").string();
         std::remove(storeFile.c_str());
         Headless::PreferencesStore& store = TheHost().preferences;
         store = Headless::PreferencesStore();

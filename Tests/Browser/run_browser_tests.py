@@ -80,7 +80,10 @@ class WorkspaceStory(unittest.TestCase):
             fixture(self.project) if self.project else None
         self.server = Server(*(["--project", project] if project else []), *self.extra, env=self.env)
         self.downloads = tempfile.mkdtemp(prefix="fc-downloads-")
+        # The browser's profile and its own temporary files stay in a folder of the test's, removed with it.
+        self.profile = tempfile.mkdtemp(prefix="fc-chromium-")
         options = webdriver.ChromeOptions()
+        options.add_argument("--user-data-dir=" + self.profile)
         options.binary_location = CHROMIUM
         options.add_argument("--headless=new")
         options.add_argument("--disable-gpu")
@@ -89,7 +92,8 @@ class WorkspaceStory(unittest.TestCase):
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
-        self.browser = webdriver.Chrome(service=Service(DRIVER), options=options)
+        self.browser = webdriver.Chrome(service=Service(DRIVER, env=dict(os.environ, TMPDIR=self.profile)),
+                                        options=options)
         self.browser.get(self.server.url)
         self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, "#plan svg"), "the plan")
         self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "the live stream")
@@ -103,6 +107,7 @@ class WorkspaceStory(unittest.TestCase):
         self.browser.quit()
         status = self.server.stop()
         shutil.rmtree(self.downloads, ignore_errors=True)
+        shutil.rmtree(self.profile, ignore_errors=True)
         if not failed:
             self.assertEqual(status, 0, "the workspace did not end cleanly")
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DG.hpp"
+#include "Support/TestFolder.hpp"
 #include "Host.hpp"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,9 @@
 
 namespace DgTest {
 
-// Writes text to a file of the test's own in the temporary directory and gives its path.
+// Writes text to a file of the test's own folder and gives its path.
 inline std::string WriteFile(const std::string& name, const std::string& text) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + info->test_suite_name() + "." + info->name() + "." + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    return path;
+    return Support::WriteTestFile(name, text);
 }
 
 inline const char* const SmallResources = R"(# one of each kind the toolkit builds from

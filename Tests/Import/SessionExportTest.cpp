@@ -1,6 +1,7 @@
 // SessionExportTest.cpp - export-ifc: the imported file written back byte for byte with a zone per TOP and
 // its stamp's areas, read again to the same TOPs and areas; what it refuses.
 #include "Host.hpp"
+#include "Support/TestFolder.hpp"
 #include "IfcExport.hpp"
 #include "ProjectBuilder.hpp"
 #include "SessionRunner.hpp"
@@ -62,11 +63,7 @@ protected:
     void SetUp() override {
         Host::Get().transcript.Clear();
         Host::Get().answers.Clear();
-        dir = std::filesystem::temp_directory_path() /
-              ("flatcard-export-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = Support::TestFolder();
         Headless::RunnerOptions options;
         options.outDir = dir.string();
         runner = std::make_unique<Headless::SessionRunner>(options);

@@ -1,6 +1,7 @@
 // SessionImportTest.cpp - the import action and --import: a bad file changes nothing; the duplex model
 // imported end to end, its stamps created by the add-on from one storey, and every storey's plan drawn.
 #include "Host.hpp"
+#include "Support/TestFolder.hpp"
 #include "SessionRunner.hpp"
 #include "SessionScript.hpp"
 #include "TextFormat.hpp"
@@ -27,12 +28,7 @@ const std::string DuplexPath = std::string(FC_SHARED_DIR) + "/data/duplex.ifc";
 constexpr const char* StampPartUnId = "{013BD535-32AB-49CE-AAD9-580F3229FDAC}";
 
 std::filesystem::path TestDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("flatcard-import-" + std::to_string(getpid()) + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return Support::EmptyTestFolder();
 }
 
 // Runs flatcard-host with these arguments; expects it to exit with 0 and answers what it printed.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AtomicFile.hpp"
+#include "Support/TestFolder.hpp"
 #include "ProjectFile.hpp"
 #include "RenderTestModel.hpp"
 
@@ -23,12 +24,7 @@
 namespace {
 
 std::filesystem::path TestDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("flatcard-save-" + std::to_string(getpid()) + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return Support::EmptyTestFolder();
 }
 
 std::string Read(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 // CommandLineErrorsTest.cpp - flatcard-host's exit status for every mistake of the command line, an unusable
 // --out, bad input files and lines, and output paths that would leave --out.
 #include "Support/HostProcess.hpp"
+#include "Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TestDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    auto dir = fs::temp_directory_path() / ("flatcard-errors-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = Support::EmptyTestFolder();
     fs::copy_file(std::string(FC_SOURCE_DIR) + "/Tests/Session/fixtures/small.json", dir / "small.json");
     return dir;
 }

@@ -4,6 +4,7 @@
 // Each test writes a script that checks itself with expect lines; the test asserts the exit status and, where
 // the transcript is the point, what it shows.
 #include "Support/HostProcess.hpp"
+#include "Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 using Support::HostRun;
 
 std::filesystem::path TestDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / ("flatcard-cli-" + std::to_string(getpid()) + "-" +
-                                                         info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return Support::EmptyTestFolder();
 }
 
 // Runs flatcard-host on the small fixture project (copied beside the script) with its own preferences file.

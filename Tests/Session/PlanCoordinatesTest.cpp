@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestModel.hpp"
+#include "Support/TestFolder.hpp"
 
 #include "PlanCoordinates.hpp"
 #include "Render.hpp"
@@ -46,9 +47,7 @@ TEST_P(PlanOfABadCoordinate, SaysWhichElementAndWritesNoPlan) {
     EXPECT_NE(svg.find("The plan cannot be drawn: the plan of story 0 cannot be drawn: "), std::string::npos);
     EXPECT_NE(svg.find(shown), std::string::npos) << svg;
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("flatcard-plan-geometry-" + std::to_string(getpid()) + "-" + GetParam().name);
-    std::filesystem::remove_all(dir);
+    const auto dir = Support::TestFolder() / "plans";
     std::string error;
     EXPECT_FALSE(Headless::RenderPlans(p.model, &p.palette, dir.string(), {}, nullptr, &error));
     EXPECT_EQ(error.rfind("the plan of story 0 cannot be drawn: ", 0), 0u) << error;
@@ -57,7 +56,6 @@ TEST_P(PlanOfABadCoordinate, SaysWhichElementAndWritesNoPlan) {
         << "no plan is written when one cannot be drawn";
     // The other story draws as ever.
     EXPECT_NE(Headless::RenderPlanSvg(p.model, 1, &p.palette, {}).find("Studio"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

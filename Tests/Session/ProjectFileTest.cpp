@@ -1,5 +1,6 @@
 // ProjectFileTest.cpp - project files: the round trip, and refusal of malformed or contradictory files.
 #include "ProjectFile.hpp"
+#include "Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +357,7 @@ TEST(ProjectFile, LabelParametersOfAnotherTypeThanDeclaredReadBackUnchanged) {
     EXPECT_EQ(ProjectText(*again.model, nullptr), written);
     // The direct writer lays its text out as the JSON library does, and a save streams the same text.
     EXPECT_EQ(Json::parse(written).dump(2), written);
-    const std::string path = ::testing::TempDir() + "typed-label-saved.json";
+    const std::string path = (Support::TestFolder() / "typed-label-saved.json").string();
     ASSERT_TRUE(SaveProjectFile(path, *again.model, nullptr, &error)) << error;
     std::ifstream in(path, std::ios::binary);
     std::stringstream saved;

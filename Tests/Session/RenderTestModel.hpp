@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Model.hpp"
+#include "Support/TestFolder.hpp"
 #include "Toolkit.hpp"
 
 #include <cstdlib>
@@ -204,13 +205,10 @@ inline bool Run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A fresh directory for one test's files, removed with the test; the process id keeps concurrent runs of
-// the suite apart.
+// A fresh folder for one test's files, inside the test's own folder, removed with the test.
 struct ScratchDir {
     std::filesystem::path path;
-    explicit ScratchDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("fc-render-" + name + "-" + std::to_string(::getpid()))) {
+    explicit ScratchDir(const std::string& name) : path(Support::TestFolder() / name) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -4,6 +4,7 @@
 //
 // Each test runs the command line on the small fixture project with a script that checks itself.
 #include "ActionTable.hpp"
+#include "Support/TestFolder.hpp"
 
 #include "Support/HostProcess.hpp"
 
@@ -19,17 +20,9 @@ namespace {
 
 using Support::HostRun;
 
-// The running test's own directory, emptied when the test first asks for it.
+// The running test's own folder, empty when the test first asks for it.
 std::filesystem::path TestDir() {
-    static std::string emptied;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("flatcard-staging-" + std::to_string(getpid()) + "-" + name);
-    if (emptied != name) std::filesystem::remove_all(dir);
-    emptied = name;
-    std::filesystem::create_directories(dir);
-    return dir;
+    return Support::TestFolder();
 }
 
 std::string ReadText(const std::filesystem::path& path) {

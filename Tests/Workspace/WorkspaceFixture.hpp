@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Workspace.hpp"
+#include "Support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,11 +26,11 @@ inline std::string Fixture(const std::string& name) {
     return std::string(FC_SOURCE_DIR) + "/Tests/Workspace/fixtures/" + name;
 }
 
-// A fresh directory under the build's temporary directory, removed with the object.
+// A fresh folder inside the test's own folder, removed with the object.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fc-workspace-test-XXXXXX").string();
+        std::string pattern = (Support::TestFolder() / "workspace-XXXXXX").string();
         path = mkdtemp(pattern.data()) != nullptr ? pattern : "";
     }
     ~TempDir() {
