@@ -36,11 +36,18 @@ Json PaletteJson() {
     return out;
 }
 
-Json MenuJson() {
+} // namespace
+
+Json MenuPicture() {
     Host& host = Host::Get();
     Json out = Json::object();
-    for (const MenuRegistration& menu : host.registry.menus)
-        out[std::to_string(menu.menuResId)] = Json{{"registered", true}};
+    for (const MenuRegistration& menu : host.registry.menus) {
+        std::string text = "command " + std::to_string(menu.menuResId);
+        auto strings = host.resources.stringLists.find(menu.menuResId);
+        if (strings != host.resources.stringLists.end() && !strings->second.empty())
+            text = ToUtf8(strings->second.front());
+        out[std::to_string(menu.menuResId)] = Json{{"registered", true}, {"text", text}};
+    }
     for (const auto& [id, flags] : host.registry.menuItemFlags) {
         Json& entry = out[std::to_string(id)];
         if (!entry.contains("registered")) entry["registered"] = false;
@@ -49,6 +56,8 @@ Json MenuJson() {
     }
     return out;
 }
+
+namespace {
 
 Json PreferencesJson() {
     const PreferencesStore& store = Host::Get().preferences;
@@ -125,7 +134,7 @@ bool SubjectJson(const std::string& subject, const SubjectContext& context, Json
     } else if (subject == "palette") {
         *out = PaletteJson();
     } else if (subject == "menu") {
-        *out = MenuJson();
+        *out = MenuPicture();
     } else if (subject == "prefs") {
         *out = PreferencesJson();
     } else if (subject == "report") {

@@ -144,7 +144,8 @@ bool PageAnswers::AnswerAlert(const AlertQuestion& question, short* button) {
 
 bool PageAnswers::AnswerDialog(const DialogQuestion& question, std::vector<DialogAction>* actions) {
     Json panel;
-    if (const PanelState* state = Host::Get().toolkit.Find(question.panelId)) panel = PanelJson(*state);
+    if (const PanelState* state = Host::Get().toolkit.Find(question.panelId))
+        panel = Host::Get().toolkit.Describe(*state);
     std::string reason;
     std::optional<Given> answer =
         Ask({{"type", "dialog"}, {"resId", question.resId}, {"title", question.title}, {"panel", panel}},

@@ -7,6 +7,7 @@
 #include "Host.hpp"
 #include "PlanSvg.hpp"
 #include "ProjectFile.hpp"
+#include "Subjects.hpp"
 #include "TextFormat.hpp"
 #include "WorkspaceState.hpp"
 
@@ -207,8 +208,8 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
             held[ElementRef(*e)] = e->holder;
     state["holders"] = std::move(held);
 
-    state["menus"] = MenusJson();
-    state["palette"] = palette != nullptr ? PanelJson(*palette) : Json();
+    state["menus"] = MenuPicture();
+    state["palette"] = palette != nullptr ? host.toolkit.Describe(*palette) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
     // What the page must quote when it writes a line: the keywords of every row of the action table, and the
     // queries a reference could be taken for (docs/script-language.md).

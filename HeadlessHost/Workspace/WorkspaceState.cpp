@@ -14,32 +14,6 @@
 
 namespace Headless {
 
-Json PanelJson(const PanelState& panel) {
-    Json items = Json::array();
-    for (const ItemState& item : panel.items) {
-        Json i = {{"id", item.id},
-                            {"kind", item.kind},
-                            {"x", item.x},
-                            {"y", item.y},
-                            {"width", item.width},
-                            {"height", item.height},
-                            {"text", ToUtf8(item.text)},
-                            {"enabled", item.enabled && panel.itemsEnabled}};
-        if (item.kind == "listbox") {
-            Json headers = Json::array();
-            for (const TabField& tab : item.tabs)
-                headers.push_back(ToUtf8(tab.header));
-            i["headers"] = std::move(headers);
-            i["rows"] = ListRowsJson(item.rows);
-            i["selected"] = item.selected;
-        }
-        items.push_back(std::move(i));
-    }
-    return {{"id", panel.id},           {"resId", panel.resId},   {"title", ToUtf8(panel.title)},
-            {"width", panel.width},     {"height", panel.height}, {"visible", panel.visible},
-            {"items", std::move(items)}};
-}
-
 const PanelState* AddOnPalette() {
     Host& host = Host::Get();
     for (const PaletteRegistration& p : host.registry.palettes)
@@ -222,28 +196,6 @@ Json PaletteRowElements(const Model& model, const PanelState& palette, short ite
         ids.push_back(ElementRef(*e));
     }
     return ids;
-}
-
-Json MenusJson() {
-    Host& host = Host::Get();
-    Json out = Json::array();
-    std::vector<short> listed;
-    for (const MenuRegistration& menu : host.registry.menus) {
-        // A command registered in two places is one entry of the page's menu.
-        if (std::find(listed.begin(), listed.end(), menu.menuResId) != listed.end()) continue;
-        listed.push_back(menu.menuResId);
-        std::string text = "command " + std::to_string(menu.menuResId);
-        auto strings = host.resources.stringLists.find(menu.menuResId);
-        if (strings != host.resources.stringLists.end() && !strings->second.empty())
-            text = ToUtf8(strings->second.front());
-        GSFlags flags = 0;
-        if (auto it = host.registry.menuItemFlags.find(menu.menuResId);
-            it != host.registry.menuItemFlags.end())
-            flags = it->second;
-        out.push_back(
-            {{"id", menu.menuResId}, {"text", text}, {"checked", (flags & API_MenuItemChecked) != 0}});
-    }
-    return out;
 }
 
 } // namespace Headless

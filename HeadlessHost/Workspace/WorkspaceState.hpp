@@ -11,9 +11,6 @@
 
 namespace Headless {
 
-// A built panel (palette or dialog) as the toolkit holds it: title, size and every item with its rectangle,
-// texts, rows, header texts, selected row and enabled state.
-Json PanelJson(const PanelState& panel);
 
 // The add-on's check palette, when built.
 const PanelState* AddOnPalette();
@@ -36,7 +33,5 @@ Json InspectElement(const Model& model, const Element& element);
 // the stamps of that TOP on that story. The lists show no ids, so they are found as a user reads the row.
 Json PaletteRowElements(const Model& model, const PanelState& palette, short item, short row);
 
-// The add-on's menu commands from its resources: id, text, registered, checked.
-Json MenusJson();
 
 } // namespace Headless

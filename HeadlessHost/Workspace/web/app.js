@@ -239,7 +239,9 @@ FC.ref = function (id) {
   function drawMenus(s) {
     var list = $("menu-list");
     list.innerHTML = "";
-    s.menus.forEach(function (m) {
+    // The menu picture scripts read too: keyed by command id; the page lists what the add-on installed.
+    Object.keys(s.menus).filter(function (id) { return s.menus[id].registered; }).forEach(function (id) {
+      var m = { id: id, text: s.menus[id].text, checked: s.menus[id].checked };
       var li = document.createElement("li");
       li.textContent = m.text;
       li.dataset.menu = m.id;

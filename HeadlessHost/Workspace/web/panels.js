@@ -3,12 +3,13 @@
 var FC = window.FC || {};
 window.FC = FC;
 
-// Draws panel (as the server sends it) into a new element. handlers: button(itemId), select(listId, row),
-// resize(dh, dv) or null, close() or null.
+// Draws panel (the toolkit's picture of it, as scripts show it too) into a new element. An item can be used
+// when it is enabled and the panel's items are (a host message may disable them all at once).
+// handlers: button(itemId), select(listId, row), resize(dh, dv) or null, close() or null.
 FC.drawPanel = function (panel, handlers) {
   var outer = document.createElement("div");
   outer.className = "panel-outer";
-  outer.dataset.panel = panel.resId;
+  outer.dataset.panel = panel.id;
   var title = document.createElement("div");
   title.className = "panel-title";
   var titleText = document.createElement("span");
@@ -29,20 +30,22 @@ FC.drawPanel = function (panel, handlers) {
   body.style.width = panel.width + "px";
   body.style.height = panel.height + "px";
   panel.items.forEach(function (item) {
+    var usable = item.enabled && panel.itemsEnabled;
     var el;
     if (item.kind === "button") {
       el = document.createElement("button");
       el.type = "button";
       el.textContent = item.text;
-      el.disabled = !item.enabled;
+      el.disabled = !usable;
       el.addEventListener("click", function () { handlers.button(item.id); });
     } else if (item.kind === "listbox") {
       el = document.createElement("div");
       el.className = "listbox";
       var table = document.createElement("table");
-      if (item.headers.some(function (h) { return h; })) {
+      var headers = item.tabs.map(function (t) { return t.header; });
+      if (headers.some(function (h) { return h; })) {
         var head = table.insertRow();
-        item.headers.forEach(function (h) {
+        headers.forEach(function (h) {
           var th = document.createElement("th");
           th.textContent = h;
           head.appendChild(th);
@@ -53,7 +56,7 @@ FC.drawPanel = function (panel, handlers) {
         tr.dataset.row = index + 1;
         if (item.selected === index + 1) tr.className = "selected";
         cells.forEach(function (c) { tr.insertCell().textContent = c; });
-        if (item.enabled) tr.addEventListener("click", function () { handlers.select(item.id, index + 1); });
+        if (usable) tr.addEventListener("click", function () { handlers.select(item.id, index + 1); });
       });
       el.appendChild(table);
     } else if (item.kind === "separator") {
