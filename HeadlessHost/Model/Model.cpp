@@ -1,6 +1,7 @@
 // Model.cpp - the project model: element storage and indexes, attributes, library, teamwork, undo steps.
 #include "Model.hpp"
 
+#include "PartVocabulary.hpp"
 #include "Ring.hpp"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ Model::Model() {
     layers[1] = Layer{1, "Base layer", 0};
     zoneDefault.type = API_ZoneID;
     zoneDefault.params.push_back(
-        ParamValue{"stApartmentId", APIParT_CString, API_ParSimple, 0, 0, 0.0, u"", {}, {}});
+        ParamValue{Vocabulary::RoomTopId, APIParT_CString, API_ParSimple, 0, 0, 0.0, u"", {}, {}});
     labelDefault.type = API_LabelID;
     labelDefault.labelClass = APILblClass_Text;
 }

@@ -3,6 +3,7 @@
 
 #include "AreaSchedule.hpp"
 #include "AtomicFile.hpp"
+#include "PartVocabulary.hpp"
 #include "PlanCoordinates.hpp"
 #include "PlanGeometry.hpp"
 #include "PlanScale.hpp"
@@ -104,7 +105,7 @@ StampLayout LayOutStamp(const Element& label, const Frame& frame, const PanelSta
     s.drawing = DrawStamp(label.params);
     s.wrong = IsListedAsWrong(palette, label.floor, s.drawing.topId);
     // The part's text height in metres of the model, drawn at the plan's scale.
-    const ParamValue* height = FindParam(label.params, "fc_textHeight");
+    const ParamValue* height = FindParam(label.params, Vocabulary::TextHeight);
     const double metres = height != nullptr && std::isfinite(height->real) && height->real > 0
                               ? std::min(height->real, TallestText)
                               : DefaultTextHeight;

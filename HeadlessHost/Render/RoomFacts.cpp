@@ -2,12 +2,13 @@
 // list of wrong stamps.
 #include "RoomFacts.hpp"
 
+#include "PartVocabulary.hpp"
 #include "StampDrawing.hpp"
 
 namespace Headless {
 
 std::optional<std::u16string> RoomTopId(const Element& zone) {
-    if (const ParamValue* p = FindParam(zone.params, "stApartmentId")) return p->text;
+    if (const ParamValue* p = FindParam(zone.params, Vocabulary::RoomTopId)) return p->text;
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 // StampDrawing.cpp - the stamp part's drawing rule and the rounding of displayed areas.
 #include "StampDrawing.hpp"
 
+#include "PartVocabulary.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -89,16 +91,16 @@ std::string FormatArea(double area_m2) {
 
 StampDrawing DrawStamp(const ParamList& params) {
     StampDrawing drawing;
-    if (const ParamValue* top = FindParam(params, "fc_apartmentId")) drawing.topId = top->text;
+    if (const ParamValue* top = FindParam(params, Vocabulary::StampTopId)) drawing.topId = top->text;
 
     // A column outside 0 to 3 (or not a whole number) cannot be read from the area rows; the part then
     // falls back to its default, the net area.
-    const double column = RealOr(params, "fc_areaColumn", 1.0);
+    const double column = RealOr(params, Vocabulary::AreaColumn, 1.0);
     drawing.areaColumn =
         column >= 0.0 && column <= 3.0 && column == std::floor(column) ? static_cast<int>(column) : 1;
 
-    const std::vector<double>& cats = RealsOf(params, "fc_roomCats");
-    const std::vector<double>& areas = RealsOf(params, "fc_roomAreasInTop");
+    const std::vector<double>& cats = RealsOf(params, Vocabulary::RoomCats);
+    const std::vector<double>& areas = RealsOf(params, Vocabulary::RoomAreasInTop);
     // A stamp written by an older version may carry arrays of different lengths; only whole rooms count.
     drawing.roomCount = std::min(cats.size(), areas.size() / 4);
     auto sumWhere = [&](auto&& counts) {
@@ -111,8 +113,8 @@ StampDrawing DrawStamp(const ParamList& params) {
         return StampLine{std::move(text), category, sum, FormatArea(sum)};
     };
 
-    const ParamValue* linesParam = FindParam(params, "fc_lines");
-    const ParamValue* textsParam = FindParam(params, "fc_lineTexts");
+    const ParamValue* linesParam = FindParam(params, Vocabulary::Lines);
+    const ParamValue* textsParam = FindParam(params, Vocabulary::LineTexts);
     auto textOf = [&](std::size_t k) {
         return textsParam != nullptr && k < textsParam->texts.size() ? textsParam->texts[k]
                                                                      : std::u16string();
@@ -124,8 +126,8 @@ StampDrawing DrawStamp(const ParamList& params) {
         drawing.lines.push_back(makeLine(textOf(0), -2.0, sumWhere([](double) { return true; })));
     } else {
         // The category's name follows the line's text, when the stamp's category table has it.
-        const ParamValue* namesParam = FindParam(params, "fc_ZoneCatNames");
-        const std::vector<double>& exists = RealsOf(params, "fc_ZoneCatExists");
+        const ParamValue* namesParam = FindParam(params, Vocabulary::ZoneCatNames);
+        const std::vector<double>& exists = RealsOf(params, Vocabulary::ZoneCatExists);
         auto nameOf = [&](double category) {
             if (namesParam == nullptr || category < 1.0 || category != std::floor(category))
                 return std::u16string();
@@ -144,7 +146,7 @@ StampDrawing DrawStamp(const ParamList& params) {
         }
     }
 
-    if (RealOr(params, "fc_showTotal", 1.0) != 0.0)
+    if (RealOr(params, Vocabulary::ShowTotal, 1.0) != 0.0)
         drawing.total = makeLine(u"Total", -2.0, sumWhere([](double) { return true; }));
     return drawing;
 }

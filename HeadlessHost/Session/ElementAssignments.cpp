@@ -3,6 +3,7 @@
 
 #include "ElementQueries.hpp"
 #include "NumberText.hpp"
+#include "PartVocabulary.hpp"
 #include "ProjectFile.hpp"
 #include "TextFormat.hpp"
 
@@ -66,8 +67,8 @@ bool ValueJson(const std::string& value, bool quoted, Json* out, std::string* pr
 }
 
 std::string TopParamName(const Model& model, const Element& e) {
-    return e.type == API_ZoneID                              ? "stApartmentId"
-           : IsStampLabel(model, e) || e.type == API_LabelID ? "fc_apartmentId"
+    return e.type == API_ZoneID                              ? Vocabulary::RoomTopId
+           : IsStampLabel(model, e) || e.type == API_LabelID ? Vocabulary::StampTopId
                                                              : "";
 }
 
@@ -84,7 +85,7 @@ bool SetParam(const Model& model, Element& e, const std::string& name, const std
     if (!ValueJson(value, quoted, &json, problem)) return false;
     // A TOP ID such as 12 is still a text when the parameter is one.
     if (json.is_number() &&
-        (declared == nullptr ? name == "stApartmentId" || name == "fc_apartmentId"
+        (declared == nullptr ? name == Vocabulary::RoomTopId || name == Vocabulary::StampTopId
                              : declared->type == APIParT_CString && declared->typeMod != API_ParArray))
         json = value;
     ParamValue p;

@@ -1,6 +1,7 @@
 // ElementQueries.cpp - resolving element references and queries against the model.
 #include "ElementQueries.hpp"
 
+#include "PartVocabulary.hpp"
 #include "RoomFacts.hpp"
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
@@ -57,7 +58,7 @@ bool IsStampLabel(const Model& model, const Element& element) {
 std::optional<std::u16string> TopIdOf(const Model& model, const Element& element) {
     if (element.type == API_ZoneID) return RoomTopId(element);
     if (IsStampLabel(model, element))
-        if (const ParamValue* p = FindParam(element.params, "fc_apartmentId")) return p->text;
+        if (const ParamValue* p = FindParam(element.params, Vocabulary::StampTopId)) return p->text;
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "IOLocation.hpp"
 #include "MemoGuard.hpp"
 #include "ResourceIds.hpp"
+#include "Vocabulary.hpp"
 
 #include <cstring>
 #include <string>
@@ -21,8 +22,8 @@ GS::HashTable<FCBuiltInLibParts, Int64> builtInLibPartsResIDs = [] {
     return table;
 }();
 
-const GS::UniString RoomTopIdParam("stApartmentId");
-const GS::UniString StampTopIdParam("fc_apartmentId");
+const GS::UniString RoomTopIdParam(Vocabulary::RoomTopId);
+const GS::UniString StampTopIdParam(Vocabulary::StampTopId);
 
 GSErrCode FindLibPart(FCBuiltInLibParts part, Int32& libInd) {
     const Int64* resId = builtInLibPartsResIDs.GetPtr(part);

@@ -24,8 +24,8 @@ GSErrCode GetSingleUniStringParam(const API_Guid& elemGuid, const GS::UniString&
 GSErrCode GetSingleUniStringParam(const API_ElementMemo& memo, const GS::UniString& paramName,
                                   GS::UniString& value);
 
-// The names of the two TOP ID parameters: a room's zone stamp carries its TOP ID in stApartmentId, a stamp
-// its own in fc_apartmentId.
+// The two TOP ID parameters as texts (their names: Vocabulary.hpp): a room's zone stamp carries its TOP ID in
+// stApartmentId, a stamp its own in fc_apartmentId.
 extern const GS::UniString RoomTopIdParam;
 extern const GS::UniString StampTopIdParam;
 

@@ -1,6 +1,7 @@
 // StampContent.cpp - computes a stamp's parameters from its rooms and the project's zone categories.
 #include "Flatcard.hpp"
 #include "ParamArrays.hpp"
+#include "Vocabulary.hpp"
 
 #include <cstring>
 #include <string>
@@ -91,22 +92,22 @@ GSErrCode UpdateStampMemo(const GS::Array<API_Guid>& rooms, API_ElementMemo& mem
         GSErrCode writeErr = NoError;
         // Values held in a handle are only written to records declared as arrays: writing a handle into a
         // simple value, or a real over an array's handle, would corrupt the record.
-        if (IsParamNamed(param, "fc_version")) {
+        if (IsParamNamed(param, Vocabulary::Version)) {
             if (!ParamArrays::IsArray(param)) param.value.real = 2.0;
-        } else if (IsParamNamed(param, "fc_roomCats")) {
+        } else if (IsParamNamed(param, Vocabulary::RoomCats)) {
             if (ParamArrays::IsArrayOfReals(param))
                 writeErr = ParamArrays::WriteReals(param, n, 1, roomCats.data());
-        } else if (IsParamNamed(param, "fc_roomAreas")) {
+        } else if (IsParamNamed(param, Vocabulary::RoomAreas)) {
             if (ParamArrays::IsArrayOfReals(param)) writeErr = ParamArrays::WriteReals(param, 1, 1, nullptr);
-        } else if (IsParamNamed(param, "fc_roomAreasInTop")) {
+        } else if (IsParamNamed(param, Vocabulary::RoomAreasInTop)) {
             if (ParamArrays::IsArrayOfReals(param))
                 writeErr = ParamArrays::WriteReals(param, n, 4, roomAreasInTop.data());
-        } else if (IsParamNamed(param, "fc_ZoneCatExists")) {
+        } else if (IsParamNamed(param, Vocabulary::ZoneCatExists)) {
             if (ParamArrays::IsArray(param))
                 writeErr = ParamArrays::WriteReals(param, categoryCount, 1, categories.exists.data());
-        } else if (IsParamNamed(param, "fc_ZoneCatCodes")) {
+        } else if (IsParamNamed(param, Vocabulary::ZoneCatCodes)) {
             if (ParamArrays::IsArray(param)) writeErr = ParamArrays::WriteTexts(param, categories.codes);
-        } else if (IsParamNamed(param, "fc_ZoneCatNames")) {
+        } else if (IsParamNamed(param, Vocabulary::ZoneCatNames)) {
             if (ParamArrays::IsArray(param)) writeErr = ParamArrays::WriteTexts(param, categories.names);
         }
         if (writeErr != NoError) return writeErr;

@@ -7,6 +7,7 @@
 #include "RS.hpp"
 #include "Reservation.hpp"
 #include "ResourceIds.hpp"
+#include "Vocabulary.hpp"
 
 #include <cstring>
 #include <vector>
@@ -25,7 +26,7 @@ public:
         for (Int32 i = 0; i < count; ++i) {
             const API_AddParType& param = (*memo.params)[i];
             if (!ParamArrays::IsArray(param) ||
-                !(IsParamNamed(param, "fc_lines") || IsParamNamed(param, "fc_lineTexts")))
+                !(IsParamNamed(param, Vocabulary::Lines) || IsParamNamed(param, Vocabulary::LineTexts)))
                 continue;
             Saved saved{i, param.dim1, param.dim2, {}};
             const GSSize bytes = ParamArrays::ValueBytes(param);
@@ -213,12 +214,12 @@ GSErrCode CreateFlatcard(const GS::UniString& topId, GS::Array<API_Guid> rooms, 
     bool initLines = true;
     for (Int32 i = 0; i < count; ++i) {
         API_AddParType& param = (*memo.params)[i];
-        if (IsParamNamed(param, "fc_apartmentId")) {
+        if (IsParamNamed(param, Vocabulary::StampTopId)) {
             if (ParamArrays::IsArray(param)) continue; // a handle there must not be overwritten by text
             std::memset(param.value.uStr, 0, sizeof param.value.uStr);
             if (!topId.IsEmpty())
                 std::memcpy(param.value.uStr, topId.ToUStr(), topId.GetLength() * sizeof(GS::uchar_t));
-        } else if (IsParamNamed(param, "fc_lines")) {
+        } else if (IsParamNamed(param, Vocabulary::Lines)) {
             const bool holdsMarker = ParamArrays::IsArrayOfReals(param) && param.dim1 == 1 &&
                                      ParamArrays::ValueBytes(param) >= static_cast<GSSize>(sizeof(double)) &&
                                      reinterpret_cast<const double*>(*param.value.array)[0] == -2.0;
@@ -234,7 +235,7 @@ GSErrCode CreateFlatcard(const GS::UniString& topId, GS::Array<API_Guid> rooms, 
     if (initLines) {
         for (Int32 i = 0; i < count; ++i) {
             API_AddParType& param = (*memo.params)[i];
-            if (!IsParamNamed(param, "fc_lineTexts")) continue;
+            if (!IsParamNamed(param, Vocabulary::LineTexts)) continue;
             if (!ParamArrays::IsArray(param) || param.dim1 != 1) return FC_ERR_OWN_STEP_FAILED;
             const GS::UniString text = ParamArrays::FirstText(param);
             GS::Array<GS::UniString> texts;

@@ -3,6 +3,7 @@
 #include "MemoGuard.hpp"
 #include "Reservation.hpp"
 #include "TempUnlocker.hpp"
+#include "Vocabulary.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +122,7 @@ GSErrCode HandleApartmentIDChangeInStamps(API_Guid stamp) {
         MemoGuard memoGuard(memo);
         if (GSErrCode err = ACAPI_Element_GetMemo(stamp, &memo, APIMemoMask_AddPars); err != NoError)
             return err;
-        SetStringParam(memo, "fc_apartmentId", oldTopId);
+        SetStringParam(memo, Vocabulary::StampTopId, oldTopId);
         API_Element element = ZeroedElement();
         element.header.guid = stamp;
         if (GSErrCode err = ACAPI_Element_Get(&element, 0); err != NoError) return err;
