@@ -21,10 +21,10 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool Open(std::string* error);
+    [[nodiscard]] bool Open(std::string* error);
     // Appends bytes; the first failure is kept and answered by Commit.
     bool Write(std::string_view bytes);
-    bool Commit(std::string* error);
+    [[nodiscard]] bool Commit(std::string* error);
 
     const std::string& Path() const { return path; }
 
@@ -35,11 +35,11 @@ private:
     int failure = 0; // errno of the first failed write
     bool existed = false;
 
-    bool Fail(int code, std::string* error);
+    [[nodiscard]] bool Fail(int code, std::string* error);
     void Drop();
 };
 
 // The whole text as one save: Open, Write and Commit.
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string* error);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view text, std::string* error);
 
 } // namespace Headless

@@ -185,7 +185,8 @@ bool CompleteOptions(CommandLine& c, std::string* problem) {
     for (const std::string& skip : c.skips)
         c.options.mapSettings.push_back("skip=" + skip);
     c.options.loadAddOn = !c.noAddOn;
-    if (!c.renderScale.empty()) Headless::ParseScale(c.renderScale, &c.options.renderScale, problem);
+    if (!c.renderScale.empty() && !Headless::ParseScale(c.renderScale, &c.options.renderScale, problem))
+        return false;
     for (const std::string& text : c.startFaults) {
         Headless::PendingFault fault;
         if (!Headless::ParseFaultOption(text, &fault, problem)) return false;

@@ -64,7 +64,7 @@ struct IfcBuilding {
 // The building of a parsed file. false and *error ("file:line (#id): problem") when the file is no IFC file
 // of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
 // What reading the geometry may cost is bounded (GeometryBudget): a file that needs more is refused.
-bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
+[[nodiscard]] bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
 
 // ---- attribute access shared with the geometry ----
 const StepValue* Attr(const StepEntity& entity, std::size_t index); // nullptr when absent or $

@@ -30,12 +30,12 @@ extern const char* const UnitAreasSet;
 // its spaces, and (for a stamped unit) an IfcPropertySet of its areas in the file's area unit with its
 // IfcRelDefinesByProperties. *notes: units whose rooms the file does not have. false and *error ("file:
 // problem") when the file no longer reads.
-bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
+[[nodiscard]] bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error);
 
 // The same, for the file at source, which must still hold what was imported (digest: std::hash of its
 // bytes at import). false and *error when it is gone, changed or no longer reads.
-bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
+[[nodiscard]] bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error);
 
 // A 22-character IFC GlobalId made from a text: the same text gives the same id.

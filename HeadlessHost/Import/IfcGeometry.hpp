@@ -20,7 +20,7 @@ struct Frame {
 
 // The world frame of an IfcLocalPlacement (following PlacementRelTo), lengths scaled by metresPerUnit.
 // false and *problem when the chain is broken or endless.
-bool WorldFrame(const StepFile& file, const StepEntity* placement, double metresPerUnit, Frame* frame,
+[[nodiscard]] bool WorldFrame(const StepFile& file, const StepEntity* placement, double metresPerUnit, Frame* frame,
                 std::string* problem);
 
 // What reading one file's geometry may cost: every instance visited and every point made is one step. Each
@@ -56,7 +56,7 @@ struct Footprint {
 
 // The points of a curve (polyline, composite, trimmed, indexed poly curve) in its own plane, scaled to
 // metres. false and *problem when it is none of those or cannot be read.
-bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
+[[nodiscard]] bool CurvePoints(const StepFile& file, const StepEntity* curve, double scale, int depth,
                  GeometryBudget* budget, std::vector<Point2>* out, std::string* problem);
 
 // The outline and holes of a set of rings in the plan, as a polygon library unites them: the largest piece
@@ -68,13 +68,13 @@ bool UnitedOutline(const std::vector<std::vector<Point2>>& rings, bool evenOdd, 
 
 // The outline of the space's 'FootPrint' representation (closed curves, also in a curve set), placed by the
 // space's frame. false when the space has none; *problem is set when it has one that cannot be read.
-bool FootPrintOutline(const StepFile& file, const StepEntity& shape, const Frame& spaceFrame, double scale,
+[[nodiscard]] bool FootPrintOutline(const StepFile& file, const StepEntity& shape, const Frame& spaceFrame, double scale,
                       GeometryBudget* budget, Footprint* footprint, std::string* problem);
 
 // The plan projection of a body of faces (polygonal and triangulated face sets, faceted breps, shell and
 // face based surface models): the outline of their union seen from above. false and *problem when the item
 // is no such body or its faces cover no area in plan.
-bool ProjectedFaces(const StepFile& file, const StepEntity& item, const Frame& frame, double scale,
+[[nodiscard]] bool ProjectedFaces(const StepFile& file, const StepEntity& item, const Frame& frame, double scale,
                     GeometryBudget* budget, Footprint* footprint, std::string* problem);
 
 // The area of a ring (no closing point), unsigned.
@@ -88,7 +88,7 @@ bool RingCrossesItself(const std::vector<Point2>& ring);
 // body's first extruded solid (for a profile standing upright and extruded sideways, the outline of what it
 // sweeps), the plan projection of a body of faces. false and *problem when none gives one; *problem also
 // when the budget runs out (budget->Exceeded()).
-bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& spaceFrame,
+[[nodiscard]] bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& spaceFrame,
                    double metresPerUnit, GeometryBudget* budget, Footprint* footprint, std::string* problem);
 
 } // namespace Headless::Ifc

@@ -19,8 +19,7 @@ Sources Parsed(std::initializer_list<const char*> texts) {
     for (const char* text : texts) {
         ValueSource source;
         std::string ignored;
-        ParseSource(text, &source, &ignored);
-        sources.push_back(source);
+        if (ParseSource(text, &source, &ignored)) sources.push_back(source);
     }
     return sources;
 }

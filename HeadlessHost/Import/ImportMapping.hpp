@@ -42,18 +42,18 @@ struct ImportMapping {
 ImportMapping DefaultMapping();
 
 // "FROM" or "FROM~PATTERN". false and *problem when the source names nothing or the pattern is malformed.
-bool ParseSource(const std::string& text, ValueSource* source, std::string* problem);
+[[nodiscard]] bool ParseSource(const std::string& text, ValueSource* source, std::string* problem);
 
 // One setting "KEY=SOURCE" (keys top, category, area0 .. area4, skip; SOURCE may be empty for none). The
 // first setting of a key replaces the mapping's list, later ones of the same key append; *seen tracks the
 // keys.
-bool ApplySetting(const std::string& setting, ImportMapping* mapping, std::vector<std::string>* seen,
+[[nodiscard]] bool ApplySetting(const std::string& setting, ImportMapping* mapping, std::vector<std::string>* seen,
                   std::string* problem);
 
 // A mapping file: a JSON object whose keys (top, category, area0 .. area4, skip) replace the defaults' lists,
 // each a list of source texts (or one text). false and *error ("file: problem") when it is malformed.
-bool ParseMappingFile(const std::string& text, const std::string& fileName, ImportMapping* mapping,
+[[nodiscard]] bool ParseMappingFile(const std::string& text, const std::string& fileName, ImportMapping* mapping,
                       std::string* error);
-bool ReadMappingFile(const std::string& path, ImportMapping* mapping, std::string* error);
+[[nodiscard]] bool ReadMappingFile(const std::string& path, ImportMapping* mapping, std::string* error);
 
 } // namespace Headless::Ifc

@@ -101,8 +101,8 @@ private:
 // Reads text (the file's whole content, kept by *file) into *file. false and *error ("file:line: problem")
 // when it is not a well-formed exchange structure; then *file is left empty. Files of 4 GiB and more are
 // refused.
-bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
-bool ReadStepFile(const std::string& path, StepFile* file, std::string* error);
+[[nodiscard]] bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
+[[nodiscard]] bool ReadStepFile(const std::string& path, StepFile* file, std::string* error);
 // The whole content of a file, read in one piece. false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text);
 

@@ -36,7 +36,7 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
 Json ProjectToJson(const Model& model, const PreferencesRecord* preferences);
 // The same as text, as it is saved (written straight, not through a JSON document).
 std::string ProjectText(const Model& model, const PreferencesRecord* preferences);
-bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
+[[nodiscard]] bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
                      std::string* error);
 
 // One element as the project file holds it, with its GUID; a deleted element is marked "deleted": true.
@@ -45,7 +45,7 @@ Json ElementToJson(const Model& model, const Element& element);
 Json ParamsToJson(const ParamList& params);
 // Reads parameter values (the project file's form). declared: the library part's declarations, whose type a
 // bare value takes; may be null. false and *problem on a malformed value.
-bool ParamFromJson(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* out,
+[[nodiscard]] bool ParamFromJson(const std::string& name, const Json& value, const ParamValue* declared, ParamValue* out,
                    std::string* problem);
 
 // How a reference names an element in files and scripts: its id, else its GUID text.

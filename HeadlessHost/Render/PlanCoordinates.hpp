@@ -14,7 +14,7 @@ inline constexpr double PlanCoordinateLimit = 1e9;
 // thickness, stamps' placement points) is finite and within the limit; else false with *problem naming
 // the story, the element and the coordinate, e.g. "the plan of story 0 cannot be drawn: zone "Z1": polygon
 // point 2 is (nan, 4), not a finite coordinate".
-bool CheckPlanCoordinates(const Model& model, short story, std::string* problem);
+[[nodiscard]] bool CheckPlanCoordinates(const Model& model, short story, std::string* problem);
 
 // The picture in place of a plan that cannot be drawn: the story's title and the problem, nothing else.
 std::string UndrawablePlanSvg(short story, const std::string& problem);

@@ -16,7 +16,7 @@ inline constexpr int LeastScaleDenominator = 1;
 inline constexpr int GreatestScaleDenominator = 100000;
 
 // Reads "1:100" (also "1 : 100") into 100; false with *error ("scale "...": ...") otherwise.
-bool ParseScale(std::string_view text, int* denominator, std::string* error);
+[[nodiscard]] bool ParseScale(std::string_view text, int* denominator, std::string* error);
 
 // The largest usual scale (1:50, 1:100, 1:200, 1:500, ...) at which a plan whose larger side is extent
 // metres fits an A1 sheet.

@@ -30,10 +30,10 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
 
 // One SVG per story of the project into outDir (created if missing), named plan-<story index>.svg. Appends
 // the paths written to *files; false with *error ("cannot write <path>: <reason>") on the first failure.
-bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,
+[[nodiscard]] bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,
                  const RenderOptions& options, std::vector<std::string>* files, std::string* error);
 
 // Writes text to path, replacing the file; false with *error as above.
-bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);
+[[nodiscard]] bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);
 
 } // namespace Headless

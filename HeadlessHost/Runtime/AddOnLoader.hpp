@@ -14,7 +14,7 @@ public:
     // (each case with its own message) and left unloaded. The library is never left open after a failure.
     // The stored preferences are read from their file first, unless readStoredPreferences is false (a reload
     // keeps the record in memory as it is).
-    bool Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error,
+    [[nodiscard]] bool Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error,
               bool readStoredPreferences = true);
     // Calls FreeData and closes the library; what the add-on registered is gone.
     GSErrCode Unload();

@@ -17,10 +17,10 @@ struct PreferencesStore : PreferencesRecord {
     static std::string DefaultFilePath();
 
     // The file holds a JSON object {version, platformSign, bytes (hex)}. A missing file is no record.
-    bool LoadFile(std::string* error);
+    [[nodiscard]] bool LoadFile(std::string* error);
     // The same on the file's text; on a problem the store holds no record.
-    bool LoadText(const std::string& content, std::string* error);
-    bool SaveFile(std::string* error) const;
+    [[nodiscard]] bool LoadText(const std::string& content, std::string* error);
+    [[nodiscard]] bool SaveFile(std::string* error) const;
 };
 
 } // namespace Headless

@@ -126,7 +126,7 @@ const ActionRow* FindAction(const std::string& name); // nullptr for an unknown 
 
 // Reads the action's arguments into their typed form (action->parsed); false and *problem
 // ("verb: problem", or "unknown action ...") when the line is malformed.
-bool ParseActionArgs(Action* action, std::string* problem);
+[[nodiscard]] bool ParseActionArgs(Action* action, std::string* problem);
 
 // Every keyword of the grammar, each once, sorted: a word a reference or a text must be quoted as.
 const std::vector<std::string>& GrammarKeywords();

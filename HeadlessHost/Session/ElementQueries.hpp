@@ -12,10 +12,10 @@ namespace Headless {
 // One reference: an element's id or GUID; "stamps" or "stamps:TOP" (every stamp, or those of a TOP);
 // "stamp:TOP" (exactly one); "rooms", "rooms:TOP"; "zones", "labels", "walls"; "selection". Living
 // elements only, unless withDeleted. Queries may match nothing; an id or GUID must name an element.
-bool ResolveElements(const Model& model, const std::string& ref, bool withDeleted, std::vector<API_Guid>* out,
+[[nodiscard]] bool ResolveElements(const Model& model, const std::string& ref, bool withDeleted, std::vector<API_Guid>* out,
                      std::string* problem);
 // Several references, in order, each element once.
-bool ResolveElementList(const Model& model, const std::vector<std::string>& refs, bool withDeleted,
+[[nodiscard]] bool ResolveElementList(const Model& model, const std::vector<std::string>& refs, bool withDeleted,
                         std::vector<API_Guid>* out, std::string* problem);
 // True when the reference is a query rather than one element's id or GUID.
 bool IsQuery(const std::string& ref);

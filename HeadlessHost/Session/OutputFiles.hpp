@@ -8,16 +8,16 @@ namespace Headless {
 
 // Checks the output folder (--out) before a session runs: made when missing; false with *problem when the
 // path is a file, lies under a file, cannot be made or cannot be written to.
-bool PrepareOutputFolder(const std::string& folder, std::string* problem);
+[[nodiscard]] bool PrepareOutputFolder(const std::string& folder, std::string* problem);
 
 // A path a script names for writing, checked against the output folder (empty: the working folder). A
 // relative path is taken from there; an absolute one must lie inside it. Refused: a path that leaves the
 // folder (by "..", or absolute elsewhere), one that passes through a symbolic link or a file below the
 // folder, and a target that is a symbolic link or (for a file) a folder. The folders on the way are made.
 // *resolved is the path to write, the output folder followed by the path inside it.
-bool ResolveOutputFile(const std::string& folder, const std::string& path, std::string* resolved,
+[[nodiscard]] bool ResolveOutputFile(const std::string& folder, const std::string& path, std::string* resolved,
                        std::string* problem);
-bool ResolveOutputFolder(const std::string& folder, const std::string& path, std::string* resolved,
+[[nodiscard]] bool ResolveOutputFolder(const std::string& folder, const std::string& path, std::string* resolved,
                          std::string* problem);
 
 // What stands at a path given to be read: empty when it is a file (or is missing: the reader says so),

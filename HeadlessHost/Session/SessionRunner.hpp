@@ -27,7 +27,7 @@ struct PendingFault {
 
 // Reads a fault of the command line, "FUNCTION[:NTH]:CODE" (NTH and CODE decimal or 0x hexadecimal); false
 // and *problem when the text is not one.
-bool ParseFaultOption(const std::string& text, PendingFault* fault, std::string* problem);
+[[nodiscard]] bool ParseFaultOption(const std::string& text, PendingFault* fault, std::string* problem);
 
 // The add-on bundle and resource file this build made.
 std::string DefaultBundlePath();
@@ -92,8 +92,8 @@ public:
     std::string InPath(const std::string& path) const; // a file to read: relative to the script
     // A file or folder to write: inside --out (or the working folder), folders on the way made; false with
     // *problem for a path that leaves it or passes through a symbolic link (OutputFiles.hpp).
-    bool OutPath(const std::string& path, std::string* resolved, std::string* problem) const;
-    bool OutFolder(const std::string& path, std::string* resolved, std::string* problem) const;
+    [[nodiscard]] bool OutPath(const std::string& path, std::string* resolved, std::string* problem) const;
+    [[nodiscard]] bool OutFolder(const std::string& path, std::string* resolved, std::string* problem) const;
     // A line typed on standard input that could not be read: reported, and counted as an error.
     void LineRefused(const std::string& problem);
     void ProjectOpened() { projectOpened = true; }
@@ -103,9 +103,9 @@ public:
     // Unloads the add-on (when loaded) and loads it again into the open project, whose project event 4 it
     // then hears; the stored preferences stay as they are. A load that an armed fault stopped leaves the
     // add-on unloaded and is no failure of the action; any other failed load is (false, *problem).
-    bool ReloadAddOn(std::string* problem);
-    bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
-    bool WriteSchedule(const std::string& path, std::string* problem);
+    [[nodiscard]] bool ReloadAddOn(std::string* problem);
+    [[nodiscard]] bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
+    [[nodiscard]] bool WriteSchedule(const std::string& path, std::string* problem);
 
 private:
     RunnerOptions options;

@@ -42,12 +42,12 @@ struct Action {
 // Splits one line into tokens. Blanks separate; "..." quotes (with \" \\ \n \t), also inside a token as in
 // top="TOP 1"; # at the start of a token starts a comment (*commentAt: where). false and *problem on an
 // unclosed quote.
-bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem,
+[[nodiscard]] bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* problem,
               std::size_t* commentAt = nullptr);
 
 // Reads one line into an action (none for a blank or comment line: *isAction false). false and *problem
 // ("file:line: problem") when the line is malformed.
-bool ParseLine(const std::string& line, const std::string& file, int lineNo, Action* action, bool* isAction,
+[[nodiscard]] bool ParseLine(const std::string& line, const std::string& file, int lineNo, Action* action, bool* isAction,
                std::string* problem);
 
 // Reads a whole script; every malformed line is reported, one problem each, and then nothing is returned.

@@ -14,7 +14,7 @@ struct SubjectContext {
 };
 
 // The subject as JSON (docs/script-language.md lists them); false and *problem for an unknown one.
-bool SubjectJson(const std::string& subject, const SubjectContext& context, Json* out, std::string* problem);
+[[nodiscard]] bool SubjectJson(const std::string& subject, const SubjectContext& context, Json* out, std::string* problem);
 // The add-on's menu commands, keyed by their menu resource id: registered (installed by the add-on), flags
 // and checked (the item's flags as the add-on set them) and, for a registered one, its text from the
 // add-on's resources. Scripts (show, expect menu) and the workspace page read this one picture.

@@ -52,9 +52,9 @@ struct ResourceFile {
 
     // Reads the plain text format (docs/resources.md). On failure: false and "file:line: problem", and
     // this file is left as it was.
-    bool Load(const std::string& path, std::string* error);
+    [[nodiscard]] bool Load(const std::string& path, std::string* error);
     // The same on the file's text; fileName is the name the problem gives.
-    bool Parse(const std::string& text, const std::string& fileName, std::string* error);
+    [[nodiscard]] bool Parse(const std::string& text, const std::string& fileName, std::string* error);
 };
 
 } // namespace Headless

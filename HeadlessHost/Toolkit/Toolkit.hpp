@@ -81,10 +81,10 @@ public:
     std::vector<PanelState*> Panels();
 
     // The user's actions on a palette (each calls the add-on's observers as the host would).
-    bool ClickButton(short panelId, short itemId, std::string* error);
-    bool Resize(short panelId, short dh, short dv, std::string* error);
-    bool CloseBox(short panelId, std::string* error);
-    bool SelectRow(short panelId, short itemId, short row, std::string* error);
+    [[nodiscard]] bool ClickButton(short panelId, short itemId, std::string* error);
+    [[nodiscard]] bool Resize(short panelId, short dh, short dv, std::string* error);
+    [[nodiscard]] bool CloseBox(short panelId, std::string* error);
+    [[nodiscard]] bool SelectRow(short panelId, short itemId, short row, std::string* error);
 
     // Everything a user sees of the panel: visibility, title, items with geometry, lists with rows.
     Json Describe(const PanelState& panel) const;

@@ -25,7 +25,7 @@ public:
 
     // On the calling thread, which from now on is the host's: loads the add-on, opens the project and
     // starts serving. false and *problem when any of it fails.
-    bool Start(std::string* problem);
+    [[nodiscard]] bool Start(std::string* problem);
     std::string Url() const { return server.Url(); }
     int Port() const { return server.Port(); }
     // Runs the host's requests until Stop, then unloads the add-on. On the thread that called Start.

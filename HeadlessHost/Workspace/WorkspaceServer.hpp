@@ -42,7 +42,7 @@ public:
     WorkspaceServer& operator=(const WorkspaceServer&) = delete;
 
     // Reads the page's files, binds and serves on its own threads; false and *problem when it cannot.
-    bool Start(std::string* problem);
+    [[nodiscard]] bool Start(std::string* problem);
     // Stops accepting and ends the event streams; Finished() once every request has been served.
     void Stop();
     bool Finished() const;

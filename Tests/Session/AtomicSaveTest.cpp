@@ -141,8 +141,7 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::string why;
-            Headless::SaveProjectFile(target.string(), *LargeProject(1000), nullptr, &why);
-            _exit(0);
+            _exit(Headless::SaveProjectFile(target.string(), *LargeProject(1000), nullptr, &why) ? 0 : 1);
         }
         std::this_thread::sleep_for(took * round / 4);
         kill(child, SIGKILL);

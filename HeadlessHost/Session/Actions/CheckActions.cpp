@@ -117,7 +117,8 @@ Json LiteralJson(const Token& t) {
     if (t.text == "null") return nullptr;
     Json value;
     std::string ignored;
-    ValueJson(t.text, false, &value, &ignored);
+    // A word that is no number, list or object is the text it says.
+    if (!ValueJson(t.text, false, &value, &ignored)) return t.text;
     return value;
 }
 
