@@ -34,6 +34,20 @@ void Forget(Host& host) {
     host.resources = ResourceFile();
 }
 
+// Closes the image. One that stays mapped (a program that links the add-on as well as loading it) keeps
+// its objects, and the panels they own stay with them; only what the add-on registered is forgotten.
+void Close(Host& host, void* handle, const std::string& path) {
+    dlclose(handle);
+    if (void* still = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(still);
+        host.registry.Clear();
+        host.notifier.Reset();
+        host.resources = ResourceFile();
+        return;
+    }
+    Forget(host);
+}
+
 } // namespace
 
 bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourcePath, std::string* error,
@@ -81,12 +95,12 @@ bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourc
         host.transcript.Emit("error", "stored preferences ignored: " + prefsError, {{"problem", prefsError}});
 
     library = handle;
+    libraryPath = bundlePath;
     API_EnvirParams envir;
     type = entry.checkEnvironment(&envir);
     if (type == APIAddon_DontRegister) {
         library = nullptr;
-        dlclose(handle);
-        Forget(host);
+        Close(host, handle, bundlePath);
         return fail("the add-on declined to load: CheckEnvironment answered " + std::to_string(type));
     }
     info = envir.addOnInfo;
@@ -95,8 +109,7 @@ bool AddOnLoader::Load(const std::string& bundlePath, const std::string& resourc
     auto failed = [&](const char* step, GSErrCode code) {
         entry.freeData();
         library = nullptr;
-        dlclose(handle);
-        Forget(host);
+        Close(host, handle, bundlePath);
         info = API_AddOnInfo();
         type = APIAddon_DontRegister;
         return fail(std::string("the entry point ") + step + " failed with code " + Code(code));
@@ -119,9 +132,8 @@ GSErrCode AddOnLoader::Unload() {
     if (auto freeData = reinterpret_cast<EntryProc>(dlsym(library, "FreeData"))) result = freeData();
     // Closing the image runs the add-on's own destructors (its palette among them), which still reach the
     // toolkit; only then is what is left forgotten.
-    dlclose(library);
+    Close(host, library, libraryPath);
     library = nullptr;
-    Forget(host);
     std::string name = ToUtf8(info.name.ToStd());
     info = API_AddOnInfo();
     type = APIAddon_DontRegister;

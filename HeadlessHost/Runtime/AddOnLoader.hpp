@@ -24,6 +24,7 @@ public:
 
 private:
     void* library = nullptr;
+    std::string libraryPath;
     API_AddOnInfo info;
     API_AddonType type = APIAddon_DontRegister;
 };

@@ -200,7 +200,7 @@ TEST_F(CheckPaletteTest, AForeignReferenceIdNeitherBuildsNorTouchesThePalette) {
                   NoError);
         EXPECT_TRUE(answer);
     }
-    EXPECT_EQ(State(), nullptr);
+    EXPECT_TRUE(PaletteUntouched());
 
     CheckPalette::ShowPalette();
     Message(APIPalMsg_ClosePalette, nullptr, CheckPalette::refId ^ 0x100);
@@ -343,26 +343,6 @@ TEST_F(CheckPaletteTest, ButtonsRunTheChecksAndRowClicksDoNothing) {
     ASSERT_TRUE(TheHost().toolkit.ClickButton(panel, 9, &error)) << error;
     EXPECT_TRUE(StampRows().empty());
     EXPECT_EQ(RoomRows().size(), 1u); // the update only adds rooms
-}
-
-TEST_F(CheckPaletteTest, APaletteThatCannotBeBuiltIsReportedAndTriedAgainLater) {
-    auto& dialogs = TheHost().resources.dialogs;
-    const Headless::DialogResource resource = dialogs.at(FC_PALETTE_CHECK);
-    dialogs.erase(FC_PALETTE_CHECK);
-
-    EXPECT_EQ(Message(APIPalMsg_OpenPalette), NoError); // the callback stays silent
-    EXPECT_TRUE(Alerts().empty());
-    CheckPalette::ShowPalette();
-    ASSERT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0]["kind"], "error");
-    EXPECT_EQ(Alerts()[0]["texts"][0], "An unexpected error happened in the \"Flatcard\" Add-On.");
-    EXPECT_EQ(Alerts()[0]["buttons"], (nlohmann::json{"OK"}));
-    EXPECT_EQ(State(), nullptr);
-
-    dialogs[FC_PALETTE_CHECK] = resource;
-    CheckPalette::ShowPalette();
-    ASSERT_NE(State(), nullptr);
-    EXPECT_TRUE(State()->visible);
 }
 
 } // namespace

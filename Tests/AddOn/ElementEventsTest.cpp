@@ -397,7 +397,7 @@ TEST_F(ElementEventsTest, BatchMarksAndOtherTypesReturnAtOnce) {
     wall.elemHead.guid = AddWall();
     EXPECT_EQ(ElementEventHandlerProc(&wall), NoError);
     EXPECT_EQ(TheHost().faults.TotalCalls(), 0u);
-    EXPECT_EQ(Palette(), nullptr);
+    EXPECT_TRUE(PaletteUntouched());
 }
 
 } // namespace

@@ -101,8 +101,8 @@ TEST_F(EntryPointsTest, InitializeInstallsEverythingAndFreeDataUnregistersThePal
     EXPECT_EQ(palette.callback, CheckPalette::PaletteAPIControlCallBack);
     EXPECT_EQ(palette.controlFlags, API_PalEnabled_FloorPlan);
     EXPECT_EQ(palette.guid, GSGuid2APIGuid(GS::Guid("45D7CAFB-970B-4D95-BF7A-697E894006AF")));
-    // Registering does not build the palette.
-    EXPECT_EQ(host.toolkit.FindPalette(palette.guid), nullptr);
+    // Registering does not build the palette, nor touch one built before.
+    EXPECT_TRUE(PaletteUntouched());
 
     // Live updating and the catching of new elements are on from the start.
     EXPECT_EQ(host.registry.menuItemFlags[FC_MENU_LIVE_UPDATE] & API_MenuItemChecked, API_MenuItemChecked);

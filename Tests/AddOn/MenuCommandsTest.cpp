@@ -63,7 +63,7 @@ TEST_F(MenuCommandsTest, CreatingStampsWithoutFindingsLeavesThePaletteAlone) {
     EXPECT_EQ(Run(FC_MENU_CREATE), NoError);
     ASSERT_EQ(Labels().size(), 1u);
     EXPECT_TRUE(LinkedBothWays(room, Labels()[0]));
-    EXPECT_EQ(Palette(), nullptr);
+    EXPECT_TRUE(PaletteUntouched());
 }
 
 TEST_F(MenuCommandsTest, CreatingStampsWithFindingsListsThemAndShowsThePalette) {
@@ -82,7 +82,7 @@ TEST_F(MenuCommandsTest, AFailedCreationIsShownInTheCommandAlertAndReturned) {
     EXPECT_EQ(Run(FC_MENU_CREATE), APIERR_GENERAL);
     EXPECT_EQ(AlertsShown(FC_ALERT_COMMAND_ERROR), 1);
     EXPECT_EQ(ParamsOfAlert(FC_ALERT_COMMAND_ERROR), (std::vector<std::string>{"-2130313215", "", "", ""}));
-    EXPECT_EQ(Palette(), nullptr);
+    EXPECT_TRUE(PaletteUntouched());
 }
 
 TEST_F(MenuCommandsTest, PaletteCommandsShowThePaletteAfterTheirWork) {

@@ -6,6 +6,7 @@
 // TOP H room h1 on the hidden layer "Hidden zones"; n1 has no TOP ID; T1 is a text label without a library
 // part and P1 a label of another part.
 #include "Host.hpp"
+#include "Support/TestFolder.hpp"
 #include "SessionRunner.hpp"
 #include "SessionScript.hpp"
 
@@ -65,6 +66,8 @@ void Play(const Scenario& scenario) {
 
     Headless::RunnerOptions options;
     options.projectPath = FixturePath();
+    // Preferences of the scenario's own: a "do not show again" one scenario stores never reaches another.
+    options.prefsPath = (Support::TestFolder() / "prefs.json").string();
     Headless::SessionRunner runner(options);
     ASSERT_TRUE(runner.Start());
     EXPECT_TRUE(runner.Run(actions)) << Told();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ACAPinc.hpp"
+#include "CheckPalette.hpp"
 #include "Flatcard.hpp"
 #include "Host.hpp"
 #include "MemoCodec.hpp"
@@ -64,13 +65,63 @@ protected:
         HostTest::HostFixture::SetUp();
         Headless::Host& host = TheHost();
         host.answers.Clear();
+        // No stored preferences, kept in memory only: what one test stored never reaches another.
+        host.preferences = Headless::PreferencesStore();
+        host.preferences.filePath.clear();
         std::string error;
         ASSERT_TRUE(host.resources.Load(FC_RESOURCE_PATH, &error)) << error;
         host.registry.builtInLibraryRegistered = true;
         host.NewProject();
+        ReturnPaletteToItsFreshState();
+        paletteAtStart = PalettePicture();
+        host.transcript.Clear();
         startHandles = Headless::LiveHandleCount();
         startLocations = Headless::LiveLocationCount();
     }
+
+    // The add-on's palette lives as long as its image, which every test of this program shares: a test finds
+    // it as an earlier one left it. It is brought back to what a first build leaves: hidden, both lists empty,
+    // at its resource's size, its items enabled, nothing remembered of an earlier visibility.
+    static void ReturnPaletteToItsFreshState() {
+        Headless::Host& host = TheHost();
+        Headless::PanelState* panel = host.toolkit.FindPalette(GSGuid2APIGuid(CheckPalette::paletteGuid));
+        if (panel == nullptr) return;
+        CheckPalette& palette = CheckPalette::GetInstance();
+        const GS::HashSet<API_Guid> rooms = palette.InconsistentRooms();
+        const GS::HashSet<API_Guid> stamps = palette.WrongStamps();
+        palette.ConsiderConsistent(rooms);
+        palette.ConsiderStampsCorrect(stamps);
+        CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_DisableItems_End, 0);
+        if (palette.IsVisible()) palette.Hide();
+        CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_ClosePalette, 0);
+        // The resource's geometry, then one step out and back so that the palette fits its columns to it.
+        const Headless::DialogResource& resource = host.resources.dialogs.at(FC_PALETTE_CHECK);
+        panel->width = resource.width;
+        panel->height = resource.height;
+        for (const Headless::DialogItemResource& from : resource.items)
+            if (Headless::ItemState* item = panel->Item(from.id)) {
+                item->x = from.x;
+                item->y = from.y;
+                item->width = from.width;
+                item->height = from.height;
+                item->selected = 0;
+            }
+        // The user can resize a shown palette only; it is taken for shown for the two steps.
+        std::string error;
+        panel->visible = true;
+        EXPECT_TRUE(host.toolkit.Resize(panel->id, 1, 1, &error)) << error;
+        EXPECT_TRUE(host.toolkit.Resize(panel->id, -1, -1, &error)) << error;
+        panel->visible = false;
+    }
+
+    // The palette as the toolkit shows it, or "none" while the add-on has not built it.
+    static std::string PalettePicture() {
+        Headless::Host& host = TheHost();
+        const Headless::PanelState* panel = host.toolkit.FindPalette(GSGuid2APIGuid(CheckPalette::paletteGuid));
+        return panel == nullptr ? "none" : host.toolkit.Describe(*panel).dump();
+    }
+    // Nothing of the palette changed since the test began: not built, or built and left as it was.
+    bool PaletteUntouched() const { return PalettePicture() == paletteAtStart; }
 
     static Int32 StampLibInd() {
         Int32 libInd = 0;
@@ -207,6 +258,8 @@ protected:
             if (event.data.contains("id") && event.data["id"] == alertId) ++shown;
         return shown;
     }
+
+    std::string paletteAtStart; // PalettePicture() when the test began
 };
 
 } // namespace FlatcardTest

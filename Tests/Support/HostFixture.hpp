@@ -69,6 +69,8 @@ protected:
         host.faults.ResetCounts();
         host.notifier.Reset();
         host.transcript.Clear();
+        host.reportLines.clear();
+        host.debugLines.clear();
         host.registry.Clear();
         host.resources = Headless::ResourceFile();
         host.NewProject();
