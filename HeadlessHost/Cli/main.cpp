@@ -119,6 +119,7 @@ struct CommandLine {
     std::string script;
     bool noAddOn = false;
     std::string renderDir, renderScale, exportIfc;
+    std::string bcf, bcfAuthor, bcfIn;
     std::vector<std::string> startFaults, skips;
     bool serve = false;
     Headless::WorkspaceOptions workspace;
@@ -162,6 +163,13 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     app.add_option(
         "--export-ifc", c.exportIfc,
         "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
+    app.add_option("--bcf", c.bcf,
+                   "after the session, write the check palette's findings as a BCF 3.0 archive (relative to "
+                   "--out; docs/bcf.md)");
+    app.add_option("--bcf-author", c.bcfAuthor, "the author the BCF topics name (default: Flatcard)")
+        ->needs("--bcf");
+    app.add_option("--bcf-in", c.bcfIn,
+                   "after the session, read a BCF 2.1 or 3.0 archive and find its topics on the project");
     app.add_flag("--no-addon", c.noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
     // Faults at start: armed before the add-on's entry points and the first project event run.
@@ -226,6 +234,27 @@ int CheckPaths(const Headless::RunnerOptions& options) {
     return 0;
 }
 
+// A script word in quotes, as ParseLine reads it back.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') out.push_back('\\');
+        out.push_back(ch);
+    }
+    return out + "\"";
+}
+
+// An action the command line asks for after the session, run as its script line (reported and counted).
+void RunAfter(Headless::SessionRunner& runner, const std::string& line) {
+    Headless::Action action;
+    bool isAction = false;
+    std::string problem;
+    if (Headless::ParseLine(line, "command line", 1, &action, &isAction, &problem) && isAction)
+        runner.RunAction(action);
+    else
+        runner.LineRefused(problem);
+}
+
 // Actions typed on standard input, one a line; a bad line is reported and the session goes on.
 void RunStandardInput(Headless::SessionRunner& runner) {
     runner.OpenProjectFirst();
@@ -277,6 +306,10 @@ int RunSession(CommandLine& c) {
             RunStandardInput(runner);
         if (!c.renderDir.empty()) runner.RenderTo(c.renderDir);
         if (!c.exportIfc.empty()) runner.ExportIfcTo(c.exportIfc);
+        // Read from where the command was given, not from the script's folder.
+        if (!c.bcfIn.empty()) RunAfter(runner, "bcf-in " + Quoted(std::filesystem::absolute(c.bcfIn).string()));
+        if (!c.bcf.empty())
+            RunAfter(runner, "bcf " + Quoted(c.bcf) + (c.bcfAuthor.empty() ? "" : " author=" + Quoted(c.bcfAuthor)));
         runner.Finish();
     }
     return Close(runner.ExitStatus());

@@ -53,6 +53,9 @@ ActionHandlers DumpAction();
 // ExportActions.cpp; WriteImportedIfc also serves --export-ifc: false and *problem when it cannot.
 ActionHandlers ExportIfcAction();
 bool WriteImportedIfc(const std::string& path, std::string* problem);
+// BcfActions.cpp
+ActionHandlers BcfAction();
+ActionHandlers BcfInAction();
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

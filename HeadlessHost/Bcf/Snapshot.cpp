@@ -1,0 +1,88 @@
+// Snapshot.cpp - regions of an SVG drawing rendered to PNG through librsvg into a cairo image surface.
+#include "Snapshot.hpp"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+
+namespace Bcf {
+
+struct SvgPicture::Held {
+    RsvgHandle* handle = nullptr;
+    Region box;
+    ~Held() {
+        if (handle != nullptr) g_object_unref(handle);
+    }
+};
+
+SvgPicture::SvgPicture() : held(std::make_unique<Held>()) {}
+SvgPicture::~SvgPicture() = default;
+
+bool SvgPicture::Load(const std::string& svg, std::string* problem) {
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (handle == nullptr) {
+        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
+        if (error != nullptr) g_error_free(error);
+        return false;
+    }
+    held = std::make_unique<Held>();
+    held->handle = handle;
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasBox = FALSE;
+    RsvgLength width, height;
+    RsvgRectangle box;
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasBox, &box);
+    if (!hasBox || box.width <= 0 || box.height <= 0) {
+        *problem = "the plan has no viewBox";
+        held = std::make_unique<Held>();
+        return false;
+    }
+    held->box = {box.x, box.y, box.width, box.height};
+    return true;
+}
+
+Region SvgPicture::Extent() const {
+    return held->box;
+}
+
+namespace {
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+bool SvgPicture::RenderPng(const Region& region, int width, int height, std::string* png,
+                           std::string* problem) const {
+    if (held->handle == nullptr) return (*problem = "no drawing is loaded", false);
+    if (width < 1 || height < 1 || width > 1500 || height > 1500 || region.width <= 0 || region.height <= 0)
+        return (*problem = "a snapshot of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels cannot be drawn",
+                false);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    // The whole drawing laid out so that the region fills the picture.
+    const double k = width / region.width;
+    const Region& box = held->box;
+    RsvgRectangle viewport{-(region.x - box.x) * k, -(region.y - box.y) * k, box.width * k, box.height * k};
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(held->handle, cr, &viewport, &error) != FALSE;
+    if (!drawn) {
+        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
+        if (error != nullptr) g_error_free(error);
+    }
+    cairo_destroy(cr);
+    png->clear();
+    const bool written = drawn && cairo_surface_write_to_png_stream(surface, Append, png) == CAIRO_STATUS_SUCCESS;
+    if (drawn && !written) *problem = "the snapshot cannot be written as PNG";
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+} // namespace Bcf
