@@ -4,6 +4,7 @@
 #include "BcfXml.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -155,6 +156,11 @@ bool ReadTopic(Context& c, const std::string& folder, Topic* t) {
     t->author = ChildText(topic, "CreationAuthor");
     t->ifcFile = ChildText(Child(Child(Child(markup, "Header"), "Files"), "File"), "Filename");
     if (t->guid.empty()) t->guid = folder;
+    std::string lower = t->guid;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    if (lower != folder)
+        c.notes->push_back(name + ": the topic's guid " + t->guid + " is not its folder's name; its files are read "
+                                  "from the folder");
     ReadComments(c, markup, topic, t);
     return ReadViewpoints(c, folder, markup, topic, t);
 }
