@@ -8,11 +8,13 @@
 
 namespace Bcf {
 
+// The drawing is rendered once into a recording surface; each snapshot replays it through its own transform,
+// which spares librsvg's styling and text layout per picture.
 struct SvgPicture::Held {
-    RsvgHandle* handle = nullptr;
+    cairo_surface_t* recording = nullptr;
     Region box;
     ~Held() {
-        if (handle != nullptr) g_object_unref(handle);
+        if (recording != nullptr) cairo_surface_destroy(recording);
     }
 };
 
@@ -29,18 +31,29 @@ bool SvgPicture::Load(const std::string& svg, std::string* problem) {
         return false;
     }
     held = std::make_unique<Held>();
-    held->handle = handle;
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasBox = FALSE;
     RsvgLength width, height;
     RsvgRectangle box;
     rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasBox, &box);
     if (!hasBox || box.width <= 0 || box.height <= 0) {
+        g_object_unref(handle);
         *problem = "the plan has no viewBox";
-        held = std::make_unique<Held>();
         return false;
     }
     held->box = {box.x, box.y, box.width, box.height};
-    return true;
+    cairo_rectangle_t extent{0, 0, box.width, box.height};
+    held->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent);
+    cairo_t* cr = cairo_create(held->recording);
+    RsvgRectangle viewport{0, 0, box.width, box.height};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error) != FALSE;
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (!drawn) {
+        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
+        if (error != nullptr) g_error_free(error);
+        held = std::make_unique<Held>();
+    }
+    return drawn;
 }
 
 Region SvgPicture::Extent() const {
@@ -58,7 +71,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 bool SvgPicture::RenderPng(const Region& region, int width, int height, std::string* png,
                            std::string* problem) const {
-    if (held->handle == nullptr) return (*problem = "no drawing is loaded", false);
+    if (held->recording == nullptr) return (*problem = "no drawing is loaded", false);
     if (width < 1 || height < 1 || width > 1500 || height > 1500 || region.width <= 0 || region.height <= 0)
         return (*problem = "a snapshot of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels cannot be drawn",
@@ -67,16 +80,14 @@ bool SvgPicture::RenderPng(const Region& region, int width, int height, std::str
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    // The whole drawing laid out so that the region fills the picture.
+    // The drawing moved and scaled so that the region fills the picture.
     const double k = width / region.width;
-    const Region& box = held->box;
-    RsvgRectangle viewport{-(region.x - box.x) * k, -(region.y - box.y) * k, box.width * k, box.height * k};
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(held->handle, cr, &viewport, &error) != FALSE;
-    if (!drawn) {
-        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
-        if (error != nullptr) g_error_free(error);
-    }
+    cairo_scale(cr, k, k);
+    cairo_translate(cr, -(region.x - held->box.x), -(region.y - held->box.y));
+    cairo_set_source_surface(cr, held->recording, 0, 0);
+    cairo_paint(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    if (!drawn) *problem = std::string("the plan cannot be drawn: ") + cairo_status_to_string(cairo_status(cr));
     cairo_destroy(cr);
     png->clear();
     const bool written = drawn && cairo_surface_write_to_png_stream(surface, Append, png) == CAIRO_STATUS_SUCCESS;
