@@ -55,6 +55,11 @@ std::string ListXml(const char* outer, const char* inner, const std::set<std::st
 
 const char* const Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// A text the schemas' NonEmptyOrBlankString refuses: nothing left once white space is collapsed.
+bool Blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 } // namespace
 
 std::string MarkupXml(const Topic& t) {
@@ -69,7 +74,7 @@ std::string MarkupXml(const Topic& t) {
     if (!t.labels.empty()) {
         out += "<Labels>";
         for (const std::string& label : t.labels)
-            out += Element("Label", label);
+            if (!Blank(label)) out += Element("Label", label);
         out += "</Labels>\n";
     }
     out += Element("CreationDate", t.creationDate) + "\n" + Element("CreationAuthor", t.author) + "\n";
@@ -120,7 +125,8 @@ std::string ExtensionsXml(const Archive& archive) {
     for (const Topic& t : archive.topics) {
         types.insert(t.type);
         statuses.insert(t.status);
-        labels.insert(t.labels.begin(), t.labels.end());
+        for (const std::string& label : t.labels)
+            if (!Blank(label)) labels.insert(label);
         users.insert(t.author);
     }
     return std::string(Head) + "<Extensions>\n" + ListXml("TopicTypes", "TopicType", types) +
@@ -137,6 +143,9 @@ bool WriteArchive(const Archive& archive, std::string* bytes, std::string* probl
         std::string why;
         if (!SafeEntryName(t.guid, &why) || !folders.insert(t.guid).second)
             return (*problem = "topic \"" + t.title + "\": its guid \"" + t.guid + "\" cannot name a folder", false);
+        for (const std::string* required : {&t.title, &t.type, &t.status, &t.author, &t.creationDate})
+            if (Blank(*required))
+                return (*problem = "topic " + t.guid + ": a title, type, status, author and date are needed", false);
         entries.push_back({t.guid + "/", ""});
         entries.push_back({t.guid + "/markup.bcf", MarkupXml(t)});
         for (const Viewpoint& v : t.viewpoints) {

@@ -188,7 +188,9 @@ std::string IfcGuidOfElement(const API_Guid& guid) {
 bool MakeBcfArchive(const Model& model, const PanelState* palette, const std::vector<Finding>& findings,
                     const BcfExportSettings& given, std::string* bytes, std::string* problem) {
     BcfExportSettings settings = given;
-    if (settings.author.empty()) settings.author = model.team.shared ? model.team.me : "Flatcard";
+    if (settings.author.find_first_not_of(' ') == std::string::npos && model.team.shared)
+        settings.author = model.team.me;
+    if (settings.author.find_first_not_of(' ') == std::string::npos) settings.author = "Flatcard";
     if (settings.date.empty()) settings.date = Now();
     Bcf::Archive archive;
     Plans plans(model, palette);

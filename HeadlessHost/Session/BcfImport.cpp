@@ -21,14 +21,12 @@ ReadTopics& Kept() {
 }
 
 // The element a component names: by its GlobalId (a space imported from IFC has its GlobalId's GUID), else
-// by the authoring tool's id when that is one of our GUIDs or ids.
+// by the authoring tool's id when that is one of our GUIDs.
 const Element* FindComponent(const Model& model, const Bcf::Component& c) {
     if (std::string guid = Ifc::GuidOfGlobalId(c.ifcGuid); !guid.empty())
         if (const Element* e = model.FindAlive(APIGuidFromString(guid.c_str()))) return e;
     if (c.authoringToolId.empty()) return nullptr;
-    if (const Element* e = model.FindAlive(APIGuidFromString(c.authoringToolId.c_str()))) return e;
-    const Element* byId = const_cast<Model&>(model).FindById(c.authoringToolId);
-    return byId != nullptr && byId->IsAlive() ? byId : nullptr;
+    return model.FindAlive(APIGuidFromString(c.authoringToolId.c_str()));
 }
 
 // Where a topic's marker stands for the element, in model metres.

@@ -64,13 +64,14 @@ std::string ListHeading(const PanelState* palette, short listId, const char* fal
 Finding RoomFinding(const Model& model, const Element& zone, const std::string& heading) {
     const std::u16string top = RoomTopId(zone).value_or(u"");
     const std::array<double, 5> a = RoomAreasOf(zone);
-    const std::string room = ToUtf8(zone.number) + (zone.name.empty() ? "" : " " + ToUtf8(zone.name));
+    const std::string room = ToUtf8(zone.number) + (zone.number.empty() || zone.name.empty() ? "" : " ") +
+                             ToUtf8(zone.name);
     Finding f;
     f.type = "Error";
     f.title = "Inconsistent room " + room + (top.empty() ? "" : " (" + ToUtf8(top) + ")");
     f.description = "Room " + room + (top.empty() ? " without a TOP ID" : " of " + ToUtf8(top)) + " on " +
                     StoryWords(model, zone.floor) +
-                    " fails the area check, which expects area0 + area4 >= area1 >= area2 >= area3: " +
+                    " fails the area check, which expects area0 + area4 ≥ area1 ≥ area2 ≥ area3: " +
                     WhatDoesNotAddUp(a) + ". Its areas: area0 " + Area(a[0]) + ", area1 " + Area(a[1]) +
                     ", area2 " + Area(a[2]) + ", area3 " + Area(a[3]) + ", area4 " + Area(a[4]) + ".";
     if (!top.empty()) f.labels.push_back(ToUtf8(top));

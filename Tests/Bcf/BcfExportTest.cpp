@@ -148,6 +148,30 @@ TEST(BcfExport, AFindingKeepsItsTopicGuidAcrossExports) {
     EXPECT_EQ(a.topics[0].author, "Flatcard");
 }
 
+// What the schemas refuse never reaches the archive: no findings at all, a TOP ID of blanks, a room without
+// number or name, markup characters in a name.
+TEST(BcfExport, ArchivesAtTheEdgesStayValid) {
+    ScopedDir dir;
+    Support::HostRun run = Host(dir, Project(), R"(
+bcf none.bcf
+set Z3 top=" " number="" name="<Attic & \"loft\">"
+menu check-all
+bcf edges.bcf author=" "
+)");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("none.bcf: 0 topics"), std::string::npos) << run.output;
+    EXPECT_EQ(SchemaFailures(dir, dir / "out/none.bcf"), "");
+    EXPECT_EQ(SchemaFailures(dir, dir / "out/edges.bcf"), "");
+    Bcf::Archive read;
+    std::vector<std::string> notes;
+    std::string problem;
+    ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(dir / "out/edges.bcf"), {}, &read, &notes, &problem)) << problem;
+    const Bcf::Topic* attic = TopicOn(read, Bcf::IfcGuidOf(Z3Guid));
+    ASSERT_NE(attic, nullptr);
+    EXPECT_EQ(attic->title, "Inconsistent room <Attic & \"loft\"> ( )");
+    EXPECT_EQ(attic->author, "Flatcard");
+}
+
 // Topics of another model: listed, with what the project does not hold.
 TEST(BcfImport, TopicsWhoseComponentsAreNotInTheProjectAreListedAsSuch) {
     ScopedDir dir;
@@ -200,6 +224,7 @@ TEST(BcfCommandLine, AnImportedBuildingsTopicsNameItsSpacesGlobalIds) {
     ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(dir / "out/units.bcf"), {}, &read, &notes, &problem))
         << problem;
     ASSERT_FALSE(read.topics.empty()) << run.output;
+    EXPECT_EQ(SchemaFailures(dir, dir / "out/units.bcf"), "");
     const std::string text = BcfTest::ReadBytes(ifc);
     for (const Bcf::Topic& t : read.topics) {
         EXPECT_EQ(t.author, "coordinator@example.com");
