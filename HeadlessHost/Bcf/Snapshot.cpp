@@ -6,6 +6,15 @@
 
 #include <algorithm>
 
+// Text is laid out through Pango and fontconfig, and fontconfig keeps the fonts' configuration it loads for the
+// life of the process, which the leak checker of a sanitized build reports at exit. That cache is no leak of
+// ours: it is left out of the report, and nothing else is.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace Bcf {
 
 // The drawing is rendered once into a recording surface; each snapshot replays it through its own transform,
