@@ -30,8 +30,8 @@ struct ZipLimits {
 [[nodiscard]] bool ReadZip(const std::string& archive, const ZipLimits& limits, std::vector<ZipEntry>* entries,
                            std::string* problem);
 
-// The archive of these entries, folders first where the entries name them; PNG files stored, the rest
-// deflated. false with *problem when libzip cannot make it.
+// The archive of these entries in their order (a folder an entry of its own, its name ending in '/'); PNG
+// files stored, the rest deflated. false with *problem when libzip cannot make it.
 [[nodiscard]] bool WriteZip(const std::vector<ZipEntry>& entries, std::string* archive, std::string* problem);
 
 } // namespace Bcf
