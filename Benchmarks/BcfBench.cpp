@@ -34,15 +34,15 @@ void BcfExport(benchmark::State& state, const BuildingPlan& plan) {
         ResetHeapPeak();
         const std::int64_t before = HeapInUse();
         const auto start = std::chrono::steady_clock::now();
-        if (!Headless::MakeBcfArchive(world.Model(), palette, findings, {"bench", "2026-01-01T00:00:00Z"}, &bytes,
-                                      &problem))
+        if (!Headless::MakeBcfArchive(world.Model(), palette, findings, {"bench", "2026-01-01T00:00:00Z"},
+                                      &bytes, &problem))
             state.SkipWithError(problem.c_str());
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         peak = std::max(peak, HeapPeak() - before);
     }
     state.counters["topics"] = static_cast<double>(findings.size());
-    state.counters["ms_per_topic"] =
-        ms / static_cast<double>(state.iterations()) / static_cast<double>(std::max<std::size_t>(findings.size(), 1));
+    state.counters["ms_per_topic"] = ms / static_cast<double>(state.iterations()) /
+                                     static_cast<double>(std::max<std::size_t>(findings.size(), 1));
     state.counters["archive_kib"] = static_cast<double>(bytes.size()) / 1024.0;
     state.counters["peak_heap_mib"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["rooms"] = world.Stats().rooms;

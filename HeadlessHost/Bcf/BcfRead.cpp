@@ -46,8 +46,10 @@ std::optional<Camera> CameraOf(const xmlNode* root) {
     camera.viewPoint = VectorOf(Child(node, "CameraViewPoint"));
     camera.direction = VectorOf(Child(node, "CameraDirection"));
     camera.upVector = VectorOf(Child(node, "CameraUpVector"));
-    if (orthogonal) camera.viewToWorldScale = NumberOf(node, "ViewToWorldScale");
-    else camera.fieldOfView = NumberOf(node, "FieldOfView");
+    if (orthogonal)
+        camera.viewToWorldScale = NumberOf(node, "ViewToWorldScale");
+    else
+        camera.fieldOfView = NumberOf(node, "FieldOfView");
     // Before 3.0 there was no aspect ratio: 1 is to be assumed.
     const std::string ratio = ChildText(node, "AspectRatio");
     camera.aspectRatio = ratio.empty() ? 1.0 : std::strtod(ratio.c_str(), nullptr);
@@ -72,7 +74,8 @@ void ReadVisualization(const xmlNode* root, Viewpoint* v) {
     const xmlNode* visibility = Child(components, "Visibility");
     const std::string byDefault = Attribute(visibility, "DefaultVisibility");
     // 3.0 says false when absent; 2.1 archives leave it out to mean everything is shown.
-    v->defaultVisibility = byDefault.empty() ? visibility == nullptr : byDefault == "true" || byDefault == "1";
+    v->defaultVisibility =
+        byDefault.empty() ? visibility == nullptr : byDefault == "true" || byDefault == "1";
     const xmlNode* hints = Child(visibility, "ViewSetupHints");
     if (hints == nullptr) hints = Child(components, "ViewSetupHints");
     const std::string spaces = Attribute(hints, "SpacesVisible");
@@ -157,10 +160,12 @@ bool ReadTopic(Context& c, const std::string& folder, Topic* t) {
     t->ifcFile = ChildText(Child(Child(Child(markup, "Header"), "Files"), "File"), "Filename");
     if (t->guid.empty()) t->guid = folder;
     std::string lower = t->guid;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     if (lower != folder)
-        c.notes->push_back(name + ": the topic's guid " + t->guid + " is not its folder's name; its files are read "
-                                  "from the folder");
+        c.notes->push_back(name + ": the topic's guid " + t->guid +
+                           " is not its folder's name; its files are read "
+                           "from the folder");
     ReadComments(c, markup, topic, t);
     return ReadViewpoints(c, folder, markup, topic, t);
 }
@@ -172,8 +177,8 @@ bool ReadVersion(Context& c, Archive* archive) {
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     archive->version = Attribute(root, "VersionId");
     if (archive->version != "3.0" && archive->version != "2.1")
-        return (*c.problem = "bcf.version: states version \"" + archive->version +
-                             "\"; BCF 2.1 and 3.0 are read",
+        return (*c.problem =
+                    "bcf.version: states version \"" + archive->version + "\"; BCF 2.1 and 3.0 are read",
                 false);
     c.v3 = archive->version == "3.0";
     return !c.v3 || c.schemas.Validate(doc.get(), "version.xsd", "bcf.version", c.problem);
@@ -182,8 +187,9 @@ bool ReadVersion(Context& c, Archive* archive) {
 // Files the topics do not need: checked all the same, and a failure noted rather than refused, for some
 // tools write them outside the schema (an extensions.xml with its lists out of order).
 void NoteSideFiles(Context& c, Archive* archive) {
-    const std::pair<const char*, const char*> side[] = {
-        {"extensions.xml", "extensions.xsd"}, {"project.bcfp", "project.xsd"}, {"documents.xml", "documents.xsd"}};
+    const std::pair<const char*, const char*> side[] = {{"extensions.xml", "extensions.xsd"},
+                                                        {"project.bcfp", "project.xsd"},
+                                                        {"documents.xml", "documents.xsd"}};
     for (const auto& [name, schema] : side) {
         auto it = c.files.find(name);
         if (it == c.files.end()) continue;
@@ -209,7 +215,8 @@ bool ReadArchive(const std::string& bytes, const ReadOptions& options, Archive* 
     std::map<std::string, const ZipEntry*> files;
     std::vector<std::string> folders;
     for (const ZipEntry& e : entries) {
-        if (!files.emplace(e.name, &e).second) return (*problem = e.name + ": stands twice in the archive", false);
+        if (!files.emplace(e.name, &e).second)
+            return (*problem = e.name + ": stands twice in the archive", false);
         const std::size_t slash = e.name.find('/');
         if (slash != std::string::npos && e.name.compare(slash, std::string::npos, "/markup.bcf") == 0)
             folders.push_back(e.name.substr(0, slash));

@@ -34,9 +34,9 @@ struct Component {
 };
 
 struct Viewpoint {
-    std::string guid;       // lower case UUID
-    std::string file;       // the .bcfv's name in the topic's folder
-    std::string snapshot;   // the PNG's name in the topic's folder, or empty
+    std::string guid;        // lower case UUID
+    std::string file;        // the .bcfv's name in the topic's folder
+    std::string snapshot;    // the PNG's name in the topic's folder, or empty
     std::string snapshotPng; // the PNG's bytes, for the writer; the reader leaves it empty
     std::optional<Camera> camera;
     bool defaultVisibility = true;

@@ -68,8 +68,8 @@ std::string MarkupXml(const Topic& t) {
     if (!t.ifcFile.empty())
         out += "<Header><Files><File IsExternal=\"true\">" + Element("Filename", t.ifcFile) +
                "</File></Files></Header>\n";
-    out += "<Topic Guid=\"" + XmlEscape(t.guid) + "\" TopicType=\"" + XmlEscape(t.type) + "\" TopicStatus=\"" +
-           XmlEscape(t.status) + "\">\n";
+    out += "<Topic Guid=\"" + XmlEscape(t.guid) + "\" TopicType=\"" + XmlEscape(t.type) +
+           "\" TopicStatus=\"" + XmlEscape(t.status) + "\">\n";
     out += Element("Title", t.title) + "\n";
     if (!t.labels.empty()) {
         out += "<Labels>";
@@ -107,8 +107,9 @@ std::string VisualizationXml(const Viewpoint& v) {
     out += "<VisualizationInfo Guid=\"" + XmlEscape(v.guid) + "\">\n<Components>\n<Selection>\n";
     for (const Component& c : v.components)
         if (c.role == Component::Role::Selected) out += ComponentXml(c);
-    out += "</Selection>\n<Visibility DefaultVisibility=\"" + std::string(v.defaultVisibility ? "true" : "false") +
-           "\">\n<ViewSetupHints SpacesVisible=\"" + (v.spacesVisible ? "true" : "false") +
+    out += "</Selection>\n<Visibility DefaultVisibility=\"" +
+           std::string(v.defaultVisibility ? "true" : "false") + "\">\n<ViewSetupHints SpacesVisible=\"" +
+           (v.spacesVisible ? "true" : "false") +
            "\" SpaceBoundariesVisible=\"false\" OpeningsVisible=\"false\"/>\n";
     std::string exceptions;
     for (const Component& c : v.components)
@@ -142,14 +143,17 @@ bool WriteArchive(const Archive& archive, std::string* bytes, std::string* probl
     for (const Topic& t : archive.topics) {
         std::string why;
         if (!SafeEntryName(t.guid, &why) || !folders.insert(t.guid).second)
-            return (*problem = "topic \"" + t.title + "\": its guid \"" + t.guid + "\" cannot name a folder", false);
+            return (*problem = "topic \"" + t.title + "\": its guid \"" + t.guid + "\" cannot name a folder",
+                    false);
         for (const std::string* required : {&t.title, &t.type, &t.status, &t.author, &t.creationDate})
             if (Blank(*required))
-                return (*problem = "topic " + t.guid + ": a title, type, status, author and date are needed", false);
+                return (*problem = "topic " + t.guid + ": a title, type, status, author and date are needed",
+                        false);
         entries.push_back({t.guid + "/", ""});
         entries.push_back({t.guid + "/markup.bcf", MarkupXml(t)});
         for (const Viewpoint& v : t.viewpoints) {
-            if (!v.camera) return (*problem = "topic \"" + t.title + "\": a viewpoint without a camera", false);
+            if (!v.camera)
+                return (*problem = "topic \"" + t.title + "\": a viewpoint without a camera", false);
             entries.push_back({t.guid + "/" + v.file, VisualizationXml(v)});
             if (!v.snapshot.empty()) entries.push_back({t.guid + "/" + v.snapshot, v.snapshotPng});
         }

@@ -36,8 +36,8 @@ bool ParseXml(const std::string& bytes, const std::string& entry, XmlDocPtr* doc
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) return (*problem = entry + ": cannot be parsed (out of memory)", false);
     // No network, no entity substitution, no DTD loading; errors kept on the context, not printed.
-    doc->reset(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), entry.c_str(), nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    doc->reset(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), entry.c_str(),
+                                 nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const std::string error = ErrorText(&context->lastError);
     const bool wellFormed = *doc && context->wellFormed;
     xmlFreeParserCtxt(context);
@@ -70,7 +70,8 @@ struct SchemaSet::Parsed {
 SchemaSet::SchemaSet(std::string folder) : folder(std::move(folder)) {}
 SchemaSet::~SchemaSet() = default;
 
-bool SchemaSet::Validate(xmlDoc* doc, const std::string& name, const std::string& entry, std::string* problem) {
+bool SchemaSet::Validate(xmlDoc* doc, const std::string& name, const std::string& entry,
+                         std::string* problem) {
     std::unique_ptr<Parsed>& slot = parsed[name];
     if (!slot) {
         slot = std::make_unique<Parsed>();
@@ -163,11 +164,16 @@ std::string XmlEscape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else if (u >= 0x20 || c == '\n' || c == '\t') out.push_back(c);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (u >= 0x20 || c == '\n' || c == '\t')
+            out.push_back(c);
     }
     return out;
 }

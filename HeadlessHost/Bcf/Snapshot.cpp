@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-// Text is laid out through Pango and fontconfig, and fontconfig keeps the fonts' configuration it loads for the
-// life of the process, which the leak checker of a sanitized build reports at exit. That cache is no leak of
-// ours: it is left out of the report, and nothing else is.
+// Text is laid out through Pango and fontconfig, and fontconfig keeps the fonts' configuration it loads for
+// the life of the process, which the leak checker of a sanitized build reports at exit. That cache is no leak
+// of ours: it is left out of the report, and nothing else is.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
@@ -35,7 +35,8 @@ bool SvgPicture::Load(const std::string& svg, std::string* problem) {
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (handle == nullptr) {
-        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
+        *problem =
+            std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
         if (error != nullptr) g_error_free(error);
         return false;
     }
@@ -58,7 +59,8 @@ bool SvgPicture::Load(const std::string& svg, std::string* problem) {
     cairo_destroy(cr);
     g_object_unref(handle);
     if (!drawn) {
-        *problem = std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
+        *problem =
+            std::string("the plan cannot be drawn: ") + (error != nullptr ? error->message : "unknown");
         if (error != nullptr) g_error_free(error);
         held = std::make_unique<Held>();
     }
@@ -96,10 +98,12 @@ bool SvgPicture::RenderPng(const Region& region, int width, int height, std::str
     cairo_set_source_surface(cr, held->recording, 0, 0);
     cairo_paint(cr);
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    if (!drawn) *problem = std::string("the plan cannot be drawn: ") + cairo_status_to_string(cairo_status(cr));
+    if (!drawn)
+        *problem = std::string("the plan cannot be drawn: ") + cairo_status_to_string(cairo_status(cr));
     cairo_destroy(cr);
     png->clear();
-    const bool written = drawn && cairo_surface_write_to_png_stream(surface, Append, png) == CAIRO_STATUS_SUCCESS;
+    const bool written =
+        drawn && cairo_surface_write_to_png_stream(surface, Append, png) == CAIRO_STATUS_SUCCESS;
     if (drawn && !written) *problem = "the snapshot cannot be written as PNG";
     cairo_surface_destroy(surface);
     return written;

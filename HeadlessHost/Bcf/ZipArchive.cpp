@@ -90,7 +90,8 @@ bool ReadZip(const std::string& archive, const ZipLimits& limits, std::vector<Zi
     zip_error_fini(&error);
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0 || static_cast<std::size_t>(count) > limits.maxEntries)
-        return (*problem = "the archive has more than " + std::to_string(limits.maxEntries) + " entries", false);
+        return (*problem = "the archive has more than " + std::to_string(limits.maxEntries) + " entries",
+                false);
     std::size_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);

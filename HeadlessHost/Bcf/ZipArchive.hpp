@@ -16,7 +16,7 @@ struct ZipEntry {
 struct ZipLimits {
     std::size_t maxArchiveBytes = std::size_t{64} << 20;
     std::size_t maxEntries = 20000;
-    std::size_t maxEntryBytes = std::size_t{32} << 20; // uncompressed, each
+    std::size_t maxEntryBytes = std::size_t{32} << 20;  // uncompressed, each
     std::size_t maxTotalBytes = std::size_t{256} << 20; // uncompressed, all together
 };
 
@@ -27,8 +27,8 @@ struct ZipLimits {
 // Every entry of the archive with its bytes (folders with none), in the archive's order. false with
 // *problem ("ENTRY: what is wrong", or what is wrong with the whole) when the bytes are no zip archive, an
 // entry is encrypted, unreadable, larger than the limits allow or its name leaves the folder.
-[[nodiscard]] bool ReadZip(const std::string& archive, const ZipLimits& limits, std::vector<ZipEntry>* entries,
-                           std::string* problem);
+[[nodiscard]] bool ReadZip(const std::string& archive, const ZipLimits& limits,
+                           std::vector<ZipEntry>* entries, std::string* problem);
 
 // The archive of these entries in their order (a folder an entry of its own, its name ending in '/'); PNG
 // files stored, the rest deflated. false with *problem when libzip cannot make it.

@@ -166,7 +166,8 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--bcf", c.bcf,
                    "after the session, write the check palette's findings as a BCF 3.0 archive (relative to "
                    "--out; docs/bcf.md)");
-    app.add_option("--bcf-author", c.bcfAuthor, "the author the BCF topics name (default: Flatcard)")
+    app.add_option("--bcf-author", c.bcfAuthor,
+                   "the author the BCF topics name (default: my name in a shared project, else Flatcard)")
         ->needs("--bcf");
     app.add_option("--bcf-in", c.bcfIn,
                    "after the session, read a BCF 2.1 or 3.0 archive and find its topics on the project");
@@ -307,9 +308,11 @@ int RunSession(CommandLine& c) {
         if (!c.renderDir.empty()) runner.RenderTo(c.renderDir);
         if (!c.exportIfc.empty()) runner.ExportIfcTo(c.exportIfc);
         // Read from where the command was given, not from the script's folder.
-        if (!c.bcfIn.empty()) RunAfter(runner, "bcf-in " + Quoted(std::filesystem::absolute(c.bcfIn).string()));
+        if (!c.bcfIn.empty())
+            RunAfter(runner, "bcf-in " + Quoted(std::filesystem::absolute(c.bcfIn).string()));
         if (!c.bcf.empty())
-            RunAfter(runner, "bcf " + Quoted(c.bcf) + (c.bcfAuthor.empty() ? "" : " author=" + Quoted(c.bcfAuthor)));
+            RunAfter(runner,
+                     "bcf " + Quoted(c.bcf) + (c.bcfAuthor.empty() ? "" : " author=" + Quoted(c.bcfAuthor)));
         runner.Finish();
     }
     return Close(runner.ExitStatus());

@@ -31,7 +31,8 @@ struct Bounds {
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     void Add(double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
-        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x),
+        maxY = std::max(maxY, y);
     }
     bool Empty() const { return minX > maxX; }
 };
@@ -82,7 +83,8 @@ bool DrawnCentre(const std::string& svg, const Element& e, double* x, double* y)
         if (*rest != ',') break;
         drawn.Add(px, std::strtod(rest + 1, &rest));
         at = rest;
-        while (*at == ' ') ++at;
+        while (*at == ' ')
+            ++at;
     }
     if (drawn.Empty()) return false;
     *x = (drawn.minX + drawn.maxX) / 2, *y = (drawn.minY + drawn.maxY) / 2;
@@ -116,7 +118,8 @@ public:
         return it->second;
     }
     // A PNG of the plan of the element's story around it; empty when the plan does not show it.
-    bool Snapshot(const Element& e, double widthMetres, double heightMetres, std::string* png, std::string* problem) {
+    bool Snapshot(const Element& e, double widthMetres, double heightMetres, std::string* png,
+                  std::string* problem) {
         const std::string& text = Svg(e.floor);
         double cx = 0, cy = 0;
         png->clear();
@@ -125,7 +128,8 @@ public:
         if (made) it->second = std::make_unique<Bcf::SvgPicture>();
         if (made && !it->second->Load(text, problem)) return false;
         const double w = widthMetres * scale, h = heightMetres * scale;
-        return it->second->RenderPng({cx - w / 2, cy - h / 2, w, h}, SnapshotWidth, SnapshotHeight, png, problem);
+        return it->second->RenderPng({cx - w / 2, cy - h / 2, w, h}, SnapshotWidth, SnapshotHeight, png,
+                                     problem);
     }
 
 private:
@@ -146,13 +150,15 @@ bool MakeTopic(const Model& model, const Finding& f, const BcfExportSettings& se
         t->guid = Bcf::UuidOf(seed + "\n" + std::to_string(n));
     t->type = f.type, t->status = "Open", t->title = f.title, t->description = f.description;
     t->labels = f.labels, t->creationDate = settings.date, t->author = settings.author;
-    if (!model.importedIfcPath.empty()) t->ifcFile = std::filesystem::path(model.importedIfcPath).filename().string();
+    if (!model.importedIfcPath.empty())
+        t->ifcFile = std::filesystem::path(model.importedIfcPath).filename().string();
 
     Bcf::Viewpoint v;
     v.guid = Bcf::UuidOf(t->guid + "\nviewpoint");
     v.file = "Viewpoint_" + v.guid + ".bcfv";
     for (const API_Guid& g : f.elements)
-        v.components.push_back({IfcGuidOfElement(g), GuidText(g), "Flatcard", Bcf::Component::Role::Selected});
+        v.components.push_back(
+            {IfcGuidOfElement(g), GuidText(g), "Flatcard", Bcf::Component::Role::Selected});
     const Element* first = f.elements.empty() ? nullptr : model.FindAlive(f.elements.front());
     Bounds b = first != nullptr ? ElementBounds(*first) : Bounds{};
     if (b.Empty()) b.Add(0, 0);

@@ -15,12 +15,14 @@ struct BcfExportSettings {
 };
 
 // The archive's bytes; false with *problem when a snapshot or the archive cannot be made.
-[[nodiscard]] bool MakeBcfArchive(const Model& model, const PanelState* palette, const std::vector<Finding>& findings,
-                                  const BcfExportSettings& settings, std::string* bytes, std::string* problem);
+[[nodiscard]] bool MakeBcfArchive(const Model& model, const PanelState* palette,
+                                  const std::vector<Finding>& findings, const BcfExportSettings& settings,
+                                  std::string* bytes, std::string* problem);
 
 // The topics of every finding (CollectFindings) written to path, whole or not at all; the transcript says
 // how many. false with *problem ("bcf: ...").
-[[nodiscard]] bool WriteBcfFile(const std::string& path, const BcfExportSettings& settings, std::string* problem);
+[[nodiscard]] bool WriteBcfFile(const std::string& path, const BcfExportSettings& settings,
+                                std::string* problem);
 
 // A component's IFC GlobalId: the 22-character form of the element's GUID, which for a room imported from IFC
 // is its space's GlobalId.

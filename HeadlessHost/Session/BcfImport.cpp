@@ -48,7 +48,8 @@ Json TopicJson(const Model& model, const Bcf::Topic& t) {
     std::unordered_set<std::string> named;
     for (const Bcf::Viewpoint& v : t.viewpoints)
         for (const Bcf::Component& c : v.components) {
-            if (c.role == Bcf::Component::Role::Hidden) continue; // hidden to show the others: not the topic's
+            if (c.role == Bcf::Component::Role::Hidden)
+                continue; // hidden to show the others: not the topic's
             const Element* e = FindComponent(model, c);
             if (e == nullptr) {
                 if (named.insert(ComponentName(c)).second) missing.push_back(ComponentName(c));
@@ -104,7 +105,8 @@ bool ReadBcfFile(const std::string& path, std::string* problem) {
     const Json placed = PlacedTopicsJson(host.model());
     int onElements = 0;
     for (const Json& t : placed["topics"]) {
-        std::string line = "topic \"" + t["title"].get<std::string>() + "\" [" + t["status"].get<std::string>() + "]: ";
+        std::string line =
+            "topic \"" + t["title"].get<std::string>() + "\" [" + t["status"].get<std::string>() + "]: ";
         std::string found, missing;
         for (const Json& e : t["elements"])
             found += (found.empty() ? "" : ", ") + e["ref"].get<std::string>();
@@ -117,8 +119,8 @@ bool ReadBcfFile(const std::string& path, std::string* problem) {
     }
     host.transcript.Emit("info",
                          "read BCF " + kept.archive.version + " " + path + ": " +
-                             std::to_string(kept.archive.topics.size()) + " topics, " + std::to_string(onElements) +
-                             " on the project's elements",
+                             std::to_string(kept.archive.topics.size()) + " topics, " +
+                             std::to_string(onElements) + " on the project's elements",
                          {{"file", path},
                           {"version", kept.archive.version},
                           {"topics", kept.archive.topics.size()},
@@ -131,7 +133,8 @@ Json PlacedTopicsJson(const Model& model) {
     Json topics = Json::array();
     for (const Bcf::Topic& t : kept.archive.topics)
         topics.push_back(TopicJson(model, t));
-    return {{"file", kept.file}, {"version", kept.file.empty() ? "" : kept.archive.version}, {"topics", topics}};
+    return {
+        {"file", kept.file}, {"version", kept.file.empty() ? "" : kept.archive.version}, {"topics", topics}};
 }
 
 } // namespace Headless

@@ -25,7 +25,8 @@ std::string Area(double v) {
 
 std::string StoryWords(const Model& model, short story) {
     for (const Story& s : model.stories)
-        if (s.index == story && !s.name.empty()) return "story " + std::to_string(story) + " (" + ToUtf8(s.name) + ")";
+        if (s.index == story && !s.name.empty())
+            return "story " + std::to_string(story) + " (" + ToUtf8(s.name) + ")";
     return "story " + std::to_string(story);
 }
 
@@ -58,22 +59,23 @@ const ItemState* PaletteItem(const PanelState* palette, short id) {
 std::string ListHeading(const PanelState* palette, short listId, const char* fallback) {
     const ItemState* heading = PaletteItem(palette, static_cast<short>(listId - 1));
     return heading != nullptr && heading->kind == "lefttext" && !heading->text.empty() ? ToUtf8(heading->text)
-                                                                                      : fallback;
+                                                                                       : fallback;
 }
 
 Finding RoomFinding(const Model& model, const Element& zone, const std::string& heading) {
     const std::u16string top = RoomTopId(zone).value_or(u"");
     const std::array<double, 5> a = RoomAreasOf(zone);
-    const std::string room = ToUtf8(zone.number) + (zone.number.empty() || zone.name.empty() ? "" : " ") +
-                             ToUtf8(zone.name);
+    const std::string room =
+        ToUtf8(zone.number) + (zone.number.empty() || zone.name.empty() ? "" : " ") + ToUtf8(zone.name);
     Finding f;
     f.type = "Error";
     f.title = "Inconsistent room " + room + (top.empty() ? "" : " (" + ToUtf8(top) + ")");
-    f.description = "Room " + room + (top.empty() ? " without a TOP ID" : " of " + ToUtf8(top)) + " on " +
-                    StoryWords(model, zone.floor) +
-                    " fails the area check, which expects area0 + area4 ≥ area1 ≥ area2 ≥ area3: " +
-                    WhatDoesNotAddUp(a) + ". Its areas: area0 " + Area(a[0]) + ", area1 " + Area(a[1]) +
-                    ", area2 " + Area(a[2]) + ", area3 " + Area(a[3]) + ", area4 " + Area(a[4]) + ".";
+    f.description =
+        "Room " + room + (top.empty() ? " without a TOP ID" : " of " + ToUtf8(top)) + " on " +
+        StoryWords(model, zone.floor) +
+        " fails the area check, which expects area0 + area4 ≥ area1 ≥ area2 ≥ area3: " + WhatDoesNotAddUp(a) +
+        ". Its areas: area0 " + Area(a[0]) + ", area1 " + Area(a[1]) + ", area2 " + Area(a[2]) + ", area3 " +
+        Area(a[3]) + ", area4 " + Area(a[4]) + ".";
     if (!top.empty()) f.labels.push_back(ToUtf8(top));
     f.labels.push_back(StoryName(model, zone.floor));
     f.labels.push_back(heading);
@@ -92,15 +94,17 @@ Finding StampFinding(const Model& model, const Element& stamp, const std::u16str
     std::string rooms;
     for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
         const Element* zone = model.FindAlive(guid);
-        if (zone == nullptr || zone->floor != stamp.floor || RoomTopId(*zone).value_or(u"\x1f") != top) continue;
+        if (zone == nullptr || zone->floor != stamp.floor || RoomTopId(*zone).value_or(u"\x1f") != top)
+            continue;
         f.elements.push_back(zone->guid);
         rooms += (rooms.empty() ? "" : ", ") + ToUtf8(zone->number);
     }
-    f.description = "The Flatcard of " + (top.empty() ? std::string("no TOP") : ToUtf8(top)) + " on " +
-                    StoryWords(model, stamp.floor) +
-                    " is listed as wrong: what it shows may not be its rooms' categories and areas until it "
-                    "is updated (Update Listed or Update All). " +
-                    (rooms.empty() ? "No room on its story has its TOP ID." : "Its rooms there: " + rooms + ".");
+    f.description =
+        "The Flatcard of " + (top.empty() ? std::string("no TOP") : ToUtf8(top)) + " on " +
+        StoryWords(model, stamp.floor) +
+        " is listed as wrong: what it shows may not be its rooms' categories and areas until it "
+        "is updated (Update Listed or Update All). " +
+        (rooms.empty() ? "No room on its story has its TOP ID." : "Its rooms there: " + rooms + ".");
     if (!top.empty()) f.labels.push_back(ToUtf8(top));
     f.labels.push_back(StoryName(model, stamp.floor));
     f.labels.push_back(heading);
@@ -129,8 +133,8 @@ std::vector<Finding> CheckPaletteFindings(const Model& model, const PanelState* 
         for (const auto& row : rooms->rows) {
             if (row.size() < 4) continue;
             const Element* zone = take(API_ZoneID, [&](const Element& e) {
-                return e.number == row[0] && e.name == row[1] && FromUtf8(std::to_string(e.floor)) == row[2] &&
-                       RoomTopId(e).value_or(u"N/A") == row[3];
+                return e.number == row[0] && e.name == row[1] &&
+                       FromUtf8(std::to_string(e.floor)) == row[2] && RoomTopId(e).value_or(u"N/A") == row[3];
             });
             if (zone != nullptr) out.push_back(RoomFinding(model, *zone, heading));
         }

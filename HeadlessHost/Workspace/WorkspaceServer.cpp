@@ -301,7 +301,8 @@ void WorkspaceServer::Routes() {
             return Fail(res, 415, "the file must be sent as application/octet-stream");
         const std::string body = req.body;
         auto outcome = queue.Call([this, name, body, kind] {
-            return kind == "bcf" ? session.ReadBcfUpload(name, body) : session.OpenUpload(name, body, kind == "ifc");
+            return kind == "bcf" ? session.ReadBcfUpload(name, body)
+                                 : session.OpenUpload(name, body, kind == "ifc");
         });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);

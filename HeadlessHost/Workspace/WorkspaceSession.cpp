@@ -165,8 +165,8 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
     return RunUpload(name, bytes, import ? "import " : "open ", import ? "upload.ifc" : "upload.json");
 }
 
-LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::string& bytes, const std::string& verb,
-                                        const char* fallback) {
+LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::string& bytes,
+                                        const std::string& verb, const char* fallback) {
     const std::string safe = SafeName(name, fallback);
     std::error_code ec;
     std::filesystem::create_directories(uploadDir, ec);

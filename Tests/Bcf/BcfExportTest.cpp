@@ -33,13 +33,14 @@ std::string SchemaFailures(const ScopedDir& dir, const std::string& archive) {
     for (const Bcf::ZipEntry& e : entries) {
         std::string schema;
         for (const auto& [end, xsd] : schemaOf)
-            if (e.name.size() >= end.size() && e.name.compare(e.name.size() - end.size(), end.size(), end) == 0)
+            if (e.name.size() >= end.size() &&
+                e.name.compare(e.name.size() - end.size(), end.size(), end) == 0)
                 schema = xsd;
         if (schema.empty()) continue;
         const std::string file = dir / "entry.xml";
         BcfTest::WriteBytes(file, e.bytes);
-        Support::HostRun run = Support::RunCommand("xmllint --noout --schema '" +
-                                                   BcfTest::SharedBcf("schemas/" + schema) + "' " + file + " 2>&1");
+        Support::HostRun run = Support::RunCommand(
+            "xmllint --noout --schema '" + BcfTest::SharedBcf("schemas/" + schema) + "' " + file + " 2>&1");
         ++checked;
         if (run.status != 0) failures += e.name + ": " + run.output;
     }
@@ -84,8 +85,7 @@ expect bcf /topics/2/elements/0/ref == "label-1"
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("/out/topics.bcf: 3 topics (2 Error, 1 Warning)"), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("/out/topics.bcf: 3 topics, 3 on the project's elements"),
-              std::string::npos);
+    EXPECT_NE(run.output.find("/out/topics.bcf: 3 topics, 3 on the project's elements"), std::string::npos);
     const std::string archive = dir / "out/topics.bcf";
     EXPECT_EQ(SchemaFailures(dir, archive), "");
 
@@ -103,9 +103,11 @@ expect bcf /topics/2/elements/0/ref == "label-1"
     EXPECT_EQ(bathroom->author, "Anna Surveyor");
     EXPECT_EQ(bathroom->labels, (std::vector<std::string>{"TOP 1", "Ground floor", "Inconsistent rooms"}));
     // The areas and the two steps of the check they break.
-    EXPECT_NE(bathroom->description.find("area1 30.00 m² exceeds area0 + area4 = 12.00 m²"), std::string::npos)
+    EXPECT_NE(bathroom->description.find("area1 30.00 m² exceeds area0 + area4 = 12.00 m²"),
+              std::string::npos)
         << bathroom->description;
-    EXPECT_NE(bathroom->description.find("area2 31.00 m² exceeds area1 30.00 m²"), std::string::npos) << bathroom->description;
+    EXPECT_NE(bathroom->description.find("area2 31.00 m² exceeds area1 30.00 m²"), std::string::npos)
+        << bathroom->description;
     // Looking straight down on the ground floor, over the bathroom (5..8 x 0..4), the snapshot its shape.
     const Bcf::Viewpoint& v = bathroom->viewpoints[0];
     ASSERT_TRUE(v.camera && v.camera->orthogonal);
@@ -165,7 +167,8 @@ bcf edges.bcf author=" "
     Bcf::Archive read;
     std::vector<std::string> notes;
     std::string problem;
-    ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(dir / "out/edges.bcf"), {}, &read, &notes, &problem)) << problem;
+    ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(dir / "out/edges.bcf"), {}, &read, &notes, &problem))
+        << problem;
     const Bcf::Topic* attic = TopicOn(read, Bcf::IfcGuidOf(Z3Guid));
     ASSERT_NE(attic, nullptr);
     EXPECT_EQ(attic->title, "Inconsistent room <Attic & \"loft\"> ( )");
@@ -185,9 +188,10 @@ expect bcf /topics/0/missing/0 == "0KkZ20so9BsO1d1hFcfLOl"
 expect bcf /topics/0/status == "OPEN"
 )");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("topic \"Component Selection\" [OPEN]: on no element of the project; not in the "
-                              "project: 0KkZ20so9BsO1d1hFcfLOl, 1XbKhGD91DvhOpYZbhzGTI, 3D9pjHJ0HCnggyepvsht8s"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("topic \"Component Selection\" [OPEN]: on no element of the project; not in the "
+                        "project: 0KkZ20so9BsO1d1hFcfLOl, 1XbKhGD91DvhOpYZbhzGTI, 3D9pjHJ0HCnggyepvsht8s"),
+        std::string::npos)
         << run.output;
 }
 
@@ -196,15 +200,16 @@ TEST(BcfImport, ARefusedArchiveNamesTheEntryAndLeavesTheTopicsReadBefore) {
     ScopedDir dir;
     BcfTest::WriteBytes(dir / "evil.bcf", BcfTest::Zip({{"bcf.version", "<Version VersionId=\"3.0\"/>"},
                                                         {"../../escape.txt", "x"}}));
-    const std::string example = BcfTest::SharedBcf("testcases/Markup/Minimum information/Minimum information.bcf");
+    const std::string example =
+        BcfTest::SharedBcf("testcases/Markup/Minimum information/Minimum information.bcf");
     Support::HostRun run = Host(dir, Project(), "bcf-in \"" + example + "\"\nbcf-in evil.bcf\n");
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("bcf-in: " + (dir / "evil.bcf") +
                               ": entry 2 \"../../escape.txt\": its name leads out of the folder"),
               std::string::npos)
         << run.output;
-    Support::HostRun after =
-        Host(dir, Project(), "bcf-in \"" + example + "\"\nexpect bcf /topics count == 1\nbcf ../outside.bcf\n");
+    Support::HostRun after = Host(
+        dir, Project(), "bcf-in \"" + example + "\"\nexpect bcf /topics count == 1\nbcf ../outside.bcf\n");
     EXPECT_EQ(after.status, 2) << after.output;
     EXPECT_NE(after.output.find("leaves"), std::string::npos) << after.output; // written inside --out only
     EXPECT_FALSE(std::filesystem::exists(dir.path / "outside.bcf"));

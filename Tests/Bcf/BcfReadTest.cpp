@@ -49,19 +49,23 @@ TEST(BcfExamples, EveryArchiveIsReadWithItsTopicsAndComponents) {
         {"Markup/Labels/Labels.bcf", 1, 2, 1},
         {"Markup/Milestone/Milestone.bcf", 1, 2, 1},
         {"Markup/Minimum information/Minimum information.bcf", 1, 0, 0},
-        {"Markup/Related topics with both topics in the same file/Related topics with both topics in the same file.bcf",
+        {"Markup/Related topics with both topics in the same file/Related topics with both topics in the "
+         "same file.bcf",
          2, 0, 1},
         {"Markup/User assignment/User assignment.bcf", 1, 2, 1},
         {"Visualization/All parts of curtain wall visible/all parts of curtain walls visible.bcf", 1, 1, 0},
-        {"Visualization/All parts of decomposed object except one visible/all parts except one visible.bcf", 1, 36, 0},
+        {"Visualization/All parts of decomposed object except one visible/all parts except one visible.bcf",
+         1, 36, 0},
         {"Visualization/Component selection/component selection.bcf", 1, 5, 0},
-        {"Visualization/One part of decomposed object visible/one part of decomposed object visible.bcf", 1, 1, 0},
+        {"Visualization/One part of decomposed object visible/one part of decomposed object visible.bcf", 1,
+         1, 0},
         {"Visualization/Orthogonal camera/orthogonal camera.bcf", 1, 0, 0},
         {"Visualization/Perspective camera/perspective camera.bcf", 1, 2, 0},
         {"Visualization/Single invisible wall/single invisible wall.bcf", 1, 1, 1},
         {"Visualization/Single visible space/single visible space.bcf", 1, 1, 0},
         {"Visualization/Single visible wall/single visible wall.bcf", 1, 1, 0},
-        {"Visualization/Topics with different models visible/Topics with different models visible.bcf", 2, 2, 2},
+        {"Visualization/Topics with different models visible/Topics with different models visible.bcf", 2, 2,
+         2},
         {"Visualization/all components and spaces visible/all components and spaces visible.bcf", 1, 0, 0},
     };
     std::size_t seen = 0;
@@ -142,26 +146,40 @@ TEST(BcfHostile, RefusedArchivesNameTheEntryAndTheProblem) {
     };
     const Case cases[] = {
         {"not a zip", "PK but no archive", "not a zip archive", {}},
-        {"an entry that climbs out", Zip({{"bcf.version", Version3}, {"../evil/markup.bcf", Markup("v.bcfv")}}),
-         "\"../evil/markup.bcf\": its name leads out of the folder", {}},
-        {"an absolute entry", Zip({{"bcf.version", Version3}, {"/etc/markup.bcf", "x"}}), "an absolute path", {}},
+        {"an entry that climbs out",
+         Zip({{"bcf.version", Version3}, {"../evil/markup.bcf", Markup("v.bcfv")}}),
+         "\"../evil/markup.bcf\": its name leads out of the folder",
+         {}},
+        {"an absolute entry",
+         Zip({{"bcf.version", Version3}, {"/etc/markup.bcf", "x"}}),
+         "an absolute path",
+         {}},
         {"a backslash", Zip({{"bcf.version", Version3}, {"a\\..\\..\\b", "x"}}), "backslash", {}},
         {"a viewpoint named outside its folder",
          Zip({{"bcf.version", Version3}, {folder + "/markup.bcf", Markup("../../etc/passwd")}}),
-         folder + "/markup.bcf: the file \"../../etc/passwd\" it names is refused", {}},
+         folder + "/markup.bcf: the file \"../../etc/passwd\" it names is refused",
+         {}},
         {"no version", Zip({{folder + "/markup.bcf", Markup("v.bcfv")}}), "bcf.version: missing", {}},
-        {"another version", Zip({{"bcf.version", "<Version VersionId=\"1.0\"/>"}}), "states version \"1.0\"", {}},
+        {"another version",
+         Zip({{"bcf.version", "<Version VersionId=\"1.0\"/>"}}),
+         "states version \"1.0\"",
+         {}},
         {"a markup outside the schema",
          Zip({{"bcf.version", Version3},
-              {folder + "/markup.bcf", "<Markup><Topic Guid=\"" + folder +
-                                           "\" TopicType=\"E\" TopicStatus=\"O\"><CreationDate>x</CreationDate>"
-                                           "</Topic></Markup>"}}),
-         folder + "/markup.bcf: does not follow markup.xsd (line 1: Element 'CreationDate'", {}},
+              {folder + "/markup.bcf",
+               "<Markup><Topic Guid=\"" + folder +
+                   "\" TopicType=\"E\" TopicStatus=\"O\"><CreationDate>x</CreationDate>"
+                   "</Topic></Markup>"}}),
+         folder + "/markup.bcf: does not follow markup.xsd (line 1: Element 'CreationDate'",
+         {}},
         {"an entity bomb",
          Zip({{"bcf.version", "<!DOCTYPE v [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><Version "
                               "VersionId=\"&b;\"/>"}}),
-         "bcf.version: has a document type declaration", {}},
-        {"broken XML", Zip({{"bcf.version", "<Version VersionId=\"3.0\">"}}), "bcf.version: not well-formed XML",
+         "bcf.version: has a document type declaration",
+         {}},
+        {"broken XML",
+         Zip({{"bcf.version", "<Version VersionId=\"3.0\">"}}),
+         "bcf.version: not well-formed XML",
          {}},
         {"an entry past the size limit", Zip({{"bcf.version", Version3}, {"big.png", big}}),
          "big.png: larger than 1000 bytes", small},
@@ -190,22 +208,26 @@ TEST(BcfVersions, A21ArchiveIsReadWithItsCommentsAndViewpoint) {
         "<?xml version=\"1.0\"?><Markup><Topic Guid=\"" + folder +
         "\" TopicType=\"Issue\" TopicStatus=\"Active\"><Title>Door too narrow</Title><Labels>Architecture"
         "</Labels><Labels>Doors</Labels><CreationDate>2018-05-01T10:00:00Z</CreationDate><CreationAuthor>bob"
-        "</CreationAuthor></Topic><Comment Guid=\"2b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"><Date>2018-05-02T10:00:00Z"
+        "</CreationAuthor></Topic><Comment "
+        "Guid=\"2b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"><Date>2018-05-02T10:00:00Z"
         "</Date><Author>ann</Author><Comment>Widened in rev B</Comment><Viewpoint "
         "Guid=\"1b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"/></Comment><Viewpoints "
-        "Guid=\"1b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"><Viewpoint>viewpoint.bcfv</Viewpoint><Snapshot>snapshot.png"
+        "Guid=\"1b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"><Viewpoint>viewpoint.bcfv</"
+        "Viewpoint><Snapshot>snapshot.png"
         "</Snapshot></Viewpoints></Markup>";
     const std::string visinfo =
         "<?xml version=\"1.0\"?><VisualizationInfo Guid=\"1b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f\"><Components>"
         "<ViewSetupHints SpacesVisible=\"true\"/><Selection><Component IfcGuid=\"0KkZ20so9BsO1d1hFcfLOl\"/>"
-        "</Selection></Components><OrthogonalCamera><CameraViewPoint><X>1</X><Y>2</Y><Z>10</Z></CameraViewPoint>"
+        "</Selection></Components><OrthogonalCamera><CameraViewPoint><X>1</X><Y>2</Y><Z>10</Z></"
+        "CameraViewPoint>"
         "<CameraDirection><X>0</X><Y>0</Y><Z>-1</Z></CameraDirection><CameraUpVector><X>0</X><Y>1</Y><Z>0</Z>"
         "</CameraUpVector><ViewToWorldScale>7.5</ViewToWorldScale></OrthogonalCamera></VisualizationInfo>";
-    Read r = ReadBytes(Zip({{"bcf.version", "<?xml version=\"1.0\"?><Version VersionId=\"2.1\"><DetailedVersion>2.1"
-                                            "</DetailedVersion></Version>"},
-                            {folder + "/", ""},
-                            {folder + "/markup.bcf", markup},
-                            {folder + "/viewpoint.bcfv", visinfo}}));
+    Read r = ReadBytes(
+        Zip({{"bcf.version", "<?xml version=\"1.0\"?><Version VersionId=\"2.1\"><DetailedVersion>2.1"
+                             "</DetailedVersion></Version>"},
+             {folder + "/", ""},
+             {folder + "/markup.bcf", markup},
+             {folder + "/viewpoint.bcfv", visinfo}}));
     ASSERT_TRUE(r.ok) << r.problem;
     EXPECT_EQ(r.archive.version, "2.1");
     ASSERT_EQ(r.archive.topics.size(), 1u);
@@ -227,8 +249,9 @@ TEST(BcfVersions, A21ArchiveIsReadWithItsCommentsAndViewpoint) {
 
 // The 22-character form our components take is the one the IFC import reads GlobalIds in.
 TEST(BcfIfcGuid, TheCompressedFormIsTheImportsGlobalId) {
-    for (const char* guid : {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
-                             "11111111-1111-4111-8111-111111111111", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}) {
+    for (const char* guid :
+         {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+          "11111111-1111-4111-8111-111111111111", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}) {
         const std::string id = Bcf::IfcGuidOf(guid);
         ASSERT_EQ(id.size(), 22u) << guid;
         EXPECT_EQ(Headless::Ifc::GuidOfGlobalId(id), guid);

@@ -17,7 +17,8 @@ TEST(WorkspaceBcf, TheDownloadedTopicsComeBackOntoTheirRoomsAndABadArchiveIsRefu
     EXPECT_EQ(archive->body.compare(0, 2, "PK"), 0);
     EXPECT_NE(archive->get_header_value("Content-Disposition").find("topics.bcf"), std::string::npos);
 
-    auto read = ws.Client().Post("/api/upload?kind=bcf&name=topics.bcf", archive->body, "application/octet-stream");
+    auto read =
+        ws.Client().Post("/api/upload?kind=bcf&name=topics.bcf", archive->body, "application/octet-stream");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->status, 200) << read->body;
     json state = ws.State();
