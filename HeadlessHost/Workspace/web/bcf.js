@@ -34,6 +34,7 @@ window.FC = FC;
       var row = document.createElement("div");
       row.className = "bcf-topic" + (t.guid === chosen ? " selected" : "") + (t.elements.length ? "" : " absent");
       row.dataset.topic = t.guid;
+      row.title = t.description || "";
       row.appendChild(text("div", "bcf-title", (k + 1) + ". " + t.title));
       row.appendChild(text("div", "bcf-status", [t.type, t.status].concat(t.labels).filter(Boolean).join(" · ")));
       row.appendChild(text("div", "bcf-where", t.elements.length
