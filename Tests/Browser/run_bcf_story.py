@@ -27,13 +27,13 @@ class BcfStory(stories.WorkspaceStory):
         self.settled(before)
 
     def marker_inside_room(self, ref):
-        """True when the marker of ref stands inside the room's outline as drawn on the screen."""
+        """True when the point of ref's marker stands inside the room's outline as drawn on the screen."""
         return self.browser.execute_script("""
-            var m = document.querySelector('#plan .bcf-marker[data-ref="' + arguments[0] + '"] circle');
+            var m = document.querySelector('#plan .bcf-marker[data-ref="' + arguments[0] + '"] line');
             var room = document.querySelector('#plan g[data-id="' + arguments[0] + '"] path');
             if (!m || !room) return false;
-            var a = m.getBoundingClientRect(), b = room.getBoundingClientRect();
-            var x = a.x + a.width / 2, y = a.y + a.height / 2;
+            var p = new DOMPoint(+m.getAttribute("x1"), +m.getAttribute("y1")).matrixTransform(m.getScreenCTM());
+            var b = room.getBoundingClientRect(), x = p.x, y = p.y;
             return x > b.x && x < b.x + b.width && y > b.y && y < b.y + b.height;""", ref)
 
     def test_the_checks_topics_go_out_as_bcf_and_come_back_as_markers_on_their_rooms(self):
@@ -49,6 +49,9 @@ class BcfStory(stories.WorkspaceStory):
         self.wait_for(lambda: [g.get_attribute("data-ref") for g in self.css("#plan .bcf-marker")] == ["Z2"],
                       "the bathroom's marker")
         self.assertTrue(self.marker_inside_room("Z2"))
+        # Its head is 20 pixels across on the screen, whatever the plan's size.
+        head = self.css('#plan .bcf-marker[data-ref="Z2"] circle')[0].rect
+        self.assertAlmostEqual(head["width"], 20, delta=1.5)
         self.shot("workspace-bcf.png")
         # The upstairs topic's row takes the plan to its story and selects its room.
         self.click('#bcf-topics .bcf-topic', "2. Inconsistent room 2.1 Living room (TOP 2)\nError · Open · TOP 2 · "

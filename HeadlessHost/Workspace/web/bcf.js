@@ -50,6 +50,10 @@ window.FC = FC;
   function drawMarkers(s, plan, act) {
     var svg = plan.svg, f = s.frame;
     if (!svg || !s.bcf || !f || !f.scale) return;
+    // Sized in the screen's pixels as the story is shown (px1: the picture's units in one of them), so that a
+    // marker reads at any plan size.
+    var box = svg.getBoundingClientRect(), v = plan.view || plan.size;
+    var px1 = v && box.width > 0 && box.height > 0 ? Math.max(v[2] / box.width, v[3] / box.height) : 1;
     var ns = "http://www.w3.org/2000/svg", layer = document.createElementNS(ns, "g");
     layer.setAttribute("id", "bcf-markers");
     s.bcf.topics.forEach(function (t, k) {
@@ -59,19 +63,27 @@ window.FC = FC;
         g.setAttribute("class", "bcf-marker" + (t.guid === chosen ? " selected" : ""));
         g.dataset.topic = t.guid;
         g.dataset.ref = e.ref;
-        var x = f.x0 + f.scale * e.x, y = f.y0 - f.scale * e.y;
+        // A pin: its point at the element, its numbered head up and to the right, off the room's label.
+        var px = f.x0 + f.scale * e.x, py = f.y0 - f.scale * e.y, x = px + 22 * px1, y = py - 22 * px1;
+        var stem = document.createElementNS(ns, "line");
+        stem.setAttribute("x1", px);
+        stem.setAttribute("y1", py);
+        stem.setAttribute("x2", x);
+        stem.setAttribute("y2", y);
         var c = document.createElementNS(ns, "circle");
         c.setAttribute("cx", x);
         c.setAttribute("cy", y);
-        c.setAttribute("r", 11);
+        c.setAttribute("r", 10 * px1);
         var label = document.createElementNS(ns, "text");
         label.setAttribute("x", x);
-        label.setAttribute("y", y + 4);
+        label.setAttribute("y", y + 4 * px1);
+        label.setAttribute("font-size", 12 * px1);
         label.setAttribute("text-anchor", "middle");
         label.textContent = String(k + 1);
         var title = document.createElementNS(ns, "title");
         title.textContent = t.title + " [" + t.status + "]";
         g.appendChild(title);
+        g.appendChild(stem);
         g.appendChild(c);
         g.appendChild(label);
         // A marker picks its topic; the plan's own tools do not see the click.
