@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
 packages+=(pkg-config libre2-dev libpolyclipping-dev libcpp-httplib-dev chromium chromium-driver python3-selenium)
+packages+=(libzip-dev libxml2-dev librsvg2-dev libcairo2-dev)
 # Node.js may be the machine's own; npm comes with some builds of node and is a package of its own in Debian's.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
@@ -19,6 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
 fi
-# The independent IFC reader the export test runs (package.json, pinned by package-lock.json).
+# The independent IFC and BCF readers the export tests run (package.json, pinned by package-lock.json).
 cd "$(dirname "$0")/.."
-[ -f node_modules/web-ifc/package.json ] || npm ci --no-audit --no-fund --loglevel=error
+[ -f node_modules/web-ifc/package.json ] && [ -f node_modules/@parametricos/bcf-js/package.json ] ||
+  npm ci --no-audit --no-fund --loglevel=error

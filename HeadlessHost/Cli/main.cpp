@@ -121,6 +121,7 @@ struct CommandLine {
     std::string script;
     bool noAddOn = false;
     std::string renderDir, renderScale, exportIfc;
+    std::string bcf, bcfAuthor, bcfIn;
     std::vector<std::string> startFaults, skips;
     bool serve = false;
     Headless::WorkspaceOptions workspace;
@@ -164,6 +165,14 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     app.add_option(
         "--export-ifc", c.exportIfc,
         "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
+    app.add_option("--bcf", c.bcf,
+                   "after the session, write the check palette's findings as a BCF 3.0 archive (relative to "
+                   "--out; docs/bcf.md)");
+    app.add_option("--bcf-author", c.bcfAuthor,
+                   "the author the BCF topics name (default: my name in a shared project, else Flatcard)")
+        ->needs("--bcf");
+    app.add_option("--bcf-in", c.bcfIn,
+                   "after the session, read a BCF 2.1 or 3.0 archive and find its topics on the project");
     app.add_flag("--no-addon", c.noAddOn,
                  "run without loading the add-on (to check project files and scripts)");
     // Faults at start: armed before the add-on's entry points and the first project event run.
@@ -229,6 +238,8 @@ int CheckPaths(const Headless::RunnerOptions& options) {
     return 0;
 }
 
+// A script word in quotes, as ParseLine reads it back.
+
 // Actions typed on standard input, one a line; a bad line is reported and the session goes on.
 void RunStandardInput(Headless::SessionRunner& runner) {
     runner.OpenProjectFirst();
@@ -279,7 +290,19 @@ int RunSession(CommandLine& c) {
         else
             RunStandardInput(runner);
         if (!c.renderDir.empty()) runner.RenderTo(c.renderDir);
-        if (!c.exportIfc.empty()) runner.RunOption("export-ifc", "--export-ifc", {Headless::Token::Whole(c.exportIfc)}, "export-ifc " + c.exportIfc);
+        if (!c.exportIfc.empty())
+            runner.RunOption("export-ifc", "--export-ifc", {Headless::Token::Whole(c.exportIfc)},
+                             "export-ifc " + c.exportIfc);
+        // Read from where the command was given, not from the script's folder.
+        if (!c.bcfIn.empty())
+            runner.RunOption("bcf-in", "--bcf-in",
+                             {Headless::Token::Whole(std::filesystem::absolute(c.bcfIn).string())},
+                             "bcf-in " + c.bcfIn);
+        if (!c.bcf.empty()) {
+            std::vector<Headless::Token> words = {Headless::Token::Whole(c.bcf)};
+            if (!c.bcfAuthor.empty()) words.push_back(Headless::Token::Setting("author", c.bcfAuthor));
+            runner.RunOption("bcf", "--bcf", words, "bcf " + c.bcf);
+        }
         runner.Finish();
     }
     return Close(runner.ExitStatus());

@@ -132,6 +132,14 @@ const std::vector<ActionRow>& ActionTable() {
          "its stamp's areas; every original instance kept as it was (docs/ifc-import.md); relative to "
          "`--out`",
          ExportIfcAction(), WritesFile, {}},
+        {"bcf", "bcf FILE [author=NAME]",
+         "writes a BCF 3.0 archive with one topic per finding of the check palette, each with a viewpoint "
+         "over its element, its components and a snapshot of the plan (docs/bcf.md); relative to `--out`",
+         BcfAction(), WritesFile, {}},
+        {"bcf-in", "bcf-in FILE",
+         "reads a BCF 2.1 or 3.0 archive and finds each topic's components among the project's elements "
+         "(`show bcf`; docs/bcf.md); relative to the script",
+         BcfInAction(), ReadsFile, {}},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction(), 0, {}},
     };
     return table;

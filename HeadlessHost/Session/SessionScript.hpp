@@ -23,6 +23,10 @@ struct Token {
     // A word given whole, as a quoted one would be (a path: never a keyword), or as written (a key=value).
     static Token Whole(const std::string& text) { return Token{text, 0, 0}; }
     static Token AsWritten(const std::string& text) { return Token{text, std::string::npos, 0}; }
+    // key=value with the value given whole, as key="value" reads.
+    static Token Setting(const std::string& key, const std::string& value) {
+        return Token{key + "=" + value, key.size() + 1, 0};
+    }
 };
 
 struct Action {

@@ -1,6 +1,7 @@
 // Subjects.cpp - the JSON and the readable text of everything a script can show, dump or expect.
 #include "Subjects.hpp"
 
+#include "BcfImport.hpp"
 #include "ElementQueries.hpp"
 #include "Host.hpp"
 #include "MemoryHandles.hpp"
@@ -161,6 +162,8 @@ bool SubjectJson(const std::string& subject, const SubjectContext& context, Json
             return false;
         }
         *out = EventsJson("alert", context, id);
+    } else if (subject == "bcf") {
+        *out = PlacedTopicsJson(model);
     } else if (subject == "story") {
         *out = model.currentStory;
     } else if (subject == "stories" || subject == "layers" || subject == "zoneCategories" ||

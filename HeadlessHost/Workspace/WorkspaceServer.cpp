@@ -125,7 +125,7 @@ bool WorkspaceServer::Start(std::string* problem) {
     static const std::pair<const char*, const char*> pageFiles[] = {
         {"index.html", "text/html; charset=utf-8"},    {"app.js", "text/javascript; charset=utf-8"},
         {"plan.js", "text/javascript; charset=utf-8"}, {"panels.js", "text/javascript; charset=utf-8"},
-        {"style.css", "text/css; charset=utf-8"},
+        {"style.css", "text/css; charset=utf-8"},      {"bcf.js", "text/javascript; charset=utf-8"},
     };
     for (const auto& [name, type] : pageFiles) {
         const std::filesystem::path path = std::filesystem::path(options.webDir) / name;
@@ -290,7 +290,8 @@ void WorkspaceServer::Routes() {
 
     s.Post("/api/upload", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string kind = req.get_param_value("kind");
-        if (kind != "project" && kind != "ifc") return Fail(res, 400, "kind must be project or ifc");
+        if (kind != "project" && kind != "ifc" && kind != "bcf")
+            return Fail(res, 400, "kind must be project, ifc or bcf");
         const std::string name = req.get_param_value("name");
         if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
         if (req.body.size() > options.maxUploadBytes)
@@ -299,8 +300,10 @@ void WorkspaceServer::Routes() {
         if (req.get_header_value("Content-Type") != "application/octet-stream")
             return Fail(res, 415, "the file must be sent as application/octet-stream");
         const std::string body = req.body;
-        auto outcome =
-            queue.Call([this, name, body, kind] { return session.OpenUpload(name, body, kind == "ifc"); });
+        auto outcome = queue.Call([this, name, body, kind] {
+            return kind == "bcf" ? session.ReadBcfUpload(name, body)
+                                 : session.OpenUpload(name, body, kind == "ifc");
+        });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
         Done(res, "{\"ok\":true}");
@@ -320,6 +323,18 @@ void WorkspaceServer::Routes() {
         auto text = queue.Call([this] { return session.ScheduleText(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
+    });
+    s.Get("/api/bcf", [this](const httplib::Request&, httplib::Response& res) {
+        auto made = queue.Call(
+            [this] {
+                std::string bytes, problem;
+                return session.BcfArchive(&bytes, &problem) ? std::make_pair(bytes, std::string())
+                                                            : std::make_pair(std::string(), problem);
+            },
+            Work::Read);
+        if (!made) return Fail(res, 503, "the host is busy");
+        if (!made->second.empty()) return Fail(res, 500, "bcf: " + made->second);
+        Download(res, made->first, "application/octet-stream", "topics.bcf");
     });
     s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
         long long item = 0, row = 0;

@@ -3,6 +3,7 @@
 
 #include "ActionTable.hpp"
 #include "AreaSchedule.hpp"
+#include "BcfImport.hpp"
 #include "ElementQueries.hpp"
 #include "Host.hpp"
 #include "PlanSvg.hpp"
@@ -46,14 +47,14 @@ bool RefusedFromPage(const Action& action, std::string* why) {
 }
 
 // A file name the recorded script can give an upload: letters, digits, '.', '-', '_' only.
-std::string SafeName(const std::string& name, bool import) {
+std::string SafeName(const std::string& name, const char* fallback) {
     std::string base = std::filesystem::path(name).filename().string();
     std::string out;
     for (char c : base)
         out.push_back(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' ? c
                                                                                                       : '_');
     if (out.size() > 80) out = out.substr(out.size() - 80);
-    if (out.empty() || out[0] == '.') out = import ? "upload.ifc" : "upload.json";
+    if (out.empty() || out[0] == '.') out = fallback;
     return out;
 }
 
@@ -122,7 +123,12 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
 }
 
 LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import) {
-    const std::string safe = SafeName(name, import);
+    return RunUpload(name, bytes, import ? "import " : "open ", import ? "upload.ifc" : "upload.json");
+}
+
+LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::string& bytes,
+                                        const std::string& verb, const char* fallback) {
+    const std::string safe = SafeName(name, fallback);
     std::error_code ec;
     std::filesystem::create_directories(uploadDir, ec);
     const std::string path =
@@ -132,7 +138,6 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) return {500, "cannot keep the uploaded file " + safe};
     }
-    const std::string verb = import ? "import " : "open ";
     Action action;
     bool isAction = false;
     std::string problem;
@@ -231,6 +236,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["script"] = recorded;
     state["pending"] = answers.Pending();
     state["notices"] = answers.Notices();
+    state["bcf"] = PlacedTopicsJson(model); // the topics read last, their markers in metres
     return Dump(state);
 }
 

@@ -42,6 +42,10 @@ public:
     // An uploaded project file (or IFC file, import) opened as the user's next action; name is the
     // browser's file name, used only as the name the recorded script gives it.
     LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import);
+    // An uploaded BCF archive read onto the project (bcf-in), and the check's findings as an archive to
+    // download (WorkspaceBcf.cpp).
+    LineOutcome ReadBcfUpload(const std::string& name, const std::string& bytes);
+    bool BcfArchive(std::string* bytes, std::string* problem) const;
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
@@ -57,6 +61,9 @@ public:
 
 private:
     LineOutcome Run(const Action& action, const std::string& recordAs);
+    // Keeps the uploaded file in uploadDir and runs "VERB file", recorded with the browser's file name.
+    LineOutcome RunUpload(const std::string& name, const std::string& bytes, const std::string& verb,
+                          const char* fallback);
     void Changed();
 
     RunnerOptions options;

@@ -52,6 +52,9 @@ ActionHandlers ShowAction();
 ActionHandlers DumpAction();
 // ExportActions.cpp
 ActionHandlers ExportIfcAction();
+// BcfActions.cpp
+ActionHandlers BcfAction();
+ActionHandlers BcfInAction();
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

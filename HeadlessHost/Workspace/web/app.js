@@ -74,6 +74,7 @@ FC.ref = function (id) {
     document.body.dataset.version = s.version;
     drawTabs(s);
     plan.show(s.plan, s.frame, s.selection, s.story);
+    FC.drawBcf(s, plan, act);
     drawInspector(s);
     drawMenus(s);
     drawPalette(s);
@@ -425,7 +426,7 @@ FC.ref = function (id) {
   $("free").addEventListener("click", function () { if (state.selection.length) act("free " + selected()); });
   $("refuse").addEventListener("click", function () { if (state.selection.length) act("refuse-reservation " + selected()); });
   $("refuse-none").addEventListener("click", function () { act("refuse-reservation none"); });
-  [["open-file", "project"], ["import-file", "ifc"]].forEach(function (u) {
+  [["open-file", "project"], ["import-file", "ifc"], ["bcf-file", "bcf"]].forEach(function (u) {
     $(u[0]).addEventListener("change", function () {
       var file = $(u[0]).files[0];
       if (!file) return;
@@ -433,7 +434,7 @@ FC.ref = function (id) {
       fetch("/api/upload?kind=" + u[1] + "&name=" + encodeURIComponent(file.name),
         { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: file })
         .then(function (r) { return r.json().then(function (j) { if (!r.ok) throw new Error(j.error); }); })
-        .then(function () { status("opened " + file.name); plan.view = null; load(); })
+        .then(function () { status("opened " + file.name); if (u[1] !== "bcf") plan.view = null; load(); })
         .catch(function (e) { status(e.message, true); })
         .finally(function () { $(u[0]).value = ""; });
     });

@@ -1,0 +1,52 @@
+// IfcGuid.cpp - the IFC compression of GUIDs and UUIDs made from texts.
+#include "IfcGuid.hpp"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace Bcf {
+
+std::string IfcGuidOf(const std::string& guidText) {
+    std::uint64_t high = 0, low = 0;
+    int digits = 0;
+    for (char c : guidText) {
+        if (c == '-' || c == '{' || c == '}') continue;
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (v < 0 || ++digits > 32) return {};
+        high = (high << 4) | (low >> 60);
+        low = (low << 4) | static_cast<std::uint64_t>(v);
+    }
+    if (digits != 32) return {};
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+    std::string id(22, '0');
+    for (int i = 21; i >= 0; --i) {
+        id[static_cast<std::size_t>(i)] = alphabet[low & 0x3F];
+        low = (low >> 6) | (high << 58);
+        high >>= 6;
+    }
+    return id;
+}
+
+std::string UuidOf(const std::string& seed) {
+    // Two 64-bit FNV-1a hashes of the seed, the second salted, make the 128 bits.
+    auto fnv = [&](std::uint64_t h) {
+        for (unsigned char c : seed)
+            h = (h ^ c) * 0x100000001B3ull;
+        return h;
+    };
+    std::uint64_t high = fnv(0xCBF29CE484222325ull), low = fnv(0x6A09E667F3BCC909ull ^ seed.size());
+    high = (high & ~0xF000ull) | 0x4000ull;                      // version 4
+    low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull; // variant 10
+    char text[37];
+    std::snprintf(text, sizeof text, "%08llx-%04llx-%04llx-%04llx-%012llx",
+                  static_cast<unsigned long long>(high >> 32),
+                  static_cast<unsigned long long>((high >> 16) & 0xFFFF),
+                  static_cast<unsigned long long>(high & 0xFFFF), static_cast<unsigned long long>(low >> 48),
+                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+} // namespace Bcf
