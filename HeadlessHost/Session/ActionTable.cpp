@@ -122,6 +122,12 @@ const std::vector<ActionRow>& ActionTable() {
          "its stamp's areas; every original instance kept as it was (docs/ifc-import.md); relative to "
          "`--out`",
          ExportIfcAction()},
+        {"compare", "compare FILE [newer] [into DIR] [MAPPING] [KEY=SOURCE...]",
+         "what changed between FILE (a project or IFC file, the older version; with `newer` the later one) "
+         "and the open project, unit by unit: the report in the transcript, and `compare.json`, "
+         "`compare.jsonl`, `compare.csv` and an overlay plan per story in DIR (default `compare`, under "
+         "`--out`); an IFC file is imported with MAPPING and KEY=SOURCE as `import` (docs/compare.md)",
+         CompareAction()},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction()},
     };
     return table;
