@@ -1,6 +1,7 @@
 // CompareCasesTest.cpp - two versions of a small building, the later one edited in one way each, and the
 // report they give: which units changed how, and what became of which rooms.
 #include "Compare.hpp"
+#include "CompareSupport.hpp"
 #include "ProjectFile.hpp"
 #include "RenderText.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 using namespace Headless;
 using Headless::Compare::CompareReport;
+using CompareTest::Short;
 
 const std::string Fixture = std::string(FC_SOURCE_DIR) + "/Tests/Compare/fixtures/flats.json";
 
@@ -46,39 +48,6 @@ void AddLike(Model& model, const char* like, const char* id, const char16_t* num
     room.polygon = std::move(outline);
     room.links.clear();
     model.Add(std::move(room));
-}
-
-std::string Numbers(const Compare::Version& v, const std::vector<std::size_t>& rooms) {
-    std::string text;
-    for (std::size_t k : rooms) text += (text.empty() ? "" : "+") + Utf8(v.rooms[k].zone->number);
-    return text;
-}
-
-// The report in short: "unit TOP 1 changed", "room changed 0.02>0.02 unit", "storey 2 added".
-std::vector<std::string> Short(const CompareReport& r) {
-    std::vector<std::string> lines;
-    for (const Compare::UnitRow& u : r.units) {
-        if (u.kind == Compare::UnitChangeKind::Unchanged) continue;
-        std::string name = u.kind == Compare::UnitChangeKind::Added ? Compare::UnitLabel(u.after)
-                                                                     : Compare::UnitLabel(u.before);
-        if (u.kind == Compare::UnitChangeKind::Renamed) name += ">" + Compare::UnitLabel(u.after);
-        lines.push_back("unit " + name + " " + Compare::KindName(u.kind) + (u.FiguresChanged() ? "" : " same figures"));
-    }
-    for (const Compare::RoomChange& c : r.rooms) {
-        std::string line = std::string("room ") + Compare::KindName(c.kind) + " " + Numbers(*r.older, c.before) +
-                           ">" + Numbers(*r.newer, c.after);
-        const Compare::RoomDifferences& d = c.differences;
-        for (const auto& [on, name] : {std::pair{d.unit, "unit"}, {d.number, "number"}, {d.name, "name"},
-                                       {d.category, "category"}, {d.storey, "storey"}, {d.outline, "outline"},
-                                       {d.areas, "areas"}})
-            if (on) line += std::string(" ") + name;
-        lines.push_back(line);
-    }
-    for (const Compare::StoreyRow& s : r.storeys)
-        if (s.before == Compare::None || s.after == Compare::None)
-            lines.push_back("storey " + std::to_string(Compare::StoreyRowIndex(r, &s - r.storeys.data())) +
-                            (s.before == Compare::None ? " added" : " removed"));
-    return lines;
 }
 
 struct Case {
