@@ -112,10 +112,11 @@ bool WriteComparison(ActionContext& c, const Compare::CompareReport& report, con
 bool RunCompare(ActionContext& c, const CompareArgs& args) {
     const std::string path = c.session.InPath(args.file);
     const std::string mapping = args.mapping.empty() ? "" : c.session.InPath(args.mapping);
-    std::string dir;
-    if (!c.session.OutFolder(args.dir, &dir, &c.problem)) return false;
+    // The other version is read first: a file that cannot be compared leaves no folder behind.
     std::unique_ptr<Model> other;
     if (!LoadVersion(path, mapping, args.settings, c.host.model(), &other, &c.problem)) return false;
+    std::string dir;
+    if (!c.session.OutFolder(args.dir, &dir, &c.problem)) return false;
     const Compare::Version open = Compare::ReadVersion(c.host.model(), FileName(c.session.ProjectFile()));
     const Compare::Version file = Compare::ReadVersion(*other, path);
     const Compare::CompareReport report =
