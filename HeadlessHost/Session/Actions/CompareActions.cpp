@@ -88,8 +88,9 @@ bool LoadVersion(const std::string& path, const std::string& mappingPath, const 
 
 namespace {
 
+// How the report names a version: its file as given, without "dir/../" detours.
 std::string FileName(const std::string& path) {
-    return path.empty() ? "the open project" : path;
+    return path.empty() ? "the open project" : std::filesystem::path(path).lexically_normal().string();
 }
 
 bool WriteComparison(ActionContext& c, const Compare::CompareReport& report, const std::string& dir) {
@@ -118,7 +119,7 @@ bool RunCompare(ActionContext& c, const CompareArgs& args) {
     std::string dir;
     if (!c.session.OutFolder(args.dir, &dir, &c.problem)) return false;
     const Compare::Version open = Compare::ReadVersion(c.host.model(), FileName(c.session.ProjectFile()));
-    const Compare::Version file = Compare::ReadVersion(*other, path);
+    const Compare::Version file = Compare::ReadVersion(*other, FileName(path));
     const Compare::CompareReport report =
         args.fileIsNewer ? Compare::CompareVersions(open, file) : Compare::CompareVersions(file, open);
     c.host.transcript.Emit("show", Compare::ReportText(report), Compare::ReportJson(report));
