@@ -103,6 +103,7 @@ struct StoreyOverlay {
 
     std::string UnitTags(const PlanTransform& frame) const {
         std::string svg;
+        std::vector<Rect> placed; // a tag that would cover another goes below it
         for (const UnitRow& u : report.units) {
             if (u.kind == UnitChangeKind::Unchanged) continue;
             const std::optional<API_Coord> at = UnitPlace(u);
@@ -111,6 +112,17 @@ struct StoreyOverlay {
             p.y += 18; // below the rooms' top edge
             const std::string text = UnitTagText(u);
             const double width = static_cast<double>(DisplayWidth(text)) * 7.2 + 10;
+            for (int tries = 0; tries < 50; ++tries) {
+                const Rect box{p.x - width / 2, p.y - 11, p.x + width / 2, p.y + 9};
+                const bool covers = std::any_of(placed.begin(), placed.end(), [&box](const Rect& r) {
+                    return box.minX < r.maxX && r.minX < box.maxX && box.minY < r.maxY && r.minY < box.maxY;
+                });
+                if (!covers) {
+                    placed.push_back(box);
+                    break;
+                }
+                p.y += 24;
+            }
             svg += "<g class=\"compare-unit\" data-top=\"" + XmlText(Utf8(u.roomsAfter ? u.after : u.before)) +
                    "\" data-change=\"" + KindName(u.kind) + "\">\n<rect x=\"" + Num(p.x - width / 2) + "\" y=\"" +
                    Num(p.y - 11) + "\" width=\"" + Num(width) +
