@@ -33,21 +33,24 @@ const Versions& LVersions() {
             for (Headless::ParamValue& p : room.params)
                 if (p.name == "stApartmentId" && k % 50 == 7) p.text += u"-next";
             if (k % 50 == 21)
-                for (API_Coord& c : room.polygon) c.x *= 1.001;
+                for (API_Coord& c : room.polygon)
+                    c.x *= 1.001;
             if (k % 200 == 3) model.Delete(zones[k]);
             if (k % 100 == 42) {
                 Headless::Element added = room;
                 added.guid = APINULLGuid;
                 added.id.clear();
                 added.number += u"a";
-                for (API_Coord& c : added.polygon) c.y += 200.0;
+                for (API_Coord& c : added.polygon)
+                    c.y += 200.0;
                 model.Add(std::move(added));
             }
         }
         for (std::size_t k = 0; k < zones.size(); ++k)
             if (Headless::Element* room = model.FindAlive(zones[k]))
                 for (Headless::ParamValue& p : room->params)
-                    if (p.name == "stApartmentId" && p.text.size() > 4 && p.text.ends_with(u"00")) p.text += u" renamed";
+                    if (p.name == "stApartmentId" && p.text.size() > 4 && p.text.ends_with(u"00"))
+                        p.text += u" renamed";
         v.newer = Headless::ProjectText(model, nullptr);
         return v;
     }();
@@ -93,7 +96,8 @@ void CompareVersions(benchmark::State& state) {
         changes = report.rooms.size();
         peak = std::max(peak, HeapPeak() - before);
     }
-    state.counters["rooms"] = benchmark::Counter(static_cast<double>(older->ElementsOfType(API_ZoneID).size()));
+    state.counters["rooms"] =
+        benchmark::Counter(static_cast<double>(older->ElementsOfType(API_ZoneID).size()));
     state.counters["room_changes"] = benchmark::Counter(static_cast<double>(changes));
     state.counters["peak_KiB"] = benchmark::Counter(static_cast<double>(peak) / 1024.0);
 }

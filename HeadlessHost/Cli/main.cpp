@@ -137,12 +137,14 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)");
     app.add_option("--map", options.mapSettings,
                    "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)");
-    app.add_option("--skip", c.skips, "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)");
-    auto* compare = app.add_option("--compare", c.compare,
-                                   "OLD NEW: what changed between two versions, project or IFC files (IFC files "
-                                   "imported with --mapping, --map, --skip), unit by unit: the report, and its "
-                                   "files and overlay plans in compare/ under --out (docs/compare.md)")
-                        ->expected(2);
+    app.add_option("--skip", c.skips,
+                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)");
+    auto* compare =
+        app.add_option("--compare", c.compare,
+                       "OLD NEW: what changed between two versions, project or IFC files (IFC files "
+                       "imported with --mapping, --map, --skip), unit by unit: the report, and its "
+                       "files and overlay plans in compare/ under --out (docs/compare.md)")
+            ->expected(2);
     compare->excludes(project)->excludes(import);
     app.add_option("--script", c.script, "session script; without one, actions are read from standard input")
         ->excludes(compare);
@@ -287,7 +289,8 @@ Headless::Action CompareAction(const CommandLine& c) {
     word(c.compare[0], true);
     if (!IsIfcName(c.compare[0])) return compare;
     if (!c.options.mappingPath.empty()) word(c.options.mappingPath, true);
-    for (const std::string& setting : c.options.mapSettings) word(setting, false);
+    for (const std::string& setting : c.options.mapSettings)
+        word(setting, false);
     return compare;
 }
 

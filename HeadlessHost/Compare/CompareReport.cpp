@@ -15,7 +15,8 @@ namespace {
 std::vector<FigureColumn> MakeAreaColumns() {
     std::vector<FigureColumn> columns;
     for (std::size_t k = 0; k < 5; ++k)
-        columns.push_back({"area" + std::to_string(k), [k](const VersionRoom& room) { return room.areas[k]; }});
+        columns.push_back(
+            {"area" + std::to_string(k), [k](const VersionRoom& room) { return room.areas[k]; }});
     return columns;
 }
 
@@ -30,9 +31,11 @@ void AddRoom(const std::vector<FigureColumn>& columns, const VersionRoom& room, 
 std::map<std::u16string, std::u16string> FindRenames(const Version& older, const Version& newer,
                                                      const Matching& m) {
     std::set<std::u16string> oldTops, newTops;
-    for (const VersionRoom& r : older.rooms) oldTops.insert(r.top);
-    for (const VersionRoom& r : newer.rooms) newTops.insert(r.top);
-    std::map<std::u16string, std::set<std::u16string>> wentTo;          // old top -> new tops of its rooms
+    for (const VersionRoom& r : older.rooms)
+        oldTops.insert(r.top);
+    for (const VersionRoom& r : newer.rooms)
+        newTops.insert(r.top);
+    std::map<std::u16string, std::set<std::u16string>> wentTo;        // old top -> new tops of its rooms
     std::map<std::u16string, std::map<std::u16string, int>> cameFrom; // new top -> old top -> rooms
     for (std::size_t k = 0; k < older.rooms.size(); ++k) {
         if (m.newOf[k] == None) continue;
@@ -48,7 +51,8 @@ std::map<std::u16string, std::u16string> FindRenames(const Version& older, const
         const std::u16string& to = *tops.begin();
         if (to.empty() || oldTops.count(to) || claimed.count(to)) continue;
         int all = 0;
-        for (const auto& [source, rooms] : cameFrom[to]) all += rooms;
+        for (const auto& [source, rooms] : cameFrom[to])
+            all += rooms;
         if (2 * cameFrom[to][from] < all) continue;
         renames[from] = to;
         claimed.insert(to);
@@ -88,8 +92,10 @@ struct Builder {
             change.kind = kind;
             (kind == RoomChangeKind::Split ? change.before : change.after) = {d.room};
             (kind == RoomChangeKind::Split ? change.after : change.before) = d.parts;
-            for (std::size_t k : change.before) (*oldDone)[k] = true;
-            for (std::size_t j : change.after) (*newDone)[j] = true;
+            for (std::size_t k : change.before)
+                (*oldDone)[k] = true;
+            for (std::size_t j : change.after)
+                (*newDone)[j] = true;
             const std::size_t own = kind == RoomChangeKind::Split ? m.newOf[d.room] : m.oldOf[d.room];
             if (own != None && std::count(d.parts.begin(), d.parts.end(), own) > 0)
                 change.differences = kind == RoomChangeKind::Split ? Differences(d.room, own, true)
@@ -126,7 +132,9 @@ void Builder::Units() {
     std::map<std::u16string, std::size_t> rowOfOld, rowOfNew;
     auto row = [&](std::map<std::u16string, std::size_t>& index, const std::u16string& top) -> UnitRow& {
         auto [at, fresh] = index.emplace(top, report.units.size());
-        if (fresh) report.units.push_back({UnitChangeKind::Unchanged, {}, {}, Figures(n, 0.0), Figures(n, 0.0), 0, 0, {}});
+        if (fresh)
+            report.units.push_back(
+                {UnitChangeKind::Unchanged, {}, {}, Figures(n, 0.0), Figures(n, 0.0), 0, 0, {}});
         return report.units[at->second];
     };
     for (const VersionRoom& r : older.rooms) {
@@ -137,7 +145,8 @@ void Builder::Units() {
         ++unit.roomsBefore;
         AddRoom(columns, r, &unit.figuresBefore);
     }
-    for (const auto& [top, at] : rowOfOld) rowOfNew.emplace(report.units[at].after, at);
+    for (const auto& [top, at] : rowOfOld)
+        rowOfNew.emplace(report.units[at].after, at);
     std::set<std::u16string> newTops;
     for (const VersionRoom& r : newer.rooms) {
         newTops.insert(r.top);
@@ -148,18 +157,25 @@ void Builder::Units() {
     }
     for (std::size_t c = 0; c < report.rooms.size(); ++c) {
         std::set<std::size_t> touched;
-        for (std::size_t k : report.rooms[c].before) touched.insert(rowOfOld.at(older.rooms[k].top));
-        for (std::size_t j : report.rooms[c].after) touched.insert(rowOfNew.at(newer.rooms[j].top));
-        for (std::size_t u : touched) report.units[u].changes.push_back(c);
+        for (std::size_t k : report.rooms[c].before)
+            touched.insert(rowOfOld.at(older.rooms[k].top));
+        for (std::size_t j : report.rooms[c].after)
+            touched.insert(rowOfNew.at(newer.rooms[j].top));
+        for (std::size_t u : touched)
+            report.units[u].changes.push_back(c);
     }
     for (const auto& [top, at] : rowOfOld) {
         UnitRow& unit = report.units[at];
-        if (renames.count(top)) unit.kind = UnitChangeKind::Renamed;
-        else if (!newTops.count(top)) unit.kind = UnitChangeKind::Removed, unit.after.clear();
-        else if (unit.FiguresChanged() || !unit.changes.empty()) unit.kind = UnitChangeKind::Changed;
+        if (renames.count(top))
+            unit.kind = UnitChangeKind::Renamed;
+        else if (!newTops.count(top))
+            unit.kind = UnitChangeKind::Removed, unit.after.clear();
+        else if (unit.FiguresChanged() || !unit.changes.empty())
+            unit.kind = UnitChangeKind::Changed;
     }
     for (const auto& [top, at] : rowOfNew)
-        if (report.units[at].roomsBefore == 0) report.units[at].kind = UnitChangeKind::Added, report.units[at].before.clear();
+        if (report.units[at].roomsBefore == 0)
+            report.units[at].kind = UnitChangeKind::Added, report.units[at].before.clear();
     std::stable_sort(report.units.begin(), report.units.end(), [](const UnitRow& a, const UnitRow& b) {
         const bool ua = a.kind == UnitChangeKind::Unchanged, ub = b.kind == UnitChangeKind::Unchanged;
         if (ua != ub) return ub;
@@ -192,7 +208,8 @@ void Builder::Storeys() {
         AddRoom(columns, r, &rows[keyOfNew[r.storey]].figuresAfter);
         AddRoom(columns, r, &report.buildingAfter);
     }
-    for (auto& [key, row] : rows) report.storeys.push_back(std::move(row));
+    for (auto& [key, row] : rows)
+        report.storeys.push_back(std::move(row));
 }
 
 } // namespace
@@ -218,12 +235,14 @@ std::size_t CompareReport::Count(UnitChangeKind kind) const {
         std::count_if(units.begin(), units.end(), [kind](const UnitRow& u) { return u.kind == kind; }));
 }
 
-CompareReport CompareVersions(const Version& older, const Version& newer, const std::vector<FigureColumn>& columns) {
+CompareReport CompareVersions(const Version& older, const Version& newer,
+                              const std::vector<FigureColumn>& columns) {
     CompareReport report;
     report.older = &older;
     report.newer = &newer;
     report.matching = MatchVersions(older, newer);
-    for (const FigureColumn& c : columns) report.figureNames.push_back(c.name);
+    for (const FigureColumn& c : columns)
+        report.figureNames.push_back(c.name);
     Builder builder{older, newer, columns, report, FindRenames(older, newer, report.matching)};
     builder.RoomChanges();
     builder.Units();
@@ -237,11 +256,15 @@ bool NaturalLess(const std::u16string& a, const std::u16string& b) {
     while (i < a.size() && j < b.size()) {
         if (digit(a[i]) && digit(b[j])) {
             std::size_t ei = i, ej = j;
-            while (ei < a.size() && digit(a[ei])) ++ei;
-            while (ej < b.size() && digit(b[ej])) ++ej;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
             std::size_t si = i, sj = j; // leading zeros say nothing of the number
-            while (si + 1 < ei && a[si] == u'0') ++si;
-            while (sj + 1 < ej && b[sj] == u'0') ++sj;
+            while (si + 1 < ei && a[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && b[sj] == u'0')
+                ++sj;
             if (ei - si != ej - sj) return ei - si < ej - sj;
             const int order = a.compare(si, ei - si, b, sj, ej - sj);
             if (order != 0) return order < 0;

@@ -37,7 +37,8 @@ double AreaOf(const ClipperLib::Paths& paths) {
     for (const ClipperLib::Path& path : paths) {
         ring.clear();
         for (const ClipperLib::IntPoint& p : path)
-            ring.push_back({static_cast<double>(p.X) / UnitsPerMetre, static_cast<double>(p.Y) / UnitsPerMetre});
+            ring.push_back(
+                {static_cast<double>(p.X) / UnitsPerMetre, static_cast<double>(p.Y) / UnitsPerMetre});
         total += Geometry::SignedArea(ring);
     }
     return std::fabs(total);
@@ -62,7 +63,8 @@ double Clip(const VersionRoom& a, const VersionRoom& b, ClipperLib::ClipType typ
 bool SamePoints(const Ring& a, const Ring& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
-        if (std::fabs(a[k].x - b[k].x) > SamePoint_m || std::fabs(a[k].y - b[k].y) > SamePoint_m) return false;
+        if (std::fabs(a[k].x - b[k].x) > SamePoint_m || std::fabs(a[k].y - b[k].y) > SamePoint_m)
+            return false;
     return true;
 }
 

@@ -22,9 +22,11 @@ struct Mark {
 };
 constexpr Mark Added{"compare-added", "stroke=\"#1b7837\" stroke-width=\"3\""};
 constexpr Mark Removed{"compare-removed", "stroke=\"#b2182b\" stroke-width=\"2.5\" stroke-dasharray=\"7 4\""};
-constexpr Mark Changed{"compare-changed",
-                       "stroke=\"#e66101\" stroke-width=\"4\" stroke-dasharray=\"1 5\" stroke-linecap=\"round\""};
-constexpr Mark Divided{"compare-divided", "stroke=\"#5e3c99\" stroke-width=\"3\" stroke-dasharray=\"10 3 2 3\""};
+constexpr Mark Changed{
+    "compare-changed",
+    "stroke=\"#e66101\" stroke-width=\"4\" stroke-dasharray=\"1 5\" stroke-linecap=\"round\""};
+constexpr Mark Divided{"compare-divided",
+                       "stroke=\"#5e3c99\" stroke-width=\"3\" stroke-dasharray=\"10 3 2 3\""};
 constexpr Mark WasHere{"compare-was", "stroke=\"#808080\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\""};
 
 std::string Num(double v) {
@@ -33,7 +35,8 @@ std::string Num(double v) {
     return text;
 }
 
-std::string OutlineSvg(const VersionRoom& room, const PlanTransform& frame, const Mark& mark, const std::string& change) {
+std::string OutlineSvg(const VersionRoom& room, const PlanTransform& frame, const Mark& mark,
+                       const std::string& change) {
     std::string path;
     for (const Ring& ring : room.rings) {
         for (std::size_t k = 0; k < ring.size(); ++k) {
@@ -58,19 +61,27 @@ struct StoreyOverlay {
     std::string Outlines(const PlanTransform& frame, std::set<std::string>* seen) const {
         std::string svg;
         auto old = [&](std::size_t k, const Mark& m, const RoomChange& c) {
-            if (OnOld(k)) svg += OutlineSvg(report.older->rooms[k], frame, m, KindName(c.kind)), seen->insert(m.cls);
+            if (OnOld(k))
+                svg += OutlineSvg(report.older->rooms[k], frame, m, KindName(c.kind)), seen->insert(m.cls);
         };
         auto now = [&](std::size_t j, const Mark& m, const RoomChange& c) {
-            if (OnNew(j)) svg += OutlineSvg(report.newer->rooms[j], frame, m, KindName(c.kind)), seen->insert(m.cls);
+            if (OnNew(j))
+                svg += OutlineSvg(report.newer->rooms[j], frame, m, KindName(c.kind)), seen->insert(m.cls);
         };
         for (const RoomChange& c : report.rooms) {
             switch (c.kind) {
-            case RoomChangeKind::Added: now(c.after[0], Added, c); break;
-            case RoomChangeKind::Removed: old(c.before[0], Removed, c); break;
+            case RoomChangeKind::Added:
+                now(c.after[0], Added, c);
+                break;
+            case RoomChangeKind::Removed:
+                old(c.before[0], Removed, c);
+                break;
             case RoomChangeKind::Split:
             case RoomChangeKind::Merged:
-                for (std::size_t k : c.before) old(k, WasHere, c);
-                for (std::size_t j : c.after) now(j, Divided, c);
+                for (std::size_t k : c.before)
+                    old(k, WasHere, c);
+                for (std::size_t j : c.after)
+                    now(j, Divided, c);
                 break;
             case RoomChangeKind::Changed:
                 if (c.differences.outline || c.differences.storey) old(c.before[0], WasHere, c);
@@ -88,8 +99,8 @@ struct StoreyOverlay {
         auto add = [&](const VersionRoom& r) {
             if (!r.HasOutline()) return;
             if (box.minX > box.maxX) box = r.box;
-            box = {std::min(box.minX, r.box.minX), std::min(box.minY, r.box.minY), std::max(box.maxX, r.box.maxX),
-                   std::max(box.maxY, r.box.maxY)};
+            box = {std::min(box.minX, r.box.minX), std::min(box.minY, r.box.minY),
+                   std::max(box.maxX, r.box.maxX), std::max(box.maxY, r.box.maxY)};
         };
         if (u.roomsAfter > 0)
             for (std::size_t j = 0; j < report.newer->rooms.size(); ++j)
@@ -123,12 +134,14 @@ struct StoreyOverlay {
                 }
                 p.y += 24;
             }
-            svg += "<g class=\"compare-unit\" data-top=\"" + XmlText(Utf8(u.roomsAfter ? u.after : u.before)) +
-                   "\" data-change=\"" + KindName(u.kind) + "\">\n<rect x=\"" + Num(p.x - width / 2) + "\" y=\"" +
-                   Num(p.y - 11) + "\" width=\"" + Num(width) +
+            svg += "<g class=\"compare-unit\" data-top=\"" +
+                   XmlText(Utf8(u.roomsAfter ? u.after : u.before)) + "\" data-change=\"" + KindName(u.kind) +
+                   "\">\n<rect x=\"" + Num(p.x - width / 2) + "\" y=\"" + Num(p.y - 11) + "\" width=\"" +
+                   Num(width) +
                    "\" height=\"20\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.95\" stroke=\"#202020\"/>\n";
             svg += "<text x=\"" + Num(p.x) + "\" y=\"" + Num(p.y + 4) +
-                   "\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\">" + XmlText(text) + "</text>\n</g>\n";
+                   "\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\">" + XmlText(text) +
+                   "</text>\n</g>\n";
         }
         return svg;
     }
@@ -139,10 +152,14 @@ struct StoreyOverlay {
         const std::string delta =
             (change > 0 && shown != "0.00" ? "+" : "") + shown + " m² " + report.figureNames[0];
         switch (u.kind) {
-        case UnitChangeKind::Renamed: return UnitLabel(u.before) + " → " + UnitLabel(u.after) + ": " + delta;
-        case UnitChangeKind::Added: return UnitLabel(u.after) + " added: " + delta;
-        case UnitChangeKind::Removed: return UnitLabel(u.before) + " removed: " + delta;
-        default: return UnitLabel(u.before) + ": " + delta;
+        case UnitChangeKind::Renamed:
+            return UnitLabel(u.before) + " → " + UnitLabel(u.after) + ": " + delta;
+        case UnitChangeKind::Added:
+            return UnitLabel(u.after) + " added: " + delta;
+        case UnitChangeKind::Removed:
+            return UnitLabel(u.before) + " removed: " + delta;
+        default:
+            return UnitLabel(u.before) + ": " + delta;
         }
     }
 };
@@ -159,8 +176,8 @@ std::vector<API_Coord> OldOutlinePoints(const CompareReport& report, std::size_t
 std::vector<PlanOverlay::LegendEntry> Legend(const std::set<std::string>& seen, bool anyTag) {
     auto line = [](const Mark& m) {
         return [stroke = std::string(m.stroke)](double x, double y) {
-            return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y + 3) + "\" width=\"26\" height=\"14\" fill=\"none\" " +
-                   stroke + "/>\n";
+            return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y + 3) +
+                   "\" width=\"26\" height=\"14\" fill=\"none\" " + stroke + "/>\n";
         };
     };
     return {
@@ -169,7 +186,8 @@ std::vector<PlanOverlay::LegendEntry> Legend(const std::set<std::string>& seen, 
         {line(Changed), "room changed: unit, number, name, category, storey, outline or areas",
          seen.count(Changed.cls) > 0},
         {line(Divided), "room split into parts, or rooms merged into one", seen.count(Divided.cls) > 0},
-        {line(WasHere), "where a changed, split or merged room was in the older version", seen.count(WasHere.cls) > 0},
+        {line(WasHere), "where a changed, split or merged room was in the older version",
+         seen.count(WasHere.cls) > 0},
         {[](double x, double y) {
              return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y + 3) +
                     "\" width=\"26\" height=\"14\" rx=\"3\" fill=\"#ffffff\" stroke=\"#202020\"/>\n";
@@ -225,7 +243,8 @@ bool WriteOverlayPlans(const CompareReport& report, const std::string& dir, int 
     const UnitColouring colours = ColourUnits(*report.newer->model);
     for (std::size_t s = 0; s < report.storeys.size(); ++s) {
         const std::string path =
-            (std::filesystem::path(dir) / ("plan-" + std::to_string(StoreyRowIndex(report, s)) + ".svg")).string();
+            (std::filesystem::path(dir) / ("plan-" + std::to_string(StoreyRowIndex(report, s)) + ".svg"))
+                .string();
         if (!WriteTextFile(path, OverlayPlanSvg(report, s, scale, &colours), error)) return false;
         if (files != nullptr) files->push_back(path);
     }

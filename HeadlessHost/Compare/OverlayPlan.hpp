@@ -18,8 +18,9 @@ std::string OverlayPlanSvg(const CompareReport& report, std::size_t storeyRow, i
 // One overlay plan per storey row into dir (which must exist), named plan-<story index>.svg by the newer
 // version's index (the older's for a storey only it has). Appends the paths written to *files; false and
 // *error ("cannot write <path>: <reason>") on the first failure.
-[[nodiscard]] bool WriteOverlayPlans(const CompareReport& report, const std::string& dir, int scaleDenominator,
-                                     std::vector<std::string>* files, std::string* error);
+[[nodiscard]] bool WriteOverlayPlans(const CompareReport& report, const std::string& dir,
+                                     int scaleDenominator, std::vector<std::string>* files,
+                                     std::string* error);
 
 // The story index a storey row's plan is named by.
 short StoreyRowIndex(const CompareReport& report, std::size_t storeyRow);

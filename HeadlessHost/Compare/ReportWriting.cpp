@@ -10,8 +10,6 @@ namespace Headless::Compare {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string Signed(double change) {
     const std::string shown = FormatArea(change);
     return change > 0 && shown != "0.00" ? "+" + shown : shown;
@@ -23,13 +21,15 @@ std::string FigureChange(const std::string& name, double before, double after) {
 
 std::string Join(const std::vector<std::string>& parts, const char* between) {
     std::string text;
-    for (const std::string& p : parts) text += (text.empty() ? "" : between) + p;
+    for (const std::string& p : parts)
+        text += (text.empty() ? "" : between) + p;
     return text;
 }
 
 std::string Rooms(const Version& v, const std::vector<std::size_t>& rooms) {
     std::vector<std::string> labels;
-    for (std::size_t k : rooms) labels.push_back(RoomLabel(v.rooms[k]));
+    for (std::size_t k : rooms)
+        labels.push_back(RoomLabel(v.rooms[k]));
     return Join(labels, ", ");
 }
 
@@ -62,21 +62,31 @@ std::vector<std::string> DifferenceTexts(const CompareReport& report, std::size_
 
 const char* KindName(UnitChangeKind kind) {
     switch (kind) {
-    case UnitChangeKind::Changed: return "changed";
-    case UnitChangeKind::Added: return "added";
-    case UnitChangeKind::Removed: return "removed";
-    case UnitChangeKind::Renamed: return "renamed";
-    default: return "unchanged";
+    case UnitChangeKind::Changed:
+        return "changed";
+    case UnitChangeKind::Added:
+        return "added";
+    case UnitChangeKind::Removed:
+        return "removed";
+    case UnitChangeKind::Renamed:
+        return "renamed";
+    default:
+        return "unchanged";
     }
 }
 
 const char* KindName(RoomChangeKind kind) {
     switch (kind) {
-    case RoomChangeKind::Added: return "added";
-    case RoomChangeKind::Removed: return "removed";
-    case RoomChangeKind::Split: return "split";
-    case RoomChangeKind::Merged: return "merged";
-    default: return "changed";
+    case RoomChangeKind::Added:
+        return "added";
+    case RoomChangeKind::Removed:
+        return "removed";
+    case RoomChangeKind::Split:
+        return "split";
+    case RoomChangeKind::Merged:
+        return "merged";
+    default:
+        return "changed";
     }
 }
 
@@ -93,14 +103,16 @@ std::string RoomChangeText(const CompareReport& report, const RoomChange& c) {
         return "room " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): removed, area0 was " +
                FormatArea(o.rooms[c.before[0]].areas[0]);
     case RoomChangeKind::Split:
-        text = "room " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): split into " + Rooms(n, c.after);
+        text = "room " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): split into " +
+               Rooms(n, c.after);
         break;
     case RoomChangeKind::Merged:
-        text = "rooms " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): merged into " + Rooms(n, c.after);
+        text = "rooms " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): merged into " +
+               Rooms(n, c.after);
         break;
     case RoomChangeKind::Changed:
-        return "room " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) + "): " +
-               Join(DifferenceTexts(report, c.before[0], c.after[0], c.differences), "; ");
+        return "room " + Rooms(o, c.before) + " (" + Where(o, c.before[0]) +
+               "): " + Join(DifferenceTexts(report, c.before[0], c.after[0], c.differences), "; ");
     }
     // The room a split or merge keeps (the one matched to the whole) may have changed otherwise too.
     const Matching& m = report.matching;
@@ -109,7 +121,8 @@ std::string RoomChangeText(const CompareReport& report, const RoomChange& c) {
     if (c.differences.Any() && own != None) {
         const std::size_t k = c.kind == RoomChangeKind::Split ? whole : own;
         const std::size_t j = c.kind == RoomChangeKind::Split ? own : whole;
-        text += "; " + RoomLabel(n.rooms[j]) + ": " + Join(DifferenceTexts(report, k, j, c.differences), "; ");
+        text +=
+            "; " + RoomLabel(n.rooms[j]) + ": " + Join(DifferenceTexts(report, k, j, c.differences), "; ");
     }
     return text;
 }
@@ -118,7 +131,8 @@ std::string SummaryText(const CompareReport& report) {
     std::vector<std::string> parts;
     for (UnitChangeKind kind : {UnitChangeKind::Changed, UnitChangeKind::Added, UnitChangeKind::Removed,
                                 UnitChangeKind::Renamed, UnitChangeKind::Unchanged})
-        if (std::size_t n = report.Count(kind); n > 0) parts.push_back(std::to_string(n) + " " + KindName(kind));
+        if (std::size_t n = report.Count(kind); n > 0)
+            parts.push_back(std::to_string(n) + " " + KindName(kind));
     return std::to_string(report.units.size()) + (report.units.size() == 1 ? " unit" : " units") +
            (parts.empty() ? "" : ": " + Join(parts, ", ")) + "; " + std::to_string(report.rooms.size()) +
            (report.rooms.size() == 1 ? " room change" : " room changes");
@@ -127,7 +141,7 @@ std::string SummaryText(const CompareReport& report) {
 std::string UnitHeading(const UnitRow& u) {
     std::string head = u.kind == UnitChangeKind::Renamed ? UnitLabel(u.before) + " → " + UnitLabel(u.after)
                        : u.kind == UnitChangeKind::Added ? UnitLabel(u.after)
-                                                          : UnitLabel(u.before);
+                                                         : UnitLabel(u.before);
     return head + ": " + KindName(u.kind) + ", " + std::to_string(u.roomsBefore) + " → " +
            std::to_string(u.roomsAfter) + (u.roomsAfter == 1 ? " room" : " rooms");
 }
@@ -139,7 +153,8 @@ std::string UnitText(const CompareReport& report, const UnitRow& u) {
         if (FigureDiffers(u.figuresBefore[f], u.figuresAfter[f]))
             figures.push_back(FigureChange(report.figureNames[f], u.figuresBefore[f], u.figuresAfter[f]));
     text += "  " + (figures.empty() ? std::string("figures unchanged") : Join(figures, "; ")) + "\n";
-    for (std::size_t c : u.changes) text += "  " + RoomChangeText(report, report.rooms[c]) + "\n";
+    for (std::size_t c : u.changes)
+        text += "  " + RoomChangeText(report, report.rooms[c]) + "\n";
     return text;
 }
 

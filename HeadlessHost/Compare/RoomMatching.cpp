@@ -80,7 +80,8 @@ void MatchByNumber(const Version& older, const Version& newer, Matching* m) {
     const auto newNumbers = Numbers(newer, m->oldOf, nullptr);
     for (const auto& [key, k] : oldNumbers) {
         auto there = newNumbers.find(key);
-        if (k != None && there != newNumbers.end() && there->second != None) Pair(m, k, there->second, MatchedBy::Number);
+        if (k != None && there != newNumbers.end() && there->second != None)
+            Pair(m, k, there->second, MatchedBy::Number);
     }
 }
 
@@ -114,7 +115,8 @@ void MatchByOutline(const Version& older, const Version& newer, Matching* m) {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.share > b.share; });
     for (const Candidate& c : candidates)
-        if (m->newOf[c.older] == None && m->oldOf[c.newer] == None) Pair(m, c.older, c.newer, MatchedBy::Outline);
+        if (m->newOf[c.older] == None && m->oldOf[c.newer] == None)
+            Pair(m, c.older, c.newer, MatchedBy::Outline);
 }
 
 // The divisions of whole rooms into parts: each part is unmatched, or the whole's own match, and lies
@@ -179,7 +181,8 @@ Matching MatchVersions(const Version& older, const Version& newer) {
     // A room in a split is no part of a merge, nor the room merged into.
     for (const Division& d : m.splits) {
         oldTaken[d.room] = true;
-        for (std::size_t j : d.parts) newTaken[j] = true;
+        for (std::size_t j : d.parts)
+            newTaken[j] = true;
     }
     m.merges = Divisions({newer, older, m.newOf, m.oldOf, m.newStoreyOf}, newTaken, oldTaken);
     return m;

@@ -22,7 +22,7 @@ enum class MatchedBy { Nothing = 0, Guid = 1, Number = 2, Outline = 3 };
 // older merged into one of the newer. The parts are the rooms that took its place, the one matched to it
 // among them.
 struct Division {
-    std::size_t room = None; // split: an older room; merge: a newer one
+    std::size_t room = None;        // split: an older room; merge: a newer one
     std::vector<std::size_t> parts; // split: newer rooms; merge: older ones, in project order
 };
 

@@ -23,9 +23,9 @@ struct VersionStorey {
 
 struct VersionRoom {
     const Element* zone = nullptr;
-    std::size_t storey = 0; // into Version::storeys
-    std::u16string top;     // the TOP ID; empty for a room without one
-    std::u16string category; // the zone category's code, else its name, else "#index"
+    std::size_t storey = 0;        // into Version::storeys
+    std::u16string top;            // the TOP ID; empty for a room without one
+    std::u16string category;       // the zone category's code, else its name, else "#index"
     std::array<double, 5> areas{}; // area0 .. area4, as the host computes them
     std::vector<Ring> rings;       // the outline first, then its holes
     double outlineArea = 0;        // m², of the outline less its holes

@@ -695,7 +695,8 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     svg += StampsSvg(layout.stamps);
     if (options.overlay != nullptr && options.overlay->draw) {
         const Frame& f = layout.frame;
-        svg += options.overlay->draw(PlanTransform{f.X(f.box.minX), f.Y(f.box.maxY), f.box.minX, f.box.maxY, f.scale});
+        svg += options.overlay->draw(
+            PlanTransform{f.X(f.box.minX), f.Y(f.box.maxY), f.box.minX, f.box.maxY, f.scale});
     }
     svg += ScaleAndNorthSvg(sheet, layout.scale);
     svg += LegendSvg(sheet, legend);

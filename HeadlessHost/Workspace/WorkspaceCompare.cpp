@@ -7,11 +7,13 @@
 
 namespace Headless {
 
-bool WorkspaceComparison::Load(const std::string& path, const std::string& shownAs, const std::string& mappingPath,
-                               const std::vector<std::string>& settings, const Model& open, std::string* problem) {
+bool WorkspaceComparison::Load(const std::string& path, const std::string& shownAs,
+                               const std::string& mappingPath, const std::vector<std::string>& settings,
+                               const Model& open, std::string* problem) {
     std::unique_ptr<Model> read;
     if (!LoadVersion(path, mappingPath, settings, open, &read, problem)) {
-        for (std::size_t at; (at = problem->find(path)) != std::string::npos;) problem->replace(at, path.size(), shownAs);
+        for (std::size_t at; (at = problem->find(path)) != std::string::npos;)
+            problem->replace(at, path.size(), shownAs);
         return false;
     }
     other = std::move(read);
@@ -36,7 +38,8 @@ WorkspaceComparison::View WorkspaceComparison::Show(const Model& open, short sto
     for (const Compare::UnitRow& u : report.units) {
         if (u.kind == Compare::UnitChangeKind::Unchanged) continue;
         nlohmann::ordered_json rooms = nlohmann::ordered_json::array();
-        for (std::size_t c : u.changes) rooms.push_back(Compare::RoomChangeText(report, report.rooms[c]));
+        for (std::size_t c : u.changes)
+            rooms.push_back(Compare::RoomChangeText(report, report.rooms[c]));
         units.push_back({{"change", Compare::KindName(u.kind)},
                          {"before", u.roomsBefore > 0 ? Compare::UnitLabel(u.before) : ""},
                          {"after", u.roomsAfter > 0 ? Compare::UnitLabel(u.after) : ""},

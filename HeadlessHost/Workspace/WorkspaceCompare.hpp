@@ -25,7 +25,7 @@ public:
     bool Active() const { return other != nullptr; }
 
     struct View {
-        std::string planSvg;  // the story's overlay plan; empty when the comparison has no such storey
+        std::string planSvg;         // the story's overlay plan; empty when the comparison has no such storey
         nlohmann::ordered_json page; // "with", "summary", and the units that changed with their area0 change
     };
     View Show(const Model& open, short story) const;

@@ -314,7 +314,8 @@ void WorkspaceServer::Routes() {
         const std::string name = req.get_param_value("name");
         if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
         if (req.body.size() > options.maxUploadBytes)
-            return Fail(res, 413, "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
+            return Fail(res, 413,
+                        "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
         const bool upload = kind == "project" || kind == "ifc";
         if (upload && req.get_header_value("Content-Type") != "application/octet-stream")
             return Fail(res, 415, "the file must be sent as application/octet-stream");

@@ -179,8 +179,9 @@ LineOutcome WorkspaceSession::CompareWith(const std::string& kind, const std::st
         const bool ifc = !options.importPath.empty();
         const std::string path = ifc ? options.importPath : options.projectPath;
         if (path.empty()) return {400, "the workspace was started without a project file to compare with"};
-        if (!comparison.Load(path, std::filesystem::path(path).filename().string(), ifc ? options.mappingPath : "",
-                             ifc ? options.mapSettings : std::vector<std::string>{}, Host::Get().model(), &problem))
+        if (!comparison.Load(
+                path, std::filesystem::path(path).filename().string(), ifc ? options.mappingPath : "",
+                ifc ? options.mapSettings : std::vector<std::string>{}, Host::Get().model(), &problem))
             return {422, problem};
     } else {
         const std::string safe = SafeName(name, kind == "ifc");
@@ -225,8 +226,9 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     renderOptions.showLinks = links;
     // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's).
     const WorkspaceComparison::View compared = comparison.Show(model, model.currentStory);
-    const std::string svg = !compared.planSvg.empty() ? compared.planSvg
-                                                      : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
+    const std::string svg = !compared.planSvg.empty()
+                                ? compared.planSvg
+                                : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
     const PlanFrame frame = FitPlanFrame(model, model.currentStory, svg);
 
     Json state = Json::object();

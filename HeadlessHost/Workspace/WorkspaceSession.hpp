@@ -73,7 +73,8 @@ private:
     long long version = 0;
     std::vector<std::string> recorded;
     WorkspaceComparison comparison;
-    std::string KeepUpload(const std::string& safe, const std::string& bytes); // its path; empty when it cannot
+    std::string KeepUpload(const std::string& safe,
+                           const std::string& bytes); // its path; empty when it cannot
 };
 
 } // namespace Headless

@@ -14,8 +14,8 @@
 namespace {
 
 using namespace Headless;
-using Headless::Compare::CompareReport;
 using CompareTest::Short;
+using Headless::Compare::CompareReport;
 
 const std::string Fixture = std::string(FC_SOURCE_DIR) + "/Tests/Compare/fixtures/flats.json";
 
@@ -40,7 +40,8 @@ std::vector<API_Coord> Box(double x0, double y0, double x1, double y1) {
 }
 
 // A room like another, with its own GUID: what a user draws next to it.
-void AddLike(Model& model, const char* like, const char* id, const char16_t* number, std::vector<API_Coord> outline) {
+void AddLike(Model& model, const char* like, const char* id, const char16_t* number,
+             std::vector<API_Coord> outline) {
     Element room = *model.FindById(like);
     room.guid = APINULLGuid;
     room.id = id;
@@ -73,7 +74,8 @@ TEST_P(CompareCases, GiveTheExpectedReport) {
 
 const Case Cases[] = {
     {"NothingChanged", [](Model&) {}, {}},
-    {"RoomMovedBetweenUnits", [](Model& m) { SetTop(m, "R2", u"TOP 2"); },
+    {"RoomMovedBetweenUnits",
+     [](Model& m) { SetTop(m, "R2", u"TOP 2"); },
      {"unit TOP 1 changed", "unit TOP 2 changed", "room changed 0.02>0.02 unit"}},
     {"RoomSplit",
      [](Model& m) {
@@ -93,9 +95,11 @@ const Case Cases[] = {
          SetTop(m, "R8", u"TOP 3A");
      },
      {"unit TOP 3>TOP 3A renamed same figures"}},
-    {"CategoryChanged", [](Model& m) { Zone(m, "R3").category = 1; },
+    {"CategoryChanged",
+     [](Model& m) { Zone(m, "R3").category = 1; },
      {"unit TOP 1 changed same figures", "room changed 0.03>0.03 category"}},
-    {"OutlineEditedByAFewCentimetres", [](Model& m) { Zone(m, "R5").polygon = Box(6, 5, 10.03, 9); },
+    {"OutlineEditedByAFewCentimetres",
+     [](Model& m) { Zone(m, "R5").polygon = Box(6, 5, 10.03, 9); },
      {"unit TOP 2 changed", "room changed 0.05>0.05 outline areas"}},
     {"StoreyAdded",
      [](Model& m) {
@@ -103,7 +107,8 @@ const Case Cases[] = {
          AddLike(m, "R7", "R10", u"2.01", Box(0, 0, 6, 4));
          Element& room = Zone(m, "R10");
          room.floor = 2;
-         for (ParamValue& p : room.params) p.text = u"TOP 4";
+         for (ParamValue& p : room.params)
+             p.text = u"TOP 4";
      },
      {"unit TOP 4 added", "room added >2.01", "storey 2 added"}},
     // The ways a room is found again when its GUID is not the same.

@@ -58,7 +58,8 @@ protected:
     }
     std::string Errors() const {
         std::string out;
-        for (const Headless::Event& e : Host::Get().transcript.OfKind("error")) out += e.text + "\n";
+        for (const Headless::Event& e : Host::Get().transcript.OfKind("error"))
+            out += e.text + "\n";
         return out;
     }
     std::filesystem::path dir;
@@ -67,11 +68,13 @@ protected:
 };
 
 TEST_F(CompareSession, WritesTheReportItsFilesAndAPlanPerStorey) {
-    ASSERT_TRUE(Run("import " + DuplexPath + "\nsave before.json\nset A102 top=\"B\"\ncompare before.json into cmp\n"))
+    ASSERT_TRUE(Run("import " + DuplexPath +
+                    "\nsave before.json\nset A102 top=\"B\"\ncompare before.json into cmp\n"))
         << Errors();
     const std::vector<Headless::Event> shown = Host::Get().transcript.OfKind("show");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].text.find("room A102 Living Room (storey 0 Level 1, A): moved from A to B"), std::string::npos)
+    EXPECT_NE(shown[0].text.find("room A102 Living Room (storey 0 Level 1, A): moved from A to B"),
+              std::string::npos)
         << shown[0].text;
     EXPECT_EQ(shown[0].data["summary"]["changed"], 2);
     EXPECT_EQ(shown[0].data["summary"]["unchanged"], 1);
@@ -83,7 +86,8 @@ TEST_F(CompareSession, WritesTheReportItsFilesAndAPlanPerStorey) {
 
     std::istringstream lines(Read(dir / "cmp/compare.jsonl"));
     std::vector<std::string> records;
-    for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line)["record"]);
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(nlohmann::json::parse(line)["record"]);
     EXPECT_EQ(records.front(), "summary");
     EXPECT_EQ(records.back(), "building");
     EXPECT_EQ(std::count(records.begin(), records.end(), "unit"), 3);
@@ -97,15 +101,18 @@ TEST_F(CompareSession, WritesTheReportItsFilesAndAPlanPerStorey) {
               "area4 before (m²),area4 after (m²),area4 change (m²),What changed");
     EXPECT_NE(csv.find("\nunit,A,A,changed,10,9,138.1624,108.0208,-30.1416,"), std::string::npos) << csv;
 
-    for (const char* story : {"-1", "0", "1", "2"}) EXPECT_TRUE(std::filesystem::exists(dir / ("cmp/plan-" + std::string(story) + ".svg")));
+    for (const char* story : {"-1", "0", "1", "2"})
+        EXPECT_TRUE(std::filesystem::exists(dir / ("cmp/plan-" + std::string(story) + ".svg")));
     const std::string plan = Read(dir / "cmp/plan-0.svg");
-    EXPECT_NE(plan.find("<path class=\"compare-changed\" data-id=\"A102\" data-change=\"changed\""), std::string::npos);
+    EXPECT_NE(plan.find("<path class=\"compare-changed\" data-id=\"A102\" data-change=\"changed\""),
+              std::string::npos);
     EXPECT_NE(plan.find("data-top=\"B\" data-change=\"changed\""), std::string::npos);
     EXPECT_NE(plan.find("compared with " + (dir / "before.json").string()), std::string::npos);
 }
 
 TEST_F(CompareSession, NewerTurnsTheComparisonAround) {
-    ASSERT_TRUE(Run("import " + DuplexPath + "\nsave before.json\nset A102 top=\"B\"\ncompare before.json newer\n"))
+    ASSERT_TRUE(
+        Run("import " + DuplexPath + "\nsave before.json\nset A102 top=\"B\"\ncompare before.json newer\n"))
         << Errors();
     const std::vector<Headless::Event> shown = Host::Get().transcript.OfKind("show");
     ASSERT_EQ(shown.size(), 1u);
@@ -141,21 +148,24 @@ TEST_F(CompareSession, RefusesWhatItCannotCompareAndChangesNothing) {
 }
 
 TEST(CompareCommandLine, ComparesTwoFilesGivenOnIt) {
-    const auto dir = std::filesystem::temp_directory_path() / ("flatcard-compare-cli-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("flatcard-compare-cli-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string host = std::string(FC_HOST_EXE) + " --no-addon --prefs " + (dir / "prefs").string();
-    Support::HostRun save = Support::RunCommand(host + " --import " + DuplexPath + " --out " + dir.string() +
-                                                " --script /dev/stdin <<'EOF' 2>&1\nsave before.json\nset A104 "
-                                                "category=1\nsave after.json\nEOF");
+    Support::HostRun save =
+        Support::RunCommand(host + " --import " + DuplexPath + " --out " + dir.string() +
+                            " --script /dev/stdin <<'EOF' 2>&1\nsave before.json\nset A104 "
+                            "category=1\nsave after.json\nEOF");
     ASSERT_EQ(save.status, 0) << save.output;
     Support::HostRun run = Support::RunCommand(host + " --compare " + (dir / "before.json").string() + " " +
-                                               (dir / "after.json").string() + " --out " + (dir / "out").string() +
-                                               " --json 2>&1");
+                                               (dir / "after.json").string() + " --out " +
+                                               (dir / "out").string() + " --json 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("room A104 Bathroom 1 (storey 0 Level 1, A): category "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("room A104 Bathroom 1 (storey 0 Level 1, A): category "), std::string::npos)
+        << run.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "out/compare/plan-0.svg"));
-    Support::HostRun wrong = Support::RunCommand(host + " --compare " + (dir / "before.json").string() + " --out " +
-                                                 (dir / "out").string() + " 2>&1");
+    Support::HostRun wrong = Support::RunCommand(host + " --compare " + (dir / "before.json").string() +
+                                                 " --out " + (dir / "out").string() + " 2>&1");
     EXPECT_EQ(wrong.status, 2) << wrong.output;
     std::filesystem::remove_all(dir);
 }

@@ -13,7 +13,8 @@ using namespace Headless;
 
 inline std::string Numbers(const Compare::Version& v, const std::vector<std::size_t>& rooms) {
     std::string text;
-    for (std::size_t k : rooms) text += (text.empty() ? "" : "+") + Utf8(v.rooms[k].zone->number);
+    for (std::size_t k : rooms)
+        text += (text.empty() ? "" : "+") + Utf8(v.rooms[k].zone->number);
     return text;
 }
 
@@ -24,16 +25,21 @@ inline std::vector<std::string> Short(const Compare::CompareReport& r) {
     for (const Compare::UnitRow& u : r.units) {
         if (u.kind == Compare::UnitChangeKind::Unchanged) continue;
         std::string name = u.kind == Compare::UnitChangeKind::Added ? Compare::UnitLabel(u.after)
-                                                                     : Compare::UnitLabel(u.before);
+                                                                    : Compare::UnitLabel(u.before);
         if (u.kind == Compare::UnitChangeKind::Renamed) name += ">" + Compare::UnitLabel(u.after);
-        lines.push_back("unit " + name + " " + Compare::KindName(u.kind) + (u.FiguresChanged() ? "" : " same figures"));
+        lines.push_back("unit " + name + " " + Compare::KindName(u.kind) +
+                        (u.FiguresChanged() ? "" : " same figures"));
     }
     for (const Compare::RoomChange& c : r.rooms) {
-        std::string line = std::string("room ") + Compare::KindName(c.kind) + " " + Numbers(*r.older, c.before) +
-                           ">" + Numbers(*r.newer, c.after);
+        std::string line = std::string("room ") + Compare::KindName(c.kind) + " " +
+                           Numbers(*r.older, c.before) + ">" + Numbers(*r.newer, c.after);
         const Compare::RoomDifferences& d = c.differences;
-        for (const auto& [on, name] : {std::pair{d.unit, "unit"}, {d.number, "number"}, {d.name, "name"},
-                                       {d.category, "category"}, {d.storey, "storey"}, {d.outline, "outline"},
+        for (const auto& [on, name] : {std::pair{d.unit, "unit"},
+                                       {d.number, "number"},
+                                       {d.name, "name"},
+                                       {d.category, "category"},
+                                       {d.storey, "storey"},
+                                       {d.outline, "outline"},
                                        {d.areas, "areas"}})
             if (on) line += std::string(" ") + name;
         lines.push_back(line);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cctype>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -64,7 +64,8 @@ void PrintTo(const Edit& e, std::ostream* os) {
 // x 6.226 and y -10.37) are rectangles; the imported areas are the file's, so an edit states them.
 const Edit Edits[] = {
     {"NothingChanged", [](Model&) {}, {}},
-    {"RoomMovedBetweenUnits", [](Model& m) { SetTop(Zone(m, "A102"), u"B"); },
+    {"RoomMovedBetweenUnits",
+     [](Model& m) { SetTop(Zone(m, "A102"), u"B"); },
      {"unit A changed", "unit B changed", "room changed A102>A102 unit"}},
     {"RoomSplit",
      [](Model& m) {
@@ -90,9 +91,11 @@ const Edit Edits[] = {
              if (Element* room = m.FindAlive(g); room->number[0] == u'B') SetTop(m.Edit(g), u"B2");
      },
      {"unit B>B2 renamed same figures"}},
-    {"CategoryChanged", [](Model& m) { Zone(m, "A104").category = Zone(m, "A102").category; },
+    {"CategoryChanged",
+     [](Model& m) { Zone(m, "A104").category = Zone(m, "A102").category; },
      {"unit A changed same figures", "room changed A104>A104 category"}},
-    {"OutlineEditedByAFewCentimetres", [](Model& m) { Zone(m, "A103").polygon = Box(0.417, -12.6, 6.26, -10.37); },
+    {"OutlineEditedByAFewCentimetres",
+     [](Model& m) { Zone(m, "A103").polygon = Box(0.417, -12.6, 6.26, -10.37); },
      {"unit A changed same figures", "room changed A103>A103 outline"}},
     {"StoreyAdded",
      [](Model& m) {
@@ -123,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Duplex, DuplexEdits, ::testing::ValuesIn(Edits),
 std::size_t Reference(const std::string& line, int id, std::size_t from = 0) {
     const std::string ref = "#" + std::to_string(id);
     for (std::size_t at = line.find(ref, from); at != std::string::npos; at = line.find(ref, at + 1))
-        if (at + ref.size() >= line.size() || !std::isdigit(static_cast<unsigned char>(line[at + ref.size()])))
+        if (at + ref.size() >= line.size() ||
+            !std::isdigit(static_cast<unsigned char>(line[at + ref.size()])))
             return at;
     return std::string::npos;
 }
@@ -133,7 +137,8 @@ std::size_t Reference(const std::string& line, int id, std::size_t from = 0) {
 std::string WithoutEntity(const std::string& text, int id) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     std::vector<int> ids(lines.size(), -1);
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].size() > 1 && lines[k][0] == '#') ids[k] = std::atoi(lines[k].c_str() + 1);
@@ -150,10 +155,13 @@ std::string WithoutEntity(const std::string& text, int id) {
                 continue;
             }
             const std::size_t own = lines[k].find('=');
-            for (std::size_t at = Reference(lines[k], d, own); at != std::string::npos; at = Reference(lines[k], d, own)) {
+            for (std::size_t at = Reference(lines[k], d, own); at != std::string::npos;
+                 at = Reference(lines[k], d, own)) {
                 const char before = lines[k][at - 1], after = lines[k][at + ref.size()];
-                if (before == ',' && (after == ',' || after == ')')) lines[k].erase(at - 1, ref.size() + 1);
-                else if (before == '(' && after == ',') lines[k].erase(at, ref.size() + 1);
+                if (before == ',' && (after == ',' || after == ')'))
+                    lines[k].erase(at - 1, ref.size() + 1);
+                else if (before == '(' && after == ',')
+                    lines[k].erase(at, ref.size() + 1);
                 else { // the entity names it alone: it goes too
                     gone[k] = true;
                     dead.push_back(ids[k]);
@@ -175,7 +183,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(DuplexIfc, TwoFilesOfOneBuildingNameEveryDifference) {
-    const auto dir = std::filesystem::temp_directory_path() / ("flatcard-compare-ifc-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("flatcard-compare-ifc-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ifstream in(DuplexPath);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -203,7 +212,8 @@ TEST(DuplexIfc, TwoFilesOfOneBuildingNameEveryDifference) {
                                                "room removed R301>"};
     EXPECT_EQ(Short(report), expected) << Compare::ReportText(report);
     const std::string report_text = Compare::ReportText(report);
-    EXPECT_NE(report_text.find("room A102 Living Room (storey 0 Level 1, A): moved from A to B"), std::string::npos);
+    EXPECT_NE(report_text.find("room A102 Living Room (storey 0 Level 1, A): moved from A to B"),
+              std::string::npos);
     EXPECT_NE(report_text.find("name Kitchen → Kitchenette"), std::string::npos);
     std::filesystem::remove_all(dir);
 }

@@ -39,7 +39,8 @@ bool ParseCompare(ArgReader& a, CompareArgs& args) {
         } else if (args.mapping.empty() && args.settings.empty()) {
             args.mapping = a.Next()->text;
         } else {
-            return a.Fail("expected `newer`, `into DIR`, a mapping file or KEY=SOURCE, not \"" + a.Peek().text + "\"");
+            return a.Fail("expected `newer`, `into DIR`, a mapping file or KEY=SOURCE, not \"" +
+                          a.Peek().text + "\"");
         }
     }
     return true;
@@ -61,8 +62,9 @@ bool IsIfcFile(const std::string& path, const std::string& text) {
 
 } // namespace
 
-bool LoadVersion(const std::string& path, const std::string& mappingPath, const std::vector<std::string>& settings,
-                 const Model& open, std::unique_ptr<Model>* model, std::string* problem) {
+bool LoadVersion(const std::string& path, const std::string& mappingPath,
+                 const std::vector<std::string>& settings, const Model& open, std::unique_ptr<Model>* model,
+                 std::string* problem) {
     std::string text;
     if (std::string p = InputFileProblem(path); !p.empty()) return *problem = p, false;
     if (!Ifc::ReadWholeFile(path, &text)) return *problem = path + ": cannot read the file", false;
@@ -72,10 +74,12 @@ bool LoadVersion(const std::string& path, const std::string& mappingPath, const 
         if (!mappingPath.empty() && !Ifc::ReadMappingFile(mappingPath, &mapping, problem)) return false;
         std::vector<std::string> seen;
         for (const std::string& setting : settings)
-            if (!Ifc::ApplySetting(setting, &mapping, &seen, problem)) return *problem = "compare: " + *problem, false;
+            if (!Ifc::ApplySetting(setting, &mapping, &seen, problem))
+                return *problem = "compare: " + *problem, false;
         Json project;
         Ifc::ImportReport report;
-        if (!Ifc::ImportIfcText(std::move(projectText), path, mapping, &project, &report, problem)) return false;
+        if (!Ifc::ImportIfcText(std::move(projectText), path, mapping, &project, &report, problem))
+            return false;
         projectText = project.dump();
     } else if (!mappingPath.empty() || !settings.empty()) {
         return *problem = "compare: a mapping is for an IFC file; " + path + " is a project file", false;
@@ -95,17 +99,20 @@ std::string FileName(const std::string& path) {
 
 bool WriteComparison(ActionContext& c, const Compare::CompareReport& report, const std::string& dir) {
     std::vector<std::string> files;
-    const std::pair<const char*, std::string> tables[] = {{"compare.json", Compare::ReportJson(report).dump(1) + "\n"},
-                                                          {"compare.jsonl", Compare::ReportJsonLines(report)},
-                                                          {"compare.csv", Compare::ReportCsv(report)}};
+    const std::pair<const char*, std::string> tables[] = {
+        {"compare.json", Compare::ReportJson(report).dump(1) + "\n"},
+        {"compare.jsonl", Compare::ReportJsonLines(report)},
+        {"compare.csv", Compare::ReportCsv(report)}};
     for (const auto& [name, text] : tables) {
         const std::string path = (std::filesystem::path(dir) / name).string();
         if (!WriteTextFile(path, text, &c.problem)) return false;
         files.push_back(path);
     }
-    if (!Compare::WriteOverlayPlans(report, dir, c.session.Options().renderScale, &files, &c.problem)) return false;
+    if (!Compare::WriteOverlayPlans(report, dir, c.session.Options().renderScale, &files, &c.problem))
+        return false;
     std::string text = "compared: wrote";
-    for (const std::string& f : files) text += " " + f;
+    for (const std::string& f : files)
+        text += " " + f;
     c.host.transcript.Emit("info", text, {{"files", files}});
     return true;
 }
