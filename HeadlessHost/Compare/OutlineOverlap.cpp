@@ -108,14 +108,24 @@ RoomGrid::RoomGrid(const Version& version, const std::vector<std::size_t>& rooms
 
 std::vector<std::size_t> RoomGrid::Near(std::size_t storey, const Rect& box) const {
     std::vector<std::size_t> near;
-    if (!(box.minX <= box.maxX)) return near;
-    for (std::int64_t cx = Cell(box.minX); cx <= Cell(box.maxX); ++cx)
-        for (std::int64_t cy = Cell(box.minY); cy <= Cell(box.maxY); ++cy) {
-            auto found = cells.find(Key(storey, cx, cy));
-            if (found == cells.end()) continue;
-            for (std::size_t index : found->second)
-                if (Overlaps(version.rooms[index].box, box)) near.push_back(index);
-        }
+    if (!(box.minX <= box.maxX && box.minY <= box.maxY) || !std::isfinite(box.minX) ||
+        !std::isfinite(box.maxX) || !std::isfinite(box.minY) || !std::isfinite(box.maxY))
+        return near;
+    auto take = [&](const std::vector<std::size_t>& held) {
+        for (std::size_t index : held)
+            if (Overlaps(version.rooms[index].box, box)) near.push_back(index);
+    };
+    // A box over more cells than the grid holds (a site drawn around the whole building) reads every cell.
+    const double across = (static_cast<double>(Cell(box.maxX) - Cell(box.minX)) + 1) *
+                          (static_cast<double>(Cell(box.maxY) - Cell(box.minY)) + 1);
+    if (across > static_cast<double>(cells.size())) {
+        for (const auto& [key, held] : cells)
+            if ((key >> 48) == static_cast<std::uint64_t>(storey)) take(held);
+    } else {
+        for (std::int64_t cx = Cell(box.minX); cx <= Cell(box.maxX); ++cx)
+            for (std::int64_t cy = Cell(box.minY); cy <= Cell(box.maxY); ++cy)
+                if (auto found = cells.find(Key(storey, cx, cy)); found != cells.end()) take(found->second);
+    }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
     return near;

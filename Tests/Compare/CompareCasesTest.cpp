@@ -124,6 +124,13 @@ const Case Cases[] = {
          m.Delete(m.FindById("R5")->guid);
      },
      {"unit TOP 2 changed", "room changed 0.05>0.15 number outline areas"}},
+    // A room drawn around the whole building, a kilometre square: an added room, found quickly.
+    {"HugeRoomAdded",
+     [](Model& m) {
+         AddLike(m, "R1", "R12", u"0.99", Box(-500, -500, 500, 500));
+         SetTop(m, "R12", u"SITE");
+     },
+     {"unit SITE added", "room added >0.99"}},
     {"RoomRemovedAndAdded",
      [](Model& m) {
          m.Delete(m.FindById("R8")->guid);
