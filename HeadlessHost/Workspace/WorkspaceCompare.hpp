@@ -19,8 +19,9 @@ class WorkspaceComparison {
 public:
     // Reads the other version, the older one, from a file (a project file, or an IFC file imported with the
     // mapping); name is how the page names it. false and *problem (naming the file as name) when it cannot.
-    bool Load(const std::string& path, const std::string& name, const std::string& mappingPath,
-              const std::vector<std::string>& settings, const Model& open, std::string* problem);
+    [[nodiscard]] bool Load(const std::string& path, const std::string& name, const std::string& mappingPath,
+                            const std::vector<std::string>& settings, const Model& open,
+                            std::string* problem);
     void Clear();
     bool Active() const { return other != nullptr; }
 

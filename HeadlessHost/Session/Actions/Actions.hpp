@@ -60,9 +60,9 @@ bool WriteImportedIfc(const std::string& path, std::string* problem);
 // project file or an IFC file (imported with the mapping file and settings given), beside the open project
 // whose built-in library parts it takes; false and *problem when it cannot.
 ActionHandlers CompareAction();
-bool LoadVersion(const std::string& path, const std::string& mappingPath,
-                 const std::vector<std::string>& settings, const Model& open, std::unique_ptr<Model>* model,
-                 std::string* problem);
+[[nodiscard]] bool LoadVersion(const std::string& path, const std::string& mappingPath,
+                               const std::vector<std::string>& settings, const Model& open,
+                               std::unique_ptr<Model>* model, std::string* problem);
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();
