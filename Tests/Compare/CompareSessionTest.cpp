@@ -170,4 +170,19 @@ TEST(CompareCommandLine, ComparesTwoFilesGivenOnIt) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CompareCommandLine, TwoIfcFilesAreImportedWithTheSameMapping) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("flatcard-compare-map-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // A TOP ID source neither file has: if the older file were imported with the default mapping instead, its
+    // units would all be removed.
+    Support::HostRun run = Support::RunCommand(
+        std::string(FC_HOST_EXE) + " --no-addon --prefs " + (dir / "prefs").string() + " --compare " +
+        DuplexPath + " " + DuplexPath + " --map top=Nothing.There --out " + (dir / "out").string() + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(after): 1 unit: 1 unchanged; 0 room changes"), std::string::npos)
+        << run.output;
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
