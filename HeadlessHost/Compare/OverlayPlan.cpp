@@ -241,10 +241,16 @@ bool WriteOverlayPlans(const CompareReport& report, const std::string& dir, int 
                        std::vector<std::string>* files, std::string* error) {
     const int scale = FittingScale(report, scaleDenominator);
     const UnitColouring colours = ColourUnits(*report.newer->model);
+    std::set<short> newerIndices;
+    for (const StoreyRow& row : report.storeys)
+        if (row.after != None) newerIndices.insert(report.newer->storeys[row.after].index);
     for (std::size_t s = 0; s < report.storeys.size(); ++s) {
-        const std::string path =
-            (std::filesystem::path(dir) / ("plan-" + std::to_string(StoreyRowIndex(report, s)) + ".svg"))
-                .string();
+        // A storey only the older version has, whose index a storey of the newer one took: "-older" after it.
+        const short index = StoreyRowIndex(report, s);
+        const bool taken = report.storeys[s].after == None && newerIndices.count(index) > 0;
+        const std::string path = (std::filesystem::path(dir) /
+                                  ("plan-" + std::to_string(index) + (taken ? "-older" : "") + ".svg"))
+                                     .string();
         if (!WriteTextFile(path, OverlayPlanSvg(report, s, scale, &colours), error)) return false;
         if (files != nullptr) files->push_back(path);
     }

@@ -16,7 +16,8 @@ std::string OverlayPlanSvg(const CompareReport& report, std::size_t storeyRow, i
                            const UnitColouring* colours = nullptr);
 
 // One overlay plan per storey row into dir (which must exist), named plan-<story index>.svg by the newer
-// version's index (the older's for a storey only it has). Appends the paths written to *files; false and
+// version's index (the older's for a storey only it has, with "-older" after it when a storey of the newer
+// version has that index). Appends the paths written to *files; false and
 // *error ("cannot write <path>: <reason>") on the first failure.
 [[nodiscard]] bool WriteOverlayPlans(const CompareReport& report, const std::string& dir,
                                      int scaleDenominator, std::vector<std::string>* files,

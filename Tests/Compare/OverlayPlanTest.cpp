@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +102,31 @@ TEST(OverlayPlan, AStoreyOnlyTheOlderVersionHasShowsItsRoomsRemoved) {
     EXPECT_TRUE(Has(svg, "compare-removed\" data-id=\"R8\""));
     EXPECT_TRUE(Has(svg, "data-top=\"TOP 3\" data-change=\"removed\""));
     EXPECT_FALSE(Has(svg, "<g class=\"room\"")); // the newer version has no room there
+}
+
+TEST(OverlayPlan, AGoneStoreyWhoseIndexTheNewerVersionGaveAnotherIsWrittenBesideIt) {
+    std::unique_ptr<Model> before = Load(), after = Load();
+    // The ground floor is pulled down; the first floor, found by its name, is now storey 0.
+    after->stories = {{0, u"First floor", 0.0}};
+    for (const char* id : {"R1", "R2", "R3", "R4", "R5", "R6"})
+        after->Delete(after->FindById(id)->guid);
+    for (const char* id : {"R7", "R8"})
+        Zone(*after, id).floor = 0;
+    const Compare::Version older = Compare::ReadVersion(*before, "before.json");
+    const Compare::Version newer = Compare::ReadVersion(*after, "after.json");
+    const Compare::CompareReport report = Compare::CompareVersions(older, newer);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("flatcard-overlay-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> files;
+    std::string error;
+    ASSERT_TRUE(Compare::WriteOverlayPlans(report, dir.string(), 0, &files, &error)) << error;
+    std::vector<std::string> names;
+    for (const std::string& f : files)
+        names.push_back(std::filesystem::path(f).filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plan-0-older.svg", "plan-0.svg"}));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
