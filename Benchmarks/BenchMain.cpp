@@ -188,6 +188,8 @@ void WriteGoals(std::ostream& out, const Figures& figures) {
             << (known ? Fixed(update->ms / floor->ms, 1) + "×" : "-") << " | "
             << Verdict(known, known && update->ms <= 10 * floor->ms) << " |\n";
     }
+    if (const Figure* open = ms("CompareOpenBoth", "L")) // comparing two versions against reading both
+        row("CompareVersions ≤ CompareOpenBoth at L", ms("CompareVersions", "L"), open->ms);
     row("CreateStampsOneFloor < 30 ms", ms("CreateStampsOneFloor", "L"), 30);
     row("OpenAndSave < 600 ms", ms("OpenAndSave", "L"), 600);
     row("OpenAndSave at XL < 1500 ms", ms("OpenAndSave", "XL"), 1500);

@@ -122,6 +122,7 @@ struct CommandLine {
     bool noAddOn = false;
     std::string renderDir, renderScale, exportIfc;
     std::string bcf, bcfAuthor, bcfIn;
+    std::vector<std::string> compare; // --compare OLD NEW
     std::vector<std::string> startFaults, skips;
     bool serve = false;
     Headless::WorkspaceOptions workspace;
@@ -135,14 +136,21 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
                                   "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
                                   "(docs/ifc-import.md)");
     import->excludes(project);
-    app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)")->needs(import);
+    // --compare imports with them too: CompleteOptions asks for one of the two.
+    app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)");
     app.add_option("--map", options.mapSettings,
-                   "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)")
-        ->needs(import);
+                   "one setting of the import's mapping, KEY=SOURCE (after the mapping file; repeatable)");
     app.add_option("--skip", c.skips,
-                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)")
-        ->needs(import);
-    app.add_option("--script", c.script, "session script; without one, actions are read from standard input");
+                   "a source whose spaces the import leaves out, SOURCE~PATTERN (repeatable)");
+    auto* compare =
+        app.add_option("--compare", c.compare,
+                       "OLD NEW: what changed between two versions, project or IFC files (IFC files "
+                       "imported with --mapping, --map, --skip), unit by unit: the report, and its "
+                       "files and overlay plans in compare/ under --out (docs/compare.md)")
+            ->expected(2);
+    compare->excludes(project)->excludes(import);
+    app.add_option("--script", c.script, "session script; without one, actions are read from standard input")
+        ->excludes(compare);
     app.add_flag("--json", state.json, "write the transcript as JSON lines instead of readable text");
     app.add_flag("--strict", options.strict,
                  "an alert or dialog without an answer in the script is an error");
@@ -189,8 +197,27 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
                    "the workspace's address (default: 127.0.0.1, this machine only)");
 }
 
+// An IFC file, by the name --compare is given.
+bool IsIfcName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& ch : extension)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return extension == ".ifc";
+}
+
 // The options that need more than CLI11 reads; false with *problem for a start fault it cannot read.
 bool CompleteOptions(CommandLine& c, std::string* problem) {
+    const std::pair<const char*, bool> importOptions[] = {{"--mapping", !c.options.mappingPath.empty()},
+                                                          {"--map", !c.options.mapSettings.empty()},
+                                                          {"--skip", !c.skips.empty()}};
+    for (const auto& [option, given] : importOptions)
+        if (given && c.options.importPath.empty() && c.compare.empty()) {
+            *problem = std::string(option) + " requires --import or --compare";
+            return false;
+        }
+    if (!c.compare.empty()) { // the newer version is opened as the project, the older compared with it
+        (IsIfcName(c.compare[1]) ? c.options.importPath : c.options.projectPath) = c.compare[1];
+    }
     for (const std::string& skip : c.skips)
         c.options.mapSettings.push_back("skip=" + skip);
     c.options.loadAddOn = !c.noAddOn;
@@ -260,6 +287,27 @@ void RunStandardInput(Headless::SessionRunner& runner) {
     }
 }
 
+// --compare OLD NEW: NEW is the project; the action compares OLD with it, an IFC file imported with the
+// command line's mapping.
+Headless::Action CompareAction(const CommandLine& c) {
+    Headless::Action compare;
+    compare.verb = "compare";
+    compare.file = "--compare";
+    compare.source = "compare " + c.compare[0];
+    auto word = [&compare](const std::string& text, bool quoted) {
+        Headless::Token token;
+        token.text = text;
+        if (quoted) token.quotedFrom = 0;
+        compare.args.push_back(token);
+    };
+    word(c.compare[0], true);
+    if (!IsIfcName(c.compare[0])) return compare;
+    if (!c.options.mappingPath.empty()) word(c.options.mappingPath, true);
+    for (const std::string& setting : c.options.mapSettings)
+        word(setting, false);
+    return compare;
+}
+
 int RunSession(CommandLine& c) {
     Headless::Host& host = Headless::Host::Get();
     const bool json = state.json;
@@ -270,6 +318,7 @@ int RunSession(CommandLine& c) {
     if (int status = CheckPaths(c.options); status != 0) return status;
 
     std::vector<Headless::Action> actions;
+    if (!c.compare.empty()) actions.push_back(CompareAction(c));
     if (!c.script.empty()) {
         std::string text, problem;
         if (!ReadFile(c.script, "session script", &text, &problem))
@@ -285,7 +334,7 @@ int RunSession(CommandLine& c) {
 
     Headless::SessionRunner runner(c.options);
     if (runner.Start()) {
-        if (!c.script.empty())
+        if (!c.script.empty() || !c.compare.empty())
             runner.Run(actions);
         else
             RunStandardInput(runner);

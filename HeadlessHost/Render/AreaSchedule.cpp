@@ -60,31 +60,6 @@ std::vector<Record> Records(const std::vector<ScheduleRow>& rows) {
     return out;
 }
 
-// A plain decimal number ("-1", "12.30") is left as it is: a spreadsheet reads it as the number it is.
-bool IsPlainNumber(const std::string& text) {
-    std::size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            digits = true;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-// A cell a spreadsheet would take for a formula (a leading "=", "+", "-", "@", tab or carriage return)
-// gets a leading apostrophe, which spreadsheets honour as "this is text".
-std::string InertCell(const std::string& text) {
-    if (text.empty() || IsPlainNumber(text)) return text;
-    const char first = text.front();
-    if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
-        return "'" + text;
-    return text;
-}
-
 } // namespace
 
 std::vector<ScheduleRow> BuildSchedule(const Model& model, const PanelState* palette) {

@@ -224,7 +224,7 @@ struct StoryContents {
     Box box;
 };
 
-StoryContents GatherStory(const Model& model, short story, Int32 stampLib) {
+StoryContents GatherStory(const Model& model, short story, Int32 stampLib, const PlanOverlay* overlay) {
     StoryContents contents;
     for (const API_Guid& guid : model.AllElements()) {
         const Element* e = model.FindAlive(guid);
@@ -244,6 +244,9 @@ StoryContents GatherStory(const Model& model, short story, Int32 stampLib) {
             contents.box.Add(e->begC);
         }
     }
+    if (overlay != nullptr)
+        for (const API_Coord& c : overlay->extent)
+            contents.box.Add(c);
     if (contents.box.Empty()) contents.box.Add({0, 0}), contents.box.Add({10, 10});
     return contents;
 }
@@ -469,6 +472,9 @@ std::vector<LegendEntry> BuildLegend(const StoryContents& contents, const PlanLa
     if (options.showLinks)
         legend.push_back({LineSwatch("stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\""),
                           "dashed blue line: link from a stamp to one of its rooms", true});
+    if (options.overlay != nullptr)
+        for (const PlanOverlay::LegendEntry& e : options.overlay->legend)
+            legend.push_back({[swatch = e.swatch](double y) { return swatch(Margin, y); }, e.text, e.occurs});
     return legend;
 }
 
@@ -677,16 +683,22 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
     if (std::string problem; !CheckPlanCoordinates(model, story, &problem))
         return UndrawablePlanSvg(story, problem);
     const Int32 stampLib = FindStampLibIndex(model);
-    const StoryContents contents = GatherStory(model, story, stampLib);
+    const StoryContents contents = GatherStory(model, story, stampLib, options.overlay);
     const PlanLayout layout = LayOutPlan(model, story, palette, options, contents, stampLib);
     const std::vector<LegendEntry> legend = BuildLegend(contents, layout, palette, options, colours);
     const Sheet sheet = MeasureSheet(layout, legend);
 
-    std::string svg = SvgHead(sheet, StoryTitle(model, story));
+    const bool titled = options.overlay != nullptr && !options.overlay->title.empty();
+    std::string svg = SvgHead(sheet, titled ? options.overlay->title : StoryTitle(model, story));
     svg += RoomsSvg(contents, layout, colours);
     svg += WallsSvg(contents.walls, layout.frame);
     if (options.showLinks) svg += LinksSvg(model, story, contents, layout);
     svg += StampsSvg(layout.stamps);
+    if (options.overlay != nullptr && options.overlay->draw) {
+        const Frame& f = layout.frame;
+        svg += options.overlay->draw(
+            PlanTransform{f.X(f.box.minX), f.Y(f.box.maxY), f.box.minX, f.box.maxY, f.scale});
+    }
     svg += ScaleAndNorthSvg(sheet, layout.scale);
     svg += LegendSvg(sheet, legend);
     svg += "</svg>\n";

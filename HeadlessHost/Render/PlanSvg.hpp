@@ -5,15 +5,39 @@
 #include "Toolkit.hpp"
 #include "UnitColours.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace Headless {
 
+// Where a plan puts the model's points: picture pixels, y down.
+struct PlanTransform {
+    double left = 0, top = 0;  // the pixel of (minX, maxY)
+    double minX = 0, maxY = 0; // metres
+    double scale = 1;          // pixels per metre
+    API_Coord At(API_Coord c) const { return {left + (c.x - minX) * scale, top + (maxY - c.y) * scale}; }
+};
+
+// What another drawing adds to a plan (the comparison of two versions): the points its frame must take in
+// as well, marks drawn over the plan, further legend entries, and the title in place of the story's.
+struct PlanOverlay {
+    std::vector<API_Coord> extent;
+    std::function<std::string(const PlanTransform&)> draw;
+    struct LegendEntry {
+        std::function<std::string(double x, double y)> swatch; // drawn at a legend row's top left
+        std::string text;
+        bool occurs = true;
+    };
+    std::vector<LegendEntry> legend;
+    std::string title; // empty: "Story N: name"
+};
+
 struct RenderOptions {
     bool showLinks = false; // dashed lines from each stamp to the rooms it is linked to
     // Drawn at 1:scaleDenominator; 0 (or out of range): fitted, as PlanScaleOf says.
     int scaleDenominator = 0;
+    const PlanOverlay* overlay = nullptr; // drawn over the plan when given
 };
 
 // The N of the 1:N the plans are drawn at: the one the options state, or else the largest usual scale at

@@ -99,4 +99,26 @@ std::size_t DisplayWidth(std::string_view utf8) {
     return n;
 }
 
+bool IsPlainNumber(const std::string& text) {
+    std::size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::string InertCell(const std::string& text) {
+    if (text.empty() || IsPlainNumber(text)) return text;
+    const char first = text.front();
+    if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+        return "'" + text;
+    return text;
+}
+
 } // namespace Headless

@@ -20,6 +20,13 @@ inline std::string XmlText(std::u16string_view text) {
 // (TOP IDs keep their spaces, and spreadsheet programs would trim them from a bare field).
 std::string CsvField(std::string_view utf8);
 
+// A plain decimal number ("-1", "12.30"): a spreadsheet reads it as the number it is.
+bool IsPlainNumber(const std::string& text);
+
+// A cell a spreadsheet would take for a formula (a leading "=", "+", "-", "@", tab or carriage return)
+// gets a leading apostrophe, which spreadsheets honour as "this is text"; plain numbers stay as they are.
+std::string InertCell(const std::string& text);
+
 // Code points, as a fixed-width table counts them.
 std::size_t DisplayWidth(std::string_view utf8);
 

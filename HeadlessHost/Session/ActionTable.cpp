@@ -140,6 +140,12 @@ const std::vector<ActionRow>& ActionTable() {
          "reads a BCF 2.1 or 3.0 archive and finds each topic's components among the project's elements "
          "(`show bcf`; docs/bcf.md); relative to the script",
          BcfInAction(), ReadsFile, {}},
+        {"compare", "compare FILE [newer] [into DIR] [MAPPING] [KEY=SOURCE...]",
+         "what changed between FILE (a project or IFC file, the older version; with `newer` the later one) "
+         "and the open project, unit by unit: the report in the transcript, and `compare.json`, "
+         "`compare.jsonl`, `compare.csv` and an overlay plan per story in DIR (default `compare`, under "
+         "`--out`); an IFC file is imported with MAPPING and KEY=SOURCE as `import` (docs/compare.md)",
+         CompareAction(), ReadsFile | WritesFile, {"newer", "into"}},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction(), 0, {}},
     };
     return table;

@@ -96,7 +96,12 @@ public:
     [[nodiscard]] bool OutFolder(const std::string& path, std::string* resolved, std::string* problem) const;
     // A line typed on standard input that could not be read: reported, and counted as an error.
     void LineRefused(const std::string& problem);
-    void ProjectOpened() { projectOpened = true; }
+    // file: the project file or IFC file it came from (empty for a new project), as a comparison names it.
+    void ProjectOpened(std::string file = {}) {
+        projectOpened = true;
+        projectFile = std::move(file);
+    }
+    const std::string& ProjectFile() const { return projectFile; }
     void ExpectationFailed() { ++failedExpectations; }
     Int64 HandleBaseline() const { return handleBaseline; }
     void ArmForNextAction(const PendingFault& fault) { pendingFaults.push_back(fault); }
@@ -113,6 +118,7 @@ private:
     int failedExpectations = 0;
     Int64 handleBaseline = 0;
     bool projectOpened = false;
+    std::string projectFile;
     std::vector<PendingFault> pendingFaults;
 
     bool Error(const Action& action, const std::string& problem);

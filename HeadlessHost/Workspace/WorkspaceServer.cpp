@@ -309,6 +309,26 @@ void WorkspaceServer::Routes() {
         Done(res, "{\"ok\":true}");
     });
 
+    // "compare with…": an uploaded version (the body), the file the workspace opened, or no more comparing.
+    s.Post("/api/compare", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string kind = req.get_param_value("kind");
+        if (kind != "project" && kind != "ifc" && kind != "opened" && kind != "none")
+            return Fail(res, 400, "kind must be project, ifc, opened or none");
+        const std::string name = req.get_param_value("name");
+        if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
+        if (req.body.size() > options.maxUploadBytes)
+            return Fail(res, 413,
+                        "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
+        const bool upload = kind == "project" || kind == "ifc";
+        if (upload && req.get_header_value("Content-Type") != "application/octet-stream")
+            return Fail(res, 415, "the file must be sent as application/octet-stream");
+        const std::string body = upload ? req.body : std::string();
+        auto outcome = queue.Call([this, kind, name, body] { return session.CompareWith(kind, name, body); });
+        if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
+        Done(res, "{\"ok\":true}");
+    });
+
     s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
         auto text = queue.Call([this] { return session.RecordedScript(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");

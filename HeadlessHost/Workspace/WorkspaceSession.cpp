@@ -122,6 +122,39 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
     return outcome;
 }
 
+std::string WorkspaceSession::KeepUpload(const std::string& safe, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(uploadDir, ec);
+    const std::string path =
+        (std::filesystem::path(uploadDir) / (std::to_string(++uploads) + "-" + safe)).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? path : std::string();
+}
+
+LineOutcome WorkspaceSession::CompareWith(const std::string& kind, const std::string& name,
+                                          const std::string& bytes) {
+    std::string problem;
+    if (kind == "none") {
+        comparison.Clear();
+    } else if (kind == "opened") {
+        const bool ifc = !options.importPath.empty();
+        const std::string path = ifc ? options.importPath : options.projectPath;
+        if (path.empty()) return {400, "the workspace was started without a project file to compare with"};
+        if (!comparison.Load(
+                path, std::filesystem::path(path).filename().string(), ifc ? options.mappingPath : "",
+                ifc ? options.mapSettings : std::vector<std::string>{}, Host::Get().model(), &problem))
+            return {422, problem};
+    } else {
+        const std::string safe = SafeName(name, kind == "ifc" ? "upload.ifc" : "upload.json");
+        const std::string path = KeepUpload(safe, bytes);
+        if (path.empty()) return {500, "cannot keep the uploaded file " + safe};
+        if (!comparison.Load(path, safe, "", {}, Host::Get().model(), &problem)) return {422, problem};
+    }
+    Changed();
+    return {};
+}
+
 LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import) {
     return RunUpload(name, bytes, import ? "import " : "open ", import ? "upload.ifc" : "upload.json");
 }
@@ -129,15 +162,8 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
 LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::string& bytes,
                                         const std::string& verb, const char* fallback) {
     const std::string safe = SafeName(name, fallback);
-    std::error_code ec;
-    std::filesystem::create_directories(uploadDir, ec);
-    const std::string path =
-        (std::filesystem::path(uploadDir) / (std::to_string(++uploads) + "-" + safe)).string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return {500, "cannot keep the uploaded file " + safe};
-    }
+    const std::string path = KeepUpload(safe, bytes);
+    if (path.empty()) return {500, "cannot keep the uploaded file " + safe};
     Action action;
     bool isAction = false;
     std::string problem;
@@ -164,7 +190,11 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     const PanelState* palette = AddOnPalette();
     RenderOptions renderOptions;
     renderOptions.showLinks = links;
-    const std::string svg = RenderPlanSvg(model, model.currentStory, palette, renderOptions);
+    // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's).
+    const WorkspaceComparison::View compared = comparison.Show(model, model.currentStory);
+    const std::string svg = !compared.planSvg.empty()
+                                ? compared.planSvg
+                                : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
     const PlanFrame frame = FitPlanFrame(model, model.currentStory, svg);
 
     Json state = Json::object();
@@ -176,6 +206,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["story"] = model.currentStory;
     state["plan"] = svg;
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
+    state["compare"] = comparison.Active() ? compared.page : Json();
 
     Json selection = Json::array();
     Json inspect = Json::array();

@@ -6,6 +6,7 @@
 #include "EventHub.hpp"
 #include "PageAnswers.hpp"
 #include "SessionRunner.hpp"
+#include "WorkspaceCompare.hpp"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     // download (WorkspaceBcf.cpp).
     LineOutcome ReadBcfUpload(const std::string& name, const std::string& bytes);
     bool BcfArchive(std::string* bytes, std::string* problem) const;
+    // "compare with…": the open project compared with an uploaded version (kind "project" or "ifc", read as
+    // `open` and `import` read them), with the file the workspace opened ("opened"), or no more ("none").
+    // While it holds, the page's plan is the comparison's overlay plan and its state lists the changed units.
+    LineOutcome CompareWith(const std::string& kind, const std::string& name, const std::string& bytes);
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
@@ -74,6 +79,9 @@ private:
     int uploads = 0;
     long long version = 0;
     std::vector<std::string> recorded;
+    WorkspaceComparison comparison;
+    std::string KeepUpload(const std::string& safe,
+                           const std::string& bytes); // its path; empty when it cannot
 };
 
 } // namespace Headless

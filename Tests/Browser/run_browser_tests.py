@@ -270,6 +270,38 @@ class RoomEditStory(WorkspaceStory):
         self.assertEqual(script, ["answer alert 31019 1", "menu 32501", "select Z1", 'set Z1 top="TOP 2"', "undo"])
 
 
+class CompareStory(WorkspaceStory):
+    def test_compare_with_the_saved_file_lists_and_marks_the_changed_units_and_follows_edits(self):
+        self.click_element("Z1")
+        self.type_into('#inspector-body input[name="top"]', "TOP 2")
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 2"]'), "the edited room")
+        self.click("#compare-opened")
+        self.wait_for(lambda: self.css("#compare-units li"), "the compared units")
+        self.assertEqual([li.text for li in self.css("#compare-units li")],
+                         ["TOP 1: changed, area0 -20.00 m²", "TOP 2: changed, area0 +20.00 m²"])
+        self.assertIn("flat.json", self.browser.find_element(By.ID, "compare-with").text)
+        # The plan is the overlay: the moved room marked, each changed unit's change written on it.
+        self.assertTrue(self.css('#plan path.compare-changed[data-id="Z1"]'))
+        self.assertEqual(sorted(g.get_attribute("data-top") for g in self.css("#plan g.compare-unit")),
+                         ["TOP 1", "TOP 2"])
+        self.shot("workspace-compare.png")
+        # A unit of the list selects its rooms.
+        self.click("#compare-units li", "TOP 2: changed, area0 +20.00 m²")
+        self.wait_for(lambda: sorted(self.server.state()["selection"]) == ["Z1", "Z3"], "the unit's rooms selected")
+        # The comparison follows an edit: undone, nothing differs any more.
+        self.click("#undo")
+        self.wait_for(lambda: not self.css("#compare-units li"), "the comparison after the undo")
+        self.assertIn("0 room changes", self.browser.find_element(By.ID, "compare-summary").text)
+        # An uploaded version: the saved file itself, so nothing changed.
+        self.browser.find_element(By.ID, "compare-file").send_keys(os.path.abspath(fixture("flat.json")))
+        self.wait_for(lambda: self.browser.find_element(By.ID, "compare-with").text == "flat.json", "the upload")
+        self.click("#compare-stop")
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "compare-area").is_displayed(), "the panel to go")
+        self.assertFalse(self.css("#plan g#compare"))
+        self.assertEqual(self.server.state()["script"], ["select Z1", 'set Z1 top="TOP 2"', "select rooms:\"TOP 2\"",
+                                                         "undo"])
+
+
 class SharedProjectStory(WorkspaceStory):
     project = "shared.json"
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "ActionTable.hpp"
+#include "Model.hpp"
+
+#include <memory>
 
 namespace Headless {
 
@@ -55,6 +58,13 @@ ActionHandlers ExportIfcAction();
 // BcfActions.cpp
 ActionHandlers BcfAction();
 ActionHandlers BcfInAction();
+// CompareActions.cpp; LoadVersion also serves the workspace: another version of a building read from a
+// project file or an IFC file (imported with the mapping file and settings given), beside the open project
+// whose built-in library parts it takes; false and *problem when it cannot.
+ActionHandlers CompareAction();
+[[nodiscard]] bool LoadVersion(const std::string& path, const std::string& mappingPath,
+                               const std::vector<std::string>& settings, const Model& open,
+                               std::unique_ptr<Model>* model, std::string* problem);
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

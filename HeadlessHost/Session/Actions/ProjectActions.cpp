@@ -51,7 +51,7 @@ bool RunOpen(ActionContext& c, const OpenArgs& args) {
         host.preferences.present = true;
         static_cast<PreferencesRecord&>(host.preferences) = *loaded.preferences;
     }
-    c.session.ProjectOpened();
+    c.session.ProjectOpened(path);
     const Model& opened = host.model();
     std::size_t zones = 0, labels = 0;
     for (const API_Guid& g : opened.ElementsOfType(API_ZoneID))
@@ -123,7 +123,7 @@ bool RunImport(ActionContext& c, const ImportArgs& args) {
     loaded.model->importedIfcPath = path;
     loaded.model->importedIfcDigest = digest;
     host.ReplaceModel(std::move(loaded.model));
-    c.session.ProjectOpened();
+    c.session.ProjectOpened(path);
     for (const std::string& note : report.notes)
         host.transcript.Emit("info", "import: " + note, {{"file", path}, {"note", note}});
     host.transcript.Emit("info",

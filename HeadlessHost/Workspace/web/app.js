@@ -63,6 +63,32 @@ FC.ref = function (id) {
       });
   }
 
+  // "compare with…": the units that changed, each a button that selects its rooms (the plan marks the rest).
+  function drawCompare(s) {
+    var area = $("compare-area"), list = $("compare-units");
+    area.hidden = !s.compare;
+    list.textContent = "";
+    if (!s.compare) return;
+    $("compare-with").textContent = s.compare.with;
+    $("compare-summary").textContent = s.compare.summary;
+    s.compare.units.forEach(function (u) {
+      var item = document.createElement("li"), unit = u.after || u.before;
+      item.className = "compare-" + u.change;
+      item.dataset.top = unit;
+      item.textContent = (u.change === "renamed" ? u.before + " → " + u.after : unit) + ": " + u.change +
+        ", area0 " + (u.area0.charAt(0) === "-" || u.area0 === "0.00" ? "" : "+") + u.area0 + " m²";
+      item.title = u.rooms.join("\n");
+      if (u.after) item.addEventListener("click", function () { act("select rooms:" + FC.quote(u.after)); });
+      list.appendChild(item);
+    });
+  }
+  function compare(query, body) {
+    return fetch("/api/compare?" + query, body ? { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: body } : { method: "POST" })
+      .then(function (r) { return r.json().then(function (j) { if (!r.ok) throw new Error(j.error); }); })
+      .then(function () { status(query === "kind=none" ? "done: comparing no more" : "done: compared"); load(); })
+      .catch(function (e) { status(e.message, true); });
+  }
+
   var drawn = "";
   function draw(s) {
     // The same state twice (the answer to an action and the event of its change) is drawn once.
@@ -80,6 +106,7 @@ FC.ref = function (id) {
     drawPalette(s);
     drawLayers(s);
     drawTeam(s);
+    drawCompare(s);
     $("undo").disabled = s.undo.undo.length === 0;
     $("undo").title = s.undo.undo.length ? "Undo " + s.undo.undo[s.undo.undo.length - 1] : "Nothing to undo";
     $("redo").disabled = s.undo.redo.length === 0;
@@ -439,6 +466,15 @@ FC.ref = function (id) {
         .finally(function () { $(u[0]).value = ""; });
     });
   });
+  $("compare-file").addEventListener("change", function () {
+    var file = $("compare-file").files[0];
+    if (!file) return;
+    status("comparing with " + file.name);
+    compare("kind=" + (/\.ifc$/i.test(file.name) ? "ifc" : "project") + "&name=" + encodeURIComponent(file.name), file)
+      .finally(function () { $("compare-file").value = ""; });
+  });
+  $("compare-opened").addEventListener("click", function () { status("comparing with the saved file"); compare("kind=opened"); });
+  $("compare-stop").addEventListener("click", function () { compare("kind=none"); });
   // Keys as in a drawing program, unless a field has the focus or a question is open.
   document.addEventListener("keydown", function (e) {
     if (!state || question || /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName)) return;
