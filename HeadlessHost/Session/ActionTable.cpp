@@ -122,6 +122,11 @@ const std::vector<ActionRow>& ActionTable() {
          "its stamp's areas; every original instance kept as it was (docs/ifc-import.md); relative to "
          "`--out`",
          ExportIfcAction()},
+        {"ids", "ids FILE [DIR]",
+         "checks the imported IFC file against an IDS (relative to the script): each specification passed or "
+         "failed, each failing element in the transcript, `ids.json` and `ids.html` into DIR (default the "
+         "top of `--out`); a failed specification fails the session like an `expect` (docs/ids.md)",
+         IdsAction()},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction()},
     };
     return table;

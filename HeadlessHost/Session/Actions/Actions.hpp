@@ -53,6 +53,8 @@ ActionHandlers DumpAction();
 // ExportActions.cpp; WriteImportedIfc also serves --export-ifc: false and *problem when it cannot.
 ActionHandlers ExportIfcAction();
 bool WriteImportedIfc(const std::string& path, std::string* problem);
+// IdsActions.cpp
+ActionHandlers IdsAction();
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

@@ -1,0 +1,145 @@
+// IdsWriter.cpp - an import's mapping written as IDS 1.0 XML.
+#include "IdsWriter.hpp"
+
+#include "XsdValue.hpp"
+
+namespace Headless::Ids {
+
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Simple(const std::string& text) { return "<simpleValue>" + Escape(text) + "</simpleValue>"; }
+
+std::string Pattern(const std::string& pattern) {
+    return "<xs:restriction base=\"xs:string\"><xs:pattern value=\"" + Escape(pattern) + "\"/></xs:restriction>";
+}
+
+bool IsProperty(const Ifc::ValueSource& s) { return s.from.find('.') != std::string::npos; }
+
+// The source's value requirement: its pattern as XSD, or none. false when the pattern cannot be stated.
+bool ValueOf(const Ifc::ValueSource& source, std::string* value) {
+    value->clear();
+    if (source.pattern.empty()) return true;
+    std::string xsd;
+    if (!XsdPatternOfSearch(source.pattern, &xsd)) return false;
+    *value = "<value>" + Pattern(xsd) + "</value>";
+    return true;
+}
+
+// The requirement facet of one source; empty when IDS cannot state it.
+std::string Requirement(const Ifc::ValueSource& source, std::vector<std::string>* notes, const std::string& key) {
+    std::string value;
+    if (!ValueOf(source, &value)) {
+        notes->push_back(key + ": the pattern of " + source.Text() + " has no XSD form; any value is required");
+        value.clear();
+    }
+    if (IsProperty(source)) {
+        const std::size_t dot = source.from.find('.');
+        const std::string set = source.from.substr(0, dot);
+        const std::string name = source.from.substr(dot + 1);
+        return "<property><propertySet>" + (set == "*" ? Pattern(".*") : Simple(set)) + "</propertySet><baseName>" +
+               Simple(name) + "</baseName>" + value + "</property>";
+    }
+    const std::pair<const char*, const char*> attributes[] = {
+        {"number", "Name"}, {"name", "LongName"}, {"objectType", "ObjectType"}};
+    for (const auto& [from, attribute] : attributes)
+        if (source.from == from)
+            return "<attribute><name>" + Simple(attribute) + "</name>" + value + "</attribute>";
+    if (source.from == "zone")
+        return "<partOf relation=\"IFCRELASSIGNSTOGROUP\"><entity><name>" + Simple("IFCZONE") +
+               "</name></entity></partOf>";
+    return "";
+}
+
+std::string SourcesText(const Ifc::Sources& sources) {
+    std::string out;
+    for (const Ifc::ValueSource& s : sources) out += (out.empty() ? "" : ", ") + s.Text();
+    return out;
+}
+
+// One specification; empty when none of the key's sources can be stated.
+std::string SpecificationXml(const std::string& key, const std::string& what, const Ifc::Sources& sources,
+                          std::vector<std::string>* notes) {
+    if (sources.empty()) return "";
+    const Ifc::ValueSource* chosen = nullptr;
+    for (const Ifc::ValueSource& s : sources)
+        if (IsProperty(s)) {
+            chosen = &s;
+            break;
+        }
+    std::string requirement;
+    if (chosen != nullptr) requirement = Requirement(*chosen, notes, key);
+    for (const Ifc::ValueSource& s : sources) {
+        if (!requirement.empty()) break;
+        if ((requirement = Requirement(s, notes, key)), !requirement.empty()) chosen = &s;
+    }
+    if (requirement.empty()) {
+        notes->push_back(key + ": " + SourcesText(sources) + " cannot be stated in IDS; no specification written");
+        return "";
+    }
+    std::string description = sources.size() == 1 ? "The import takes " + what + " from " + chosen->Text() + "."
+                                                  : "The import takes " + what + " from the first of: " +
+                                                        SourcesText(sources) + ". This specification requires " +
+                                                        chosen->Text() + ".";
+    if (sources.size() > 1) notes->push_back(key + ": requires " + chosen->Text() + "; the other sources are named in its description");
+    return "    <specification name=\"" + Escape("Spaces have " + what) + "\" identifier=\"" + key +
+           "\" ifcVersion=\"IFC2X3 IFC4 IFC4X3_ADD2\" description=\"" + Escape(description) +
+           "\">\n      <applicability minOccurs=\"1\" maxOccurs=\"unbounded\"><entity><name>" + Simple("IFCSPACE") +
+           "</name></entity></applicability>\n      <requirements>" + requirement +
+           "</requirements>\n    </specification>\n";
+}
+
+} // namespace
+
+bool XsdPatternOfSearch(const std::string& re2, std::string* xsd) {
+    for (const char* unsupported : {"(?", "\\b", "\\B", "\\A", "\\z", "\\Z", "*?", "+?", "??", "}?"})
+        if (re2.find(unsupported) != std::string::npos) return false;
+    std::string body = re2;
+    const bool start = !body.empty() && body.front() == '^';
+    if (start) body.erase(0, 1);
+    const bool end = body.size() >= 1 && body.back() == '$' && (body.size() < 2 || body[body.size() - 2] != '\\');
+    if (end) body.pop_back();
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        if (body[k] == '\\') {
+            ++k;
+            continue;
+        }
+        if (body[k] == '^' || body[k] == '$') return false; // anchors inside; a '^' negating a class is fine
+    }
+    *xsd = (start ? "" : ".*") + (body.find('|') != std::string::npos ? "(" + body + ")" : body) + (end ? "" : ".*");
+    std::string problem;
+    return XsdPattern::Compile(*xsd, &problem) != nullptr;
+}
+
+std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes) {
+    std::string specs = SpecificationXml("top", "a TOP ID", mapping.top, notes) +
+                        SpecificationXml("category", "a category", mapping.category, notes);
+    for (std::size_t k = 0; k < mapping.areas.size(); ++k)
+        specs += SpecificationXml("area" + std::to_string(k), "area " + std::to_string(k), mapping.areas[k], notes);
+    if (!mapping.skip.empty())
+        notes->push_back("the import leaves out spaces with " + SourcesText(mapping.skip) +
+                         "; IDS cannot leave them out, so the specifications apply to them too");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<ids xmlns=\"http://standards.buildingsmart.org/IDS\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://"
+           "standards.buildingsmart.org/IDS http://standards.buildingsmart.org/IDS/1.0/ids.xsd\">\n"
+           "  <info>\n    <title>What the Flatcard import needs of an IFC model</title>\n"
+           "    <description>Every space carries its unit's TOP ID, its category and its areas where the import "
+           "reads them.</description>\n  </info>\n  <specifications>\n" +
+           specs + "  </specifications>\n</ids>\n";
+}
+
+} // namespace Headless::Ids
