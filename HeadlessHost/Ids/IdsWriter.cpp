@@ -70,10 +70,14 @@ std::string SourcesText(const Ifc::Sources& sources) {
     return out;
 }
 
-// One specification; empty when none of the key's sources can be stated.
-std::string SpecificationXml(const std::string& key, const std::string& what, const Ifc::Sources& sources,
-                          std::vector<std::string>* notes) {
-    if (sources.empty()) return "";
+struct Wanted {
+    std::string keys, what, description, requirement;
+};
+
+// What one key requires; false when none of its sources can be stated.
+bool KeyRequirement(const std::string& key, const std::string& what, const Ifc::Sources& sources,
+                    std::vector<std::string>* notes, Wanted* wanted) {
+    if (sources.empty()) return false;
     const Ifc::ValueSource* chosen = nullptr;
     for (const Ifc::ValueSource& s : sources)
         if (IsProperty(s)) {
@@ -88,17 +92,22 @@ std::string SpecificationXml(const std::string& key, const std::string& what, co
     }
     if (requirement.empty()) {
         notes->push_back(key + ": " + SourcesText(sources) + " cannot be stated in IDS; no specification written");
-        return "";
+        return false;
     }
     std::string description = sources.size() == 1 ? "The import takes " + what + " from " + chosen->Text() + "."
                                                   : "The import takes " + what + " from the first of: " +
                                                         SourcesText(sources) + ". This specification requires " +
                                                         chosen->Text() + ".";
     if (sources.size() > 1) notes->push_back(key + ": requires " + chosen->Text() + "; the other sources are named in its description");
-    return "    <specification name=\"" + Escape("Spaces have " + what) + "\" identifier=\"" + key +
-           "\" ifcVersion=\"IFC2X3 IFC4 IFC4X3_ADD2\" description=\"" + Escape(description) +
+    *wanted = {key, what, description, requirement};
+    return true;
+}
+
+std::string SpecificationXml(const Wanted& w) {
+    return "    <specification name=\"" + Escape("Spaces have " + w.what) + "\" identifier=\"" + w.keys +
+           "\" ifcVersion=\"IFC2X3 IFC4 IFC4X3_ADD2\" description=\"" + Escape(w.description) +
            "\">\n      <applicability minOccurs=\"1\" maxOccurs=\"unbounded\"><entity><name>" + Simple("IFCSPACE") +
-           "</name></entity></applicability>\n      <requirements>" + requirement +
+           "</name></entity></applicability>\n      <requirements>" + w.requirement +
            "</requirements>\n    </specification>\n";
 }
 
@@ -112,23 +121,54 @@ bool XsdPatternOfSearch(const std::string& re2, std::string* xsd) {
     if (start) body.erase(0, 1);
     const bool end = body.size() >= 1 && body.back() == '$' && (body.size() < 2 || body[body.size() - 2] != '\\');
     if (end) body.pop_back();
+    int depth = 0;
+    bool inClass = false, topLevelOr = false;
     for (std::size_t k = 0; k < body.size(); ++k) {
-        if (body[k] == '\\') {
+        const char c = body[k];
+        if (c == '\\') {
             ++k;
-            continue;
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+            if (k + 1 < body.size() && body[k + 1] == '^') ++k; // a negated class, no anchor
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|' && depth == 0) {
+            topLevelOr = true;
+        } else if (c == '^' || c == '$') {
+            return false; // an anchor inside
         }
-        if (body[k] == '^' || body[k] == '$') return false; // anchors inside; a '^' negating a class is fine
     }
-    *xsd = (start ? "" : ".*") + (body.find('|') != std::string::npos ? "(" + body + ")" : body) + (end ? "" : ".*");
+    // RE2 anchors bind to one alternative of a top-level "|"; XSD has no anchors to say so.
+    if (topLevelOr && (start || end)) return false;
+    *xsd = (start ? "" : ".*") + (topLevelOr ? "(" + body + ")" : body) + (end ? "" : ".*");
     std::string problem;
     return XsdPattern::Compile(*xsd, &problem) != nullptr;
 }
 
 std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes) {
-    std::string specs = SpecificationXml("top", "a TOP ID", mapping.top, notes) +
-                        SpecificationXml("category", "a category", mapping.category, notes);
+    std::vector<Wanted> all;
+    auto add = [&](const std::string& key, const std::string& what, const Ifc::Sources& sources) {
+        Wanted w;
+        if (!KeyRequirement(key, what, sources, notes, &w)) return;
+        // Areas read from the same source are one requirement.
+        for (Wanted& earlier : all)
+            if (earlier.requirement == w.requirement) {
+                earlier.keys += " " + key;
+                earlier.what += ", " + what;
+                return;
+            }
+        all.push_back(std::move(w));
+    };
+    add("top", "a TOP ID", mapping.top);
+    add("category", "a category", mapping.category);
     for (std::size_t k = 0; k < mapping.areas.size(); ++k)
-        specs += SpecificationXml("area" + std::to_string(k), "area " + std::to_string(k), mapping.areas[k], notes);
+        add("area" + std::to_string(k), "area " + std::to_string(k), mapping.areas[k]);
+    std::string specs;
+    for (const Wanted& w : all) specs += SpecificationXml(w);
     if (!mapping.skip.empty())
         notes->push_back("the import leaves out spaces with " + SourcesText(mapping.skip) +
                          "; IDS cannot leave them out, so the specifications apply to them too");
