@@ -81,7 +81,8 @@ bool AuditAttribute(const Facet& facet, const std::vector<std::string>& entities
     if (matched.empty()) {
         *problem = Where(facet.name.line, "the attribute " + facet.name.Text() + " is no attribute of " +
                                               (entities.size() == 1 ? entities.front() : "these entities") +
-                                              " in " + schema.name + " that a value is written for");
+                                              " in " + schema.name +
+                                              " (derived and inverse attributes cannot be checked)");
         return false;
     }
     if (!facet.value.present) return true;
