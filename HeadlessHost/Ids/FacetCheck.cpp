@@ -11,6 +11,9 @@ using Ifc::StepValue;
 
 namespace {
 
+// A name as a report writes it: a simple value as it is, a restriction in words.
+std::string NameText(const IdsValue& v) { return v.present && !v.restricted ? v.simple : v.Text(); }
+
 FacetResult Pass() { return {FacetOutcome::Pass, ""}; }
 FacetResult Fail(std::string found) { return {FacetOutcome::Fail, std::move(found)}; }
 FacetResult Absent(std::string found) { return {FacetOutcome::Absent, std::move(found)}; }
@@ -239,7 +242,7 @@ FacetResult CheckProperty(const Facet& facet, const ModelIndex& model, const Ste
     if (!anyProperty) return Absent("has no property " + facet.propertySet.Text() + "." + facet.baseName.Text());
     // Every matching set must have a matching property, and every matching property must meet the facet.
     for (const auto& [psetName, properties] : matched) {
-        if (properties.empty()) return Fail(psetName + " has no property " + facet.baseName.Text());
+        if (properties.empty()) return Fail(psetName + " has no property " + NameText(facet.baseName));
         for (const auto& [name, values] : properties) {
             const std::string label = psetName + "." + name;
             if (auto u = unsupported[psetName].find(name); u != unsupported[psetName].end())
@@ -374,19 +377,20 @@ FacetResult CheckFacet(const Facet& facet, const ModelIndex& model, const StepEn
 
 std::string DescribeFacet(const Facet& facet) {
     const std::string value = facet.value.present ? " " + facet.value.Text() : "";
+    const auto Name = NameText;
     switch (facet.kind) {
     case FacetKind::Entity:
-        return "entity " + facet.name.Text() +
+        return "entity " + Name(facet.name) +
                (facet.predefinedType.present ? " of predefined type " + facet.predefinedType.Text() : "");
-    case FacetKind::Attribute: return "attribute " + facet.name.Text() + value;
+    case FacetKind::Attribute: return "attribute " + Name(facet.name) + value;
     case FacetKind::Classification:
-        return "classification" + (facet.system.present ? " in " + facet.system.Text() : std::string()) + value;
+        return "classification" + (facet.system.present ? " in " + Name(facet.system) : std::string()) + value;
     case FacetKind::Property:
-        return "property " + facet.propertySet.Text() + "." + facet.baseName.Text() +
+        return "property " + Name(facet.propertySet) + "." + Name(facet.baseName) +
                (facet.dataType.empty() ? "" : " (" + facet.dataType + ")") + value;
     case FacetKind::Material: return "material" + value;
     case FacetKind::PartOf:
-        return "part of " + facet.partName.Text() +
+        return "part of " + Name(facet.partName) +
                (facet.partType.present ? " of predefined type " + facet.partType.Text() : "") +
                (facet.relation.empty() ? "" : " by " + facet.relation);
     }
