@@ -217,6 +217,18 @@ int Serve(CommandLine& c) {
     Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
         if (event.kind == "error") std::cerr << Readable(event) << "\n";
     };
+    // --ids: the imported model checked before the page opens, which marks its failing spaces.
+    if (!c.idsPath.empty()) {
+        std::string problem;
+        if (c.options.importPath.empty()) problem = "--ids with --serve checks the --import file: give one";
+        else if (Headless::RunIdsCheck(c.idsPath, c.options.importPath, "", Headless::Host::Get().transcript,
+                                       &problem) != Headless::IdsOutcome::Refused)
+            problem.clear();
+        if (!problem.empty()) {
+            std::cerr << "error: " << problem << "\n";
+            return 2;
+        }
+    }
     c.workspace.runner = c.options;
     return Headless::ServeUntilSignalled(c.workspace);
 }

@@ -7,6 +7,7 @@
 #include "PlanSvg.hpp"
 #include "ProjectFile.hpp"
 #include "TextFormat.hpp"
+#include "WorkspaceIds.hpp"
 #include "WorkspaceState.hpp"
 
 #include <filesystem>
@@ -210,6 +211,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["story"] = model.currentStory;
     state["plan"] = svg;
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
+    state["ids"] = IdsFindingsJson(model); // docs/ids.md
 
     Json selection = Json::array();
     Json inspect = Json::array();
