@@ -129,8 +129,8 @@ TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaults
         if (refusal == Headless::PageRefusal::WhenWritingTo) withTo.push_back(row.name);
     }
     std::sort(always.begin(), always.end());
-    EXPECT_EQ(always, (std::vector<std::string>{"answer", "export-ifc", "fault", "import", "open", "render",
-                                                "save", "schedule"}));
+    EXPECT_EQ(always, (std::vector<std::string>{"answer", "export-ifc", "fault", "ids", "import", "open",
+                                                "render", "save", "schedule"}));
     EXPECT_EQ(withTo, std::vector<std::string>{"dump"});
     // A dump that names no file is the page's to ask for.
     RunningWorkspace ws(Fixture("flat.json"));
