@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -283,6 +284,13 @@ bool ParseIds(const std::string& text, const std::string& fileName, IdsDocument*
     xmlFreeParserCtxt(parser);
     if (!doc) {
         *error = first.text.empty() ? fileName + ":1: not well-formed XML" : first.text;
+        return false;
+    }
+    // An IDS has no document type; entities declared in one could make a small file expand without end.
+    if (doc->intSubset != nullptr) {
+        const std::size_t at = std::min(text.find("<!DOCTYPE"), text.size());
+        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+        *error = fileName + ":" + std::to_string(line) + ": a document type declaration, which an IDS does not have";
         return false;
     }
     xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(schema);

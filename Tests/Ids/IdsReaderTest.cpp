@@ -35,6 +35,9 @@ TEST(IdsReader, RefusesWithFileLineAndProblem) {
     } cases[] = {
         {"not XML", "<ids><info>", 1, ""},
         {"not IDS", "<?xml version=\"1.0\"?>\n<foo/>", 2, "foo"},
+        {"a document type with entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE ids [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n<ids/>", 2,
+         "document type"},
         {"an element the schema does not have", Ids(Walls, "<colour/>"), 8, "colour"},
         {"a cardinality IDS does not have",
          Ids("<applicability minOccurs=\"2\" maxOccurs=\"unbounded\"><entity><name><simpleValue>IFCWALL</simpleValue>"
