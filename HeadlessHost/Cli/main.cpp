@@ -184,7 +184,7 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
         ->excludes(import);
     app.add_option("--write-ids", c.writeIds,
                    "write the IDS the import's mapping (--mapping, --map, --skip; else the default) needs of "
-                   "a model, relative to --out");
+                   "a model, relative to --out; with --import, of a key's sources the one the model carries");
     // The browser workspace (docs/workspace.md): the page is the host's window, until SIGINT or SIGTERM.
     app.add_flag("--serve", c.serve,
                  "serve the workspace page (the plan, the palette, the dialogs) and print its URL");
@@ -308,8 +308,8 @@ int CheckIds(const CommandLine& c, const std::string& model, int* status) {
 int WriteIds(const CommandLine& c) {
     if (c.writeIds.empty()) return 0;
     std::string problem;
-    if (!Headless::WriteImportIds(c.options.mappingPath, c.options.mapSettings, c.options.outDir, c.writeIds,
-                                  Headless::Host::Get().transcript, &problem))
+    if (!Headless::WriteImportIds(c.options.mappingPath, c.options.mapSettings, c.options.importPath,
+                                  c.options.outDir, c.writeIds, Headless::Host::Get().transcript, &problem))
         return Error("--write-ids " + problem, {{"option", "--write-ids"}});
     return 0;
 }

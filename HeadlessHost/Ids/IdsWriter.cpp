@@ -1,6 +1,8 @@
 // IdsWriter.cpp - an import's mapping written as IDS 1.0 XML.
 #include "IdsWriter.hpp"
 
+#include "IdsCheck.hpp"
+#include "IdsReader.hpp"
 #include "XsdValue.hpp"
 
 namespace Headless::Ids {
@@ -74,32 +76,59 @@ struct Wanted {
     std::string keys, what, description, requirement;
 };
 
-// What one key requires; false when none of its sources can be stated.
+std::string SpecificationXml(const Wanted& w);
+std::string IdsXml(const std::string& specifications);
+
+// How many spaces of the model meet a requirement, checked as a specification of its own.
+std::size_t SpacesMeeting(const std::string& requirement, const ModelIndex& model) {
+    IdsDocument ids;
+    std::string error;
+    if (!ParseIds(IdsXml(SpecificationXml({"k", "it", "", requirement})), "candidate.ids", &ids, &error)) return 0;
+    const IdsReport report = CheckModel(ids, model);
+    return report.specifications.empty() ? 0 : report.specifications.front().passing;
+}
+
+// What one key requires; false when none of its sources can be stated. Of the sources IDS can state, the
+// first property source, else the first; with a model, another one only if more of its spaces carry it.
 bool KeyRequirement(const std::string& key, const std::string& what, const Ifc::Sources& sources,
-                    std::vector<std::string>* notes, Wanted* wanted) {
-    if (sources.empty()) return false;
-    const Ifc::ValueSource* chosen = nullptr;
-    for (const Ifc::ValueSource& s : sources)
-        if (IsProperty(s)) {
-            chosen = &s;
-            break;
-        }
-    std::string requirement;
-    if (chosen != nullptr) requirement = Requirement(*chosen, notes, key);
+                    const ModelIndex* model, std::vector<std::string>* notes, Wanted* wanted) {
+    struct Candidate {
+        const Ifc::ValueSource* source;
+        std::string requirement;
+        std::vector<std::string> notes; // kept for the one chosen
+    };
+    std::vector<Candidate> candidates;
     for (const Ifc::ValueSource& s : sources) {
-        if (!requirement.empty()) break;
-        if ((requirement = Requirement(s, notes, key)), !requirement.empty()) chosen = &s;
+        std::vector<std::string> said;
+        if (std::string r = Requirement(s, &said, key); !r.empty()) candidates.push_back({&s, std::move(r), said});
     }
-    if (requirement.empty()) {
-        notes->push_back(key + ": " + SourcesText(sources) + " cannot be stated in IDS; no specification written");
+    if (candidates.empty()) {
+        if (!sources.empty())
+            notes->push_back(key + ": " + SourcesText(sources) + " cannot be stated in IDS; no specification written");
         return false;
     }
-    std::string description = sources.size() == 1 ? "The import takes " + what + " from " + chosen->Text() + "."
-                                                  : "The import takes " + what + " from the first of: " +
-                                                        SourcesText(sources) + ". This specification requires " +
-                                                        chosen->Text() + ".";
-    if (sources.size() > 1) notes->push_back(key + ": requires " + chosen->Text() + "; the other sources are named in its description");
-    *wanted = {key, what, description, requirement};
+    std::size_t chosen = 0;
+    for (std::size_t k = candidates.size(); k-- > 0;)
+        if (IsProperty(*candidates[k].source)) chosen = k;
+    if (model != nullptr && candidates.size() > 1) {
+        std::size_t best = SpacesMeeting(candidates[chosen].requirement, *model);
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+            if (std::size_t n = SpacesMeeting(candidates[k].requirement, *model); n > best) {
+                best = n;
+                chosen = k;
+            }
+    }
+    const Ifc::ValueSource& source = *candidates[chosen].source;
+    notes->insert(notes->end(), candidates[chosen].notes.begin(), candidates[chosen].notes.end());
+    std::string description =
+        sources.size() == 1
+            ? "The import takes " + what + " from " + source.Text() + "."
+            : "The import takes " + what + " from the first of: " + SourcesText(sources) +
+                  ". This specification requires " + source.Text() +
+                  (model != nullptr ? ", the one most of the model's spaces carry." : ".");
+    if (sources.size() > 1)
+        notes->push_back(key + ": requires " + source.Text() + "; the other sources are named in its description");
+    *wanted = {key, what, description, candidates[chosen].requirement};
     return true;
 }
 
@@ -149,11 +178,11 @@ bool XsdPatternOfSearch(const std::string& re2, std::string* xsd) {
     return XsdPattern::Compile(*xsd, &problem) != nullptr;
 }
 
-std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes) {
+std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes, const ModelIndex* model) {
     std::vector<Wanted> all;
     auto add = [&](const std::string& key, const std::string& what, const Ifc::Sources& sources) {
         Wanted w;
-        if (!KeyRequirement(key, what, sources, notes, &w)) return;
+        if (!KeyRequirement(key, what, sources, model, notes, &w)) return;
         // Areas read from the same source are one requirement.
         for (Wanted& earlier : all)
             if (earlier.requirement == w.requirement) {
@@ -172,6 +201,12 @@ std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::strin
     if (!mapping.skip.empty())
         notes->push_back("the import leaves out spaces with " + SourcesText(mapping.skip) +
                          "; IDS cannot leave them out, so the specifications apply to them too");
+    return IdsXml(specs);
+}
+
+namespace {
+
+std::string IdsXml(const std::string& specs) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<ids xmlns=\"http://standards.buildingsmart.org/IDS\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://"
@@ -181,5 +216,7 @@ std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::strin
            "reads them.</description>\n  </info>\n  <specifications>\n" +
            specs + "  </specifications>\n</ids>\n";
 }
+
+} // namespace
 
 } // namespace Headless::Ids

@@ -3,17 +3,20 @@
 #pragma once
 
 #include "ImportMapping.hpp"
+#include "ModelIndex.hpp"
 
 #include <string>
 #include <vector>
 
 namespace Headless::Ids {
 
-// The IDS text. A key whose sources IDS can state (a property or quantity, the space's Name, LongName or
-// ObjectType, its zone) requires the first of them, its first property source where it has one: IDS has no
-// "either". What cannot be stated (the footprint's area, the sources after the first, the spaces the import
-// skips) is named in the specification's description and in *notes.
-std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes);
+// The IDS text. IDS has no "either": a key whose sources IDS can state (a property or quantity, the space's
+// Name, LongName or ObjectType, its zone) requires one of them: with a model, the one most of its spaces
+// carry; without, its first property source, else its first. What cannot be stated (the footprint's area,
+// the other sources, the spaces the import skips) is named in the specification's description and in
+// *notes.
+std::string MappingIds(const Ifc::ImportMapping& mapping, std::vector<std::string>* notes,
+                       const ModelIndex* model = nullptr);
 
 // An RE2 pattern as the XSD pattern that matches the texts in which RE2 finds it ("^Unit (\S+)" becomes
 // "Unit (\S+).*"); false when it uses what XSD patterns do not have (anchors inside, lazy repeats, groups

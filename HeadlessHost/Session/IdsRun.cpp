@@ -50,14 +50,19 @@ IdsOutcome RunIdsCheck(const std::string& idsPath, const std::string& ifcPath, c
 }
 
 bool WriteImportIds(const std::string& mappingPath, const std::vector<std::string>& settings,
-                    const std::string& outDir, const std::string& path, Transcript& transcript, std::string* problem) {
+                    const std::string& modelPath, const std::string& outDir, const std::string& path,
+                    Transcript& transcript, std::string* problem) {
     Ifc::ImportMapping mapping = Ifc::DefaultMapping();
     if (!mappingPath.empty() && !Ifc::ReadMappingFile(mappingPath, &mapping, problem)) return false;
     std::vector<std::string> seen;
     for (const std::string& setting : settings)
         if (!Ifc::ApplySetting(setting, &mapping, &seen, problem)) return false;
+    Ifc::StepFile file;
+    Ids::ModelIndex model;
+    if (!modelPath.empty() && (!Ifc::ReadStepFile(modelPath, &file, problem) || !model.Build(file, problem)))
+        return false;
     std::vector<std::string> notes;
-    const std::string text = Ids::MappingIds(mapping, &notes);
+    const std::string text = Ids::MappingIds(mapping, &notes, modelPath.empty() ? nullptr : &model);
     std::string target;
     if (!ResolveOutputFile(outDir, path, &target, problem) || !WriteFileAtomically(target, text, problem)) return false;
     for (const std::string& note : notes) transcript.Emit("info", "write-ids: " + note, {{"file", target}, {"note", note}});

@@ -20,11 +20,12 @@ IdsOutcome RunIdsCheck(const std::string& idsPath, const std::string& ifcPath, c
                        Transcript& transcript, std::string* problem);
 
 // Writes the IDS the import needs (IdsWriter.hpp) from the mapping of --mapping and --map (the default
-// mapping without them) to path inside --out; what the IDS cannot state goes to the transcript. false and
-// *problem when the mapping cannot be read or the file not written.
+// mapping without them) to path inside --out, choosing among a key's sources by the model at modelPath
+// when one is given; what the IDS cannot state goes to the transcript. false and *problem when the mapping
+// or the model cannot be read or the file not written.
 [[nodiscard]] bool WriteImportIds(const std::string& mappingPath, const std::vector<std::string>& settings,
-                                  const std::string& outDir, const std::string& path, Transcript& transcript,
-                                  std::string* problem);
+                                  const std::string& modelPath, const std::string& outDir, const std::string& path,
+                                  Transcript& transcript, std::string* problem);
 
 // The failures of the last check this process ran (empty before any), for the workspace's plan.
 const std::vector<Ids::IdsFinding>& LastIdsFindings();

@@ -18,7 +18,9 @@ struct Checked {
     std::set<std::string> spacesWithoutTop; // by the import's notes
 };
 
-Checked CheckAgainstOwnMapping(const std::string& ifc, const std::string& mappingJson) {
+// The IDS written from the mapping (with the model to choose among a key's sources, when withModel), the
+// model checked against it, and the spaces its import finds no TOP for.
+Checked CheckAgainstOwnMapping(const std::string& ifc, const std::string& mappingJson, bool withModel = false) {
     Checked out;
     Ifc::ImportMapping mapping = Ifc::DefaultMapping();
     std::string error;
@@ -26,8 +28,12 @@ Checked CheckAgainstOwnMapping(const std::string& ifc, const std::string& mappin
         EXPECT_TRUE(Ifc::ParseMappingFile(mappingJson, "mapping.json", &mapping, &error)) << error;
     }
     std::vector<std::string> notes;
+    Ifc::StepFile file;
+    Ids::ModelIndex model;
+    EXPECT_TRUE(Ifc::ReadStepFile(ifc, &file, &error) && model.Build(file, &error)) << error;
     Ids::IdsDocument ids;
-    EXPECT_TRUE(Ids::ParseIds(Ids::MappingIds(mapping, &notes), "written.ids", &ids, &error)) << error;
+    EXPECT_TRUE(Ids::ParseIds(Ids::MappingIds(mapping, &notes, withModel ? &model : nullptr), "written.ids", &ids, &error))
+        << error;
     EXPECT_TRUE(Ids::CheckIfcFile(ids, ifc, &out.report, &error)) << error;
     nlohmann::ordered_json project;
     Ifc::ImportReport import;
@@ -83,6 +89,22 @@ TEST(MappingIds, AModelWithoutUnitPropertiesFailsEverySpaceOnItsTop) {
     EXPECT_EQ(FailingNames(*top), (std::set<std::string>{"0.01", "0.02", "0.03"}));
     EXPECT_EQ(FailingNames(*top), c.spacesWithoutTop);
     EXPECT_EQ(Spec(c.report, "Spaces have a category")->status, Ids::SpecificationStatus::Passed);
+}
+
+TEST(MappingIds, WithTheModelAKeyRequiresTheSourceItsSpacesCarry) {
+    // The default mapping tries five sources for the TOP; the duplex carries the Revit one, and the import
+    // finds a TOP and a category for every space.
+    const Checked c = CheckAgainstOwnMapping(FC_SHARED_DIR "/data/duplex.ifc", "", true);
+    EXPECT_TRUE(c.spacesWithoutTop.empty());
+    EXPECT_TRUE(c.report.Passed());
+    for (const auto& s : c.report.specifications) EXPECT_EQ(s.passing, 21u) << s.name;
+    // Where no space carries any source, the first property source is required, as without a model.
+    const Checked none = CheckAgainstOwnMapping(FC_SOURCE_DIR "/Tests/Ids/fixtures/no-unit-properties.ifc", "", true);
+    const Ids::SpecificationResult* top = Spec(none.report, "Spaces have a TOP ID");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(FailingNames(*top), none.spacesWithoutTop);
+    ASSERT_FALSE(top->failures.empty());
+    EXPECT_NE(top->failures[0].requirement.find("PSet_Revit_Other.OccupancyZoneName"), std::string::npos);
 }
 
 TEST(MappingIds, SkippedSpacesAndUnstatableSourcesAreNamed) {
