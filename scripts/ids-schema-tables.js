@@ -11,7 +11,9 @@ const fs = require('fs');
 const path = require('path');
 
 const root = path.resolve(__dirname, '..');
-const shared = path.resolve(process.argv[2] || path.join(root, '..', 'shared'));
+const args = process.argv.slice(2);
+const check = args.includes('--check');
+const shared = path.resolve(args.filter((a) => a !== '--check')[0] || path.join(root, '..', 'shared'));
 const declarations = fs.readFileSync(path.join(root, 'node_modules/web-ifc/ifc-schema.d.ts'), 'utf8');
 const webIfcVersion = require(path.join(root, 'node_modules/web-ifc/package.json')).version;
 const docs = path.join(shared, 'data/ids/docs');
@@ -177,4 +179,13 @@ for (const [schema, id] of schemas) {
 const mappings = readMappings().map((r) => r.join(' '));
 out += `\nconst char* const Ifc2x3TypeMappings =\n${chunk(mappings)};\n`;
 out += `\nconst char* const MeasureUnits =\n${chunk(readMeasureUnits())};\n\n} // namespace Headless::Ids::Tables\n`;
-fs.writeFileSync(path.join(root, 'HeadlessHost/Ids/IfcSchemaTables.cpp'), out);
+const target = path.join(root, 'HeadlessHost/Ids/IfcSchemaTables.cpp');
+if (check) {
+  if (fs.readFileSync(target, 'utf8') !== out) {
+    console.error(`${target} is not what scripts/ids-schema-tables.js makes of its sources: run it again`);
+    process.exit(1);
+  }
+  console.log('the schema tables are current');
+} else {
+  fs.writeFileSync(target, out);
+}
