@@ -32,6 +32,11 @@ bool WriteReports(const Ids::IdsReport& report, const std::string& folder, std::
 
 IdsOutcome RunIdsCheck(const std::string& idsPath, const std::string& ifcPath, const std::string& folder,
                        Transcript& transcript, std::string* problem) {
+    for (const std::string* path : {&idsPath, &ifcPath})
+        if (std::string p = InputFileProblem(*path, true); !p.empty()) {
+            *problem = p;
+            return IdsOutcome::Refused;
+        }
     Ids::IdsDocument ids;
     Ids::IdsReport report;
     if (!Ids::ReadIdsFile(idsPath, &ids, problem) || !Ids::CheckIfcFile(ids, ifcPath, &report, problem) ||

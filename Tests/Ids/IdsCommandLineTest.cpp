@@ -60,6 +60,7 @@ TEST_F(IdsCommandLine, TheExitStatusSaysHowTheCheckWent) {
         {"--ids " + Cases + "ids/pass-a_minimal_ids_can_check_a_minimal_ifc_2_2.ids --ifc " FC_SOURCE_DIR
          "/Tests/Import/fixtures/truncated.ifc",
          2, "truncated.ifc"},
+        {"--ids " FC_SOURCE_DIR "/Tests/Ids/fixtures --ifc " + Duplex, 2, "fixtures: is a folder, not a file"},
     };
     for (const auto& r : runs) {
         const HostRun run = Host(r.args);
