@@ -1,6 +1,7 @@
 // ImportBench.cpp - the IFC import of a generated model of more than 200 MB: its time and its peak heap
 // against the file's size.
 #include "HeapCounter.hpp"
+#include "IfcBenchModel.hpp"
 #include "IfcImport.hpp"
 
 #include <benchmark/benchmark.h>
@@ -14,16 +15,6 @@
 #include <unistd.h>
 
 namespace Bench {
-
-namespace {
-
-// Storeys of flats: each space an extruded rectangle with its placement, a property set naming its unit and
-// category, base quantities; beside each space two walls whose faceted breps (as exporters write walls) the
-// import never needs. About 4 KB a space, 50 000 spaces.
-struct ModelPlan {
-    int storeys = 50;
-    int spacesPerStorey = 1000;
-};
 
 void WriteModel(const ModelPlan& plan, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
@@ -123,6 +114,8 @@ void WriteModel(const ModelPlan& plan, const std::string& path) {
         << "));\n";
     out << "ENDSEC;\nEND-ISO-10303-21;\n";
 }
+
+namespace {
 
 void ImportLargeModel(benchmark::State& state) {
     const ModelPlan plan;

@@ -20,6 +20,7 @@ std::string Resources(const std::string& input);
 std::string Preferences(const std::string& input);
 std::string IfcImport(const std::string& input);
 std::string BcfArchive(const std::string& input);
+std::string IdsReader(const std::string& input);
 
 } // namespace FuzzCheck
 

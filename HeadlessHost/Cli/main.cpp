@@ -2,6 +2,7 @@
 #include "ActionTable.hpp"
 #include "AtomicFile.hpp"
 #include "Host.hpp"
+#include "IdsRun.hpp"
 #include "OutputFiles.hpp"
 #include "PlanScale.hpp"
 #include "SessionRunner.hpp"
@@ -9,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -113,7 +115,8 @@ const char* const Description =
     "Exit status: 0 all went well; 1 an expectation failed or (--strict) an alert or dialog went\n"
     "unanswered; 2 an error: a mistake on the command line, an unusable --out, an unreadable or\n"
     "malformed input file, a bad script line (then nothing runs), a bad line typed on standard\n"
-    "input, a failed action or save, or an internal error of the host.";
+    "input, a failed action or save, or an internal error of the host.\n"
+    "With --ids: 1 also when a specification failed; 2 when the IDS or the model was refused.";
 
 // Everything the command line says.
 struct CommandLine {
@@ -126,6 +129,7 @@ struct CommandLine {
     std::vector<std::string> startFaults, skips;
     bool serve = false;
     Headless::WorkspaceOptions workspace;
+    std::string idsPath, ifcPath, writeIds; // docs/ids.md
 };
 
 // The options, with their help; a list, so longer than a function should be.
@@ -188,6 +192,18 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
         "--fault", c.startFaults,
         "FUNCTION[:NTH]:CODE: call NTH (default 1) of the host function answers CODE while the add-on "
         "loads and starts (repeatable)");
+    // IDS (docs/ids.md): check a model against an information delivery specification, write the one the
+    // import needs.
+    auto* ids = app.add_option("--ids", c.idsPath,
+                               "IDS file to check the model against: the --ifc file, or else the --import one "
+                               "after the session (ids.json and ids.html beside the plans)");
+    app.add_option("--ifc", c.ifcPath, "IFC file to check against --ids, whether or not it holds a building")
+        ->needs(ids)
+        ->excludes(project)
+        ->excludes(import);
+    app.add_option("--write-ids", c.writeIds,
+                   "write the IDS the import's mapping (--mapping, --map, --skip; else the default) needs of "
+                   "a model, relative to --out; with --import, of a key's sources the one the model carries");
     // The browser workspace (docs/workspace.md): the page is the host's window, until SIGINT or SIGTERM.
     app.add_flag("--serve", c.serve,
                  "serve the workspace page (the plan, the palette, the dialogs) and print its URL");
@@ -240,6 +256,18 @@ int Serve(CommandLine& c) {
     Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
         if (event.kind == "error") std::cerr << Readable(event) << "\n";
     };
+    // --ids: the imported model checked before the page opens, which marks its failing spaces.
+    if (!c.idsPath.empty()) {
+        std::string problem;
+        if (c.options.importPath.empty()) problem = "--ids with --serve checks the --import file: give one";
+        else if (Headless::RunIdsCheck(c.idsPath, c.options.importPath, "", Headless::Host::Get().transcript,
+                                       &problem) != Headless::IdsOutcome::Refused)
+            problem.clear();
+        if (!problem.empty()) {
+            std::cerr << "error: " << problem << "\n";
+            return 2;
+        }
+    }
     c.workspace.runner = c.options;
     return Headless::ServeUntilSignalled(c.workspace);
 }
@@ -308,14 +336,62 @@ Headless::Action CompareAction(const CommandLine& c) {
     return compare;
 }
 
-int RunSession(CommandLine& c) {
-    Headless::Host& host = Headless::Host::Get();
+void PrintTranscript() {
     const bool json = state.json;
-    host.transcript.sink = [json](const Headless::Event& event) {
+    Headless::Host::Get().transcript.sink = [json](const Headless::Event& event) {
         std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
         if (event.kind == "error" || event.kind == "expect") std::cout.flush();
     };
+}
+
+// The IDS check's folder for ids.json and ids.html: the plans' folder, else the top of --out; none without
+// --out. 0, or the run's end.
+int IdsFolder(const CommandLine& c, std::string* folder) {
+    folder->clear();
+    if (state.outDir.empty()) return 0;
+    std::string problem;
+    if (!Headless::ResolveOutputFolder(state.outDir, c.renderDir.empty() ? "." : c.renderDir, folder, &problem))
+        return Error("--ids " + problem, {{"option", "--ids"}});
+    return 0;
+}
+
+// The check of model against --ids: its outcome as an exit status, or the run's end when it was refused.
+int CheckIds(const CommandLine& c, const std::string& model, int* status) {
+    std::string folder, problem;
+    if (int refused = IdsFolder(c, &folder); refused != 0) return refused;
+    const Headless::IdsOutcome outcome =
+        Headless::RunIdsCheck(c.idsPath, model, folder, Headless::Host::Get().transcript, &problem);
+    if (outcome == Headless::IdsOutcome::Refused) return Error(problem, {{"option", "--ids"}});
+    *status = static_cast<int>(outcome);
+    return 0;
+}
+
+// --write-ids, before anything else runs: 0, or the run's end.
+int WriteIds(const CommandLine& c) {
+    if (c.writeIds.empty()) return 0;
+    std::string problem;
+    if (!Headless::WriteImportIds(c.options.mappingPath, c.options.mapSettings, c.options.importPath,
+                                  c.options.outDir, c.writeIds, Headless::Host::Get().transcript, &problem))
+        return Error("--write-ids " + problem, {{"option", "--write-ids"}});
+    return 0;
+}
+
+// --ids FILE --ifc MODEL, or --write-ids alone: no add-on, no project.
+int RunIdsAlone(CommandLine& c) {
+    PrintTranscript();
     if (int status = CheckPaths(c.options); status != 0) return status;
+    if (int status = WriteIds(c); status != 0) return status;
+    int status = 0;
+    if (!c.ifcPath.empty())
+        if (int refused = CheckIds(c, c.ifcPath, &status); refused != 0) return refused;
+    return Close(status);
+}
+
+int RunSession(CommandLine& c) {
+    Headless::Host& host = Headless::Host::Get();
+    PrintTranscript();
+    if (int status = CheckPaths(c.options); status != 0) return status;
+    if (int status = WriteIds(c); status != 0) return status;
 
     std::vector<Headless::Action> actions;
     if (!c.compare.empty()) actions.push_back(CompareAction(c));
@@ -354,7 +430,14 @@ int RunSession(CommandLine& c) {
         }
         runner.Finish();
     }
-    return Close(runner.ExitStatus());
+    int status = runner.ExitStatus();
+    if (!c.idsPath.empty() && status != 2) {
+        if (c.options.importPath.empty()) return Error("--ids needs --ifc or --import", {{"option", "--ids"}});
+        int idsStatus = 0;
+        if (int refused = CheckIds(c, c.options.importPath, &idsStatus); refused != 0) return refused;
+        status = std::max(status, idsStatus);
+    }
+    return Close(status);
 }
 
 int RunHost(int argc, char** argv) {
@@ -373,7 +456,10 @@ int RunHost(int argc, char** argv) {
         std::cerr << problem << "\n";
         return 2;
     }
-    return c.serve ? Serve(c) : RunSession(c);
+    if (c.serve) return Serve(c);
+    const bool idsAlone = !c.ifcPath.empty() || (!c.writeIds.empty() && c.options.importPath.empty() &&
+                                                  c.options.projectPath.empty() && c.script.empty());
+    return idsAlone ? RunIdsAlone(c) : RunSession(c);
 }
 
 } // namespace

@@ -146,6 +146,11 @@ const std::vector<ActionRow>& ActionTable() {
          "`compare.jsonl`, `compare.csv` and an overlay plan per story in DIR (default `compare`, under "
          "`--out`); an IFC file is imported with MAPPING and KEY=SOURCE as `import` (docs/compare.md)",
          CompareAction(), ReadsFile | WritesFile, {"newer", "into"}},
+        {"ids", "ids FILE [DIR]",
+         "checks the imported IFC file against an IDS (relative to the script): each specification passed or "
+         "failed, each failing element in the transcript, `ids.json` and `ids.html` into DIR (default the "
+         "top of `--out`); a failed specification fails the session like an `expect` (docs/ids.md)",
+         IdsAction(), ReadsFile | WritesFile, {}},
         {"echo", "echo TEXT", "a line in the transcript", EchoAction(), 0, {}},
     };
     return table;

@@ -10,6 +10,7 @@
 #include "ProjectFile.hpp"
 #include "Subjects.hpp"
 #include "TextFormat.hpp"
+#include "WorkspaceIds.hpp"
 #include "WorkspaceState.hpp"
 
 #include <filesystem>
@@ -207,6 +208,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["plan"] = svg;
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
     state["compare"] = comparison.Active() ? compared.page : Json();
+    state["ids"] = IdsFindingsJson(model); // docs/ids.md
 
     Json selection = Json::array();
     Json inspect = Json::array();

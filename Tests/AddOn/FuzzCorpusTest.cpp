@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"resources", FuzzCheck::Resources},
                                            Target{"preferences", FuzzCheck::Preferences},
                                            Target{"ifc-import", FuzzCheck::IfcImport},
-                                           Target{"bcf-archive", FuzzCheck::BcfArchive}),
+                                           Target{"bcf-archive", FuzzCheck::BcfArchive},
+                                           Target{"ids-reader", FuzzCheck::IdsReader}),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              std::string name;
                              for (const char* c = info.param.corpus; *c != '\0'; ++c)

@@ -460,6 +460,43 @@ class ImportedBuildingStory(WorkspaceStory):
         self.shot("workspace-import.png")
 
 
+class IdsCheckStory(WorkspaceStory):
+    """The duplex checked against the IDS written from its own mapping (docs/ids.md): the roof space, whose
+    unit the import cannot read, is marked on its plan and listed, and the list selects it."""
+    project = None
+    duplex = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data",
+                          "duplex.ifc")
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(cls.duplex):
+            raise unittest.SkipTest("the sample IFC building is not on this machine: " + cls.duplex)
+        cls.ids_dir = tempfile.mkdtemp(prefix="fc-browser-ids-")
+        mapping = os.path.join(ARGS.source, "Tests", "Ids", "fixtures", "duplex-mapping.json")
+        subprocess.run([ARGS.host, "--write-ids", "duplex.ids", "--import", cls.duplex, "--mapping", mapping,
+                        "--no-addon", "--out", cls.ids_dir], check=True, stdout=subprocess.DEVNULL)
+        cls.extra = ("--import", cls.duplex, "--mapping", mapping, "--ids", os.path.join(cls.ids_dir, "duplex.ids"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.ids_dir, ignore_errors=True)
+
+    def test_the_failing_space_is_listed_and_marked_and_the_list_selects_it(self):
+        self.wait_for(lambda: self.css("#ids-area:not([hidden]) li.ids-room"), "the IDS check's list")
+        item = self.css("#ids-list li.ids-room")[0]
+        self.assertIn("R301", item.text)
+        self.assertIn("PSet_Revit_Other.OccupancyZoneName", item.text)
+        room = item.get_attribute("data-id")
+        self.click("#ids-list li.ids-room")
+        # The room is on the roof storey: the page goes there, selects it and marks it.
+        self.wait_for(lambda: self.server.state()["selection"] == [room], "the listed room selected")
+        self.wait_for(lambda: self.css('#plan g.room.ids-failed[data-id="%s"].sel' % room), "the marked room")
+        self.assertEqual(self.server.state()["script"][-2:], ["story 2", "select " + room])
+        # Only the failing room is marked.
+        self.assertEqual(len(self.css("#plan g.room.ids-failed")), 1)
+        self.shot("workspace-ids.png")
+
+
 class PolygonToolStory(WorkspaceStory):
     def test_a_room_drawn_point_by_point_lies_where_it_was_clicked_and_takes_its_areas_from_its_outline(self):
         self.click('input[name="tool"][value="polygon"]')

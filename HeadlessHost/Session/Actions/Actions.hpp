@@ -65,6 +65,8 @@ ActionHandlers CompareAction();
 [[nodiscard]] bool LoadVersion(const std::string& path, const std::string& mappingPath,
                                const std::vector<std::string>& settings, const Model& open,
                                std::unique_ptr<Model>* model, std::string* problem);
+// IdsActions.cpp
+ActionHandlers IdsAction();
 // OutputActions.cpp
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();

@@ -104,6 +104,7 @@ FC.ref = function (id) {
     drawInspector(s);
     drawMenus(s);
     drawPalette(s);
+    drawIds(s);
     drawLayers(s);
     drawTeam(s);
     drawCompare(s);
@@ -297,6 +298,32 @@ FC.ref = function (id) {
       resize: function (dh, dv) { act("palette resize " + dh + " " + dv); },
       close: s.palette.visible ? function () { act("palette close"); } : null,
     }));
+  }
+
+  // The last IDS check's failing elements (docs/ids.md): their rooms marked on the plan and listed; a click
+  // on one selects its room, on its own story.
+  function drawIds(s) {
+    var findings = s.ids || [], list = $("ids-list"), marked = new Set();
+    $("ids-area").hidden = findings.length === 0;
+    list.innerHTML = "";
+    findings.forEach(function (f) {
+      var li = document.createElement("li");
+      li.textContent = (f.name || f.globalId) + " (" + f.entity + "): " + f.requirement;
+      li.title = f.specification + ", " + f.globalId;
+      if (f.id) {
+        li.dataset.id = f.id;
+        li.className = "ids-room";
+        if (f.story === s.story) marked.add(f.id);
+        li.addEventListener("click", function () {
+          var onStory = f.story === state.story ? Promise.resolve() : act("story " + f.story);
+          onStory.then(function () { act("select " + FC.quote(f.id)); });
+        });
+      }
+      list.appendChild(li);
+    });
+    $("plan").querySelectorAll("g.room[data-id]").forEach(function (g) {
+      if (marked.has(g.dataset.id)) g.classList.add("ids-failed");
+    });
   }
 
   function drawLayers(s) {
