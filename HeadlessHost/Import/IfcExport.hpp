@@ -25,12 +25,15 @@ struct UnitResult {
 extern const char* const UnitAreasSet;
 
 // text, the bytes of the file the project was imported from, with the units appended to its data section:
-// every original instance stays byte for byte; after them, per unit an IfcZone, an IfcRelAssignsToGroup of
-// its spaces, and (for a stamped unit) an IfcPropertySet of its areas in the file's area unit with its
-// IfcRelDefinesByProperties. *notes: units whose rooms the file does not have. false and *error ("file:
+// every original instance stays byte for byte but those of an earlier export (the unit zones, their groups
+// and area sets), which these replace; after them, per unit an IfcZone, an IfcRelAssignsToGroup of its
+// spaces, and (for a stamped unit) an IfcPropertySet of its areas in the file's area unit with its
+// IfcRelDefinesByProperties. The file's own zones and their members stay as they are. *notes: units whose
+// rooms the file does not have; *zonesWritten (when given) the zones written. false and *error ("file:
 // problem") when the file no longer reads.
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
-                   std::string* out, std::vector<std::string>* notes, std::string* error);
+                   std::string* out, std::vector<std::string>* notes, std::string* error,
+                   std::size_t* zonesWritten = nullptr);
 
 // A 22-character IFC GlobalId made from a text: the same text gives the same id.
 std::string GlobalIdOf(const std::string& seed);

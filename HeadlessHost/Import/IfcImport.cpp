@@ -3,6 +3,7 @@
 
 #include "IfcBuilding.hpp"
 #include "StepFile.hpp"
+#include "StoreyLevels.hpp"
 
 #include <utility>
 
@@ -16,17 +17,24 @@ bool ImportIfcText(std::string text, const std::string& fileName, const ImportMa
     {
         // The file and its index are let go before the project is built: the two are never held at once.
         StepFile file;
-        if (!ParseStep(std::move(text), fileName, &file, error)) return false;
+        if (!ParseStep(std::move(text), fileName, &file, error, DanglingRefs::Keep)) return false;
         if (!ReadIfcBuilding(file, &building, error)) return false;
         latin1Strings = file.latin1Strings;
         firstLatin1Line = file.firstLatin1Line;
     }
+    std::vector<std::string> levelNotes;
+    SplitStoreysByLevel(&building, fileName, &levelNotes);
     *project = BuildProject(building, mapping, fileName, report);
+    report->notes.insert(report->notes.end(), levelNotes.begin(), levelNotes.end());
+    if (building.danglingCount > 0)
+        report->notes.push_back(building.danglingNote + " (" + std::to_string(building.danglingCount) +
+                                (building.danglingCount == 1 ? " instance refers" : " instances refer") +
+                                " to what is missing; none of it is what the storeys and spaces need)");
     if (latin1Strings > 0)
         report->notes.push_back(fileName + ":" + std::to_string(firstLatin1Line) + ": " +
                                 std::to_string(latin1Strings) +
                                 (latin1Strings == 1 ? " string holds" : " strings hold") +
-                                " bytes that are not UTF-8 (from here on); they are read as Latin-1");
+                                " bytes that are not UTF-8 (from here on); they are read as Windows-1252");
     return true;
 }
 

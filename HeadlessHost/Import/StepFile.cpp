@@ -73,9 +73,20 @@ std::size_t Utf8Length(const std::string& raw, std::size_t i) {
     return 0;
 }
 
+// A byte that is not UTF-8 as Windows-1252 reads it: Latin-1, but for the letters and marks that code page
+// puts at 0x80-0x9F (where Latin-1 has invisible control characters); its five unused bytes are U+FFFD.
+std::uint32_t Windows1252(unsigned char byte) {
+    static const std::uint16_t high[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : byte;
+}
+
 // The string's control directives (\S\, \X\, \X2\, \X4\, \P?\, \\) decoded to UTF-8. A directive that is
 // not well formed is kept as written: a name with a stray backslash is still that name. Bytes above 127 are
-// not allowed in a STEP string but common: kept where they are UTF-8, else read as Latin-1 (*latin1 set).
+// not allowed in a STEP string but common: kept where they are UTF-8, else read as Windows-1252, the code
+// page such writers use (*latin1 set).
 std::string DecodeString(const std::string& raw, bool* latin1) {
     std::string out;
     std::size_t i = 0;
@@ -86,7 +97,7 @@ std::string DecodeString(const std::string& raw, bool* latin1) {
                 out.append(raw, i, n);
                 i += n;
             } else {
-                AppendUtf8(&out, static_cast<unsigned char>(c));
+                AppendUtf8(&out, Windows1252(static_cast<unsigned char>(c)));
                 *latin1 = true;
                 ++i;
             }
@@ -265,7 +276,26 @@ private:
         std::size_t n = 0;
         while (pos + n < s.size() && n < 16 && s[pos + n] != '\n' && s[pos + n] != '\r')
             ++n;
-        return "\"" + s.substr(pos, n) + "\"";
+        // Control bytes and bytes that are not UTF-8 as \xNN: a message is one readable line of UTF-8.
+        std::string shown;
+        for (std::size_t i = pos; i < pos + n;) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            std::size_t length = c >= 0x80 ? Utf8Length(s, i) : 1;
+            if (c >= 0x80 && length > 0 && i + length <= pos + n) {
+                shown.append(s, i, length);
+                i += length;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7F || c >= 0x80) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                shown += hex;
+            } else {
+                shown.push_back(static_cast<char>(c));
+            }
+            ++i;
+        }
+        return "\"" + shown + "\"";
     }
 
     static bool NameChar(char c) {
@@ -568,7 +598,8 @@ std::string StepFile::Where(const StepEntity& entity) const {
     return fileName + ":" + std::to_string(entity.line) + " (#" + std::to_string(entity.id) + ")";
 }
 
-bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error) {
+bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
+               DanglingRefs dangling) {
     *file = StepFile{};
     file->fileName = fileName;
     file->text = std::move(text);
@@ -612,7 +643,9 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
         } catch (const Problem& problem) {
             return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
         }
-        if (missing != 0)
+        if (missing != 0 && dangling == DanglingRefs::Keep)
+            file->dangling.push_back({i, missing});
+        else if (missing != 0)
             return refuse(fileName + ":" + std::to_string(file->LineAt(i)) + " (#" +
                           std::to_string(file->IdAt(i)) + "): refers to #" + std::to_string(missing) +
                           ", which the file does not have");

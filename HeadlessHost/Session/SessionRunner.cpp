@@ -266,7 +266,8 @@ bool SessionRunner::Run(const std::vector<Action>& actions) {
 
 bool SessionRunner::Error(const Action& action, const std::string& problem) {
     ++errors;
-    std::string text = action.Where() + ": " + problem;
+    // An action of the command line (line 0) has no place of its own: its problem names the file.
+    std::string text = action.line > 0 ? action.Where() + ": " + problem : problem;
     H().transcript.Emit("error", text, {{"file", action.file}, {"line", action.line}, {"problem", problem}});
     return false;
 }

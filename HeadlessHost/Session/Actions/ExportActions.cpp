@@ -86,7 +86,8 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
     std::vector<std::string> notes;
     std::vector<Ifc::UnitResult> units = Units(model, &notes);
     std::string written, error;
-    if (!Ifc::ExportIfcText(text, source, units, &written, &notes, &error)) {
+    std::size_t zones = 0;
+    if (!Ifc::ExportIfcText(text, source, units, &written, &notes, &error, &zones)) {
         *problem = "export-ifc: " + error;
         return false;
     }
@@ -98,8 +99,8 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
     for (const std::string& note : notes)
         host.transcript.Emit("info", "export-ifc: " + note, {{"file", path}, {"note", note}});
     host.transcript.Emit("info",
-                         "exported " + path + ": " + std::to_string(units.size()) + " zones from " + source,
-                         {{"file", path}, {"source", source}, {"zones", units.size()}});
+                         "exported " + path + ": " + std::to_string(zones) + " zones from " + source,
+                         {{"file", path}, {"source", source}, {"zones", zones}});
     return true;
 }
 
