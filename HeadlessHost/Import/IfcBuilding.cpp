@@ -105,7 +105,7 @@ bool ReadSchema(const std::string& schema, std::string* why) {
     for (const char* name : read)
         if (schema == name) return true;
     if (schema.rfind("IFC4X3_RC", 0) == 0)
-        *why = "a draft of IFC 4.3, whose attributes moved before it was released; IFC4X3_ADD2 is read";
+        *why = "a draft of IFC 4.3, whose attributes moved before it was released";
     else if (schema.rfind("IFC4X1", 0) == 0 || schema.rfind("IFC4X2", 0) == 0)
         *why = "a draft between IFC4 and IFC 4.3";
     return false;
