@@ -341,11 +341,12 @@ void ReadParents(const StepEntity& e, std::size_t parentIndex, std::size_t child
 // The first pass: spaces, storeys and what contains what.
 void ReadSpatialStructure(BuildingReader* reader) {
     const StepFile& file = reader->file;
+    const std::uint16_t wanted[] = {file.TypeCode("IFCSPACE"), file.TypeCode("IFCBUILDINGSTOREY"),
+                                    file.TypeCode("IFCRELAGGREGATES"),
+                                    file.TypeCode("IFCRELCONTAINEDINSPATIALSTRUCTURE")};
     for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
-            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
-            continue;
+        const std::uint16_t type = file.TypeCodeAt(i);
+        if (type != wanted[0] && type != wanted[1] && type != wanted[2] && type != wanted[3]) continue;
         reader->ForgetNowAndThen();
         const StepEntity& e = *file.At(i);
         if (e.type == "IFCSPACE")
@@ -363,11 +364,11 @@ void ReadSpatialStructure(BuildingReader* reader) {
 void ReadSpaceRelations(BuildingReader* reader) {
     const StepFile& file = reader->file;
     IfcBuilding* building = reader->building;
+    const std::uint16_t wanted[] = {file.TypeCode("IFCRELDEFINESBYPROPERTIES"), file.TypeCode("IFCRELDEFINESBYTYPE"),
+                                    file.TypeCode("IFCRELASSIGNSTOGROUP")};
     for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
-            type != "IFCRELASSIGNSTOGROUP")
-            continue;
+        const std::uint16_t type = file.TypeCodeAt(i);
+        if (type != wanted[0] && type != wanted[1] && type != wanted[2]) continue;
         reader->ForgetNowAndThen();
         const StepEntity& e = *file.At(i);
         if (e.type == "IFCRELDEFINESBYPROPERTIES") {

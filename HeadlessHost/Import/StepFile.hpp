@@ -76,6 +76,15 @@ public:
     StepId IdAt(std::size_t index) const;
     const std::string& TypeAt(std::size_t index) const { return types[records[index].type]; }
     int LineAt(std::size_t index) const { return static_cast<int>(records[index].line); }
+    // Entity names as small numbers, for walks over every instance that compare names: the number of the
+    // instance at index, and of a name (upper case; NoType when no instance of the file has it).
+    static constexpr std::uint16_t NoType = 0xFFFF;
+    std::uint16_t TypeCodeAt(std::size_t index) const { return records[index].type; }
+    std::uint16_t TypeCode(const std::string& name) const {
+        for (std::size_t i = 0; i < types.size(); ++i)
+            if (types[i] == name) return static_cast<std::uint16_t>(i);
+        return NoType;
+    }
     // Where the instance's "#" stands in Text().
     std::size_t OffsetAt(std::size_t index) const { return records[index].offset; }
     // The instance at index, parsed (nullptr only if the file changed under it, which it cannot).
