@@ -5,6 +5,7 @@
 #include "OutputFiles.hpp"
 #include "PlanScale.hpp"
 #include "SessionRunner.hpp"
+#include "TerminalProgress.hpp"
 #include "Workspace.hpp"
 
 #include <CLI/CLI.hpp>
@@ -249,7 +250,12 @@ void RunStandardInput(Headless::SessionRunner& runner) {
 int RunSession(CommandLine& c) {
     Headless::Host& host = Headless::Host::Get();
     const bool json = state.json;
-    host.transcript.sink = [json](const Headless::Event& event) {
+    // Long work shows a bar on standard error, when that is a terminal (a log or a pipe gets none).
+    static Headless::Progress::TerminalBar bar(stderr);
+    const bool showBar = Headless::Progress::IsTerminal(stderr);
+    if (showBar) Headless::Progress::SetListener(&bar);
+    host.transcript.sink = [json, showBar](const Headless::Event& event) {
+        if (showBar) bar.Interrupt();
         std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
         if (event.kind == "error" || event.kind == "expect") std::cout.flush();
     };

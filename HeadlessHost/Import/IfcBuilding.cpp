@@ -463,14 +463,20 @@ bool ReadSpaceGeometry(BuildingReader* reader, IfcSpace* space, GeometryBudget* 
 }
 
 // Each space's storey, placement and footprint, within what the geometry of the whole file may cost.
-bool ReadSpacesPlaces(BuildingReader* reader, std::string* error) {
+bool ReadSpacesPlaces(BuildingReader* reader, const SpacesProgress& progress, std::string* error) {
     std::unordered_set<StepId> storeyIds;
     for (const IfcStorey& storey : reader->building->storeys)
         storeyIds.insert(storey.id);
     GeometryBudget budget;
     budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * reader->file.Count());
     const std::size_t steps = budget.left;
-    for (IfcSpace& space : reader->building->spaces) {
+    const std::size_t total = reader->building->spaces.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        IfcSpace& space = reader->building->spaces[i];
+        if (progress && !progress(i, total)) {
+            *error = reader->file.fileName + ": stopped";
+            return false;
+        }
         if (const StepId storey = StoreyOf(space, *reader, storeyIds)) space.storey = storey;
         if (!ReadSpaceGeometry(reader, &space, &budget, steps, error)) return false;
     }
@@ -550,7 +556,8 @@ std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& 
     return out;
 }
 
-bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error) {
+bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
+                     const SpacesProgress& progress) {
     *building = IfcBuilding{};
     if (!CheckSchema(file, building, error)) return false;
     BuildingReader reader{file, {}, building, {}, {}, {}};
@@ -561,7 +568,7 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     ReadSpatialStructure(&reader);
     ReadSpaceRelations(&reader);
     ReadTypeProperties(&reader);
-    if (!ReadSpacesPlaces(&reader, error)) {
+    if (!ReadSpacesPlaces(&reader, progress, error)) {
         *building = IfcBuilding{};
         return false;
     }

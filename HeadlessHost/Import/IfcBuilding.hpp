@@ -5,6 +5,7 @@
 
 #include "StepFile.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,7 +76,11 @@ struct IfcBuilding {
 // of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
 // What reading the geometry may cost is bounded (GeometryBudget): a file that needs more is refused, as is
 // one where a reference the building follows names an instance the file does not have.
-bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
+// progress (when given) hears of the spaces whose geometry is read, done of total; false stops the reading
+// (false and *error "file: stopped").
+using SpacesProgress = std::function<bool(std::size_t done, std::size_t total)>;
+bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
+                     const SpacesProgress& progress = {});
 
 // ---- attribute access shared with the geometry ----
 const StepValue* Attr(const StepEntity& entity, std::size_t index); // nullptr when absent or $

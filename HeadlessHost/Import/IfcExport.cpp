@@ -155,9 +155,16 @@ std::string GlobalIdOf(const std::string& seed) {
 
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error,
-                   std::size_t* zonesWritten) {
+                   std::size_t* zonesWritten, Progress::Work* work) {
     StepFile file;
-    if (!ParseStep(text, fileName, &file, error, DanglingRefs::Keep)) return false; // a copy: the text is written out below
+    StepProgress told;
+    if (work != nullptr)
+        told = [work, stage = std::string()](const char* now, std::size_t done, std::size_t total) mutable {
+            if (stage != now) work->Stage(stage = now, total, stage == "reading" ? "bytes" : "instances");
+            return work->Step(done);
+        };
+    // A copy: the text is written out below.
+    if (!ParseStep(text, fileName, &file, error, DanglingRefs::Keep, told)) return false;
     IfcBuilding building;
     if (!ReadIfcBuilding(file, &building, error)) return false;
 

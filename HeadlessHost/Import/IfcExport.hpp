@@ -1,6 +1,8 @@
 // IfcExport.hpp - an imported IFC file written back with its units: one IfcZone per TOP (docs/ifc-import.md).
 #pragma once
 
+#include "WorkProgress.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +32,10 @@ extern const char* const UnitAreasSet;
 // spaces, and (for a stamped unit) an IfcPropertySet of its areas in the file's area unit with its
 // IfcRelDefinesByProperties. The file's own zones and their members stay as they are. *notes: units whose
 // rooms the file does not have; *zonesWritten (when given) the zones written. false and *error ("file:
-// problem") when the file no longer reads.
+// problem") when the file no longer reads, or "file: stopped" when work (if given) was asked to stop.
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error,
-                   std::size_t* zonesWritten = nullptr);
+                   std::size_t* zonesWritten = nullptr, Progress::Work* work = nullptr);
 
 // A 22-character IFC GlobalId made from a text: the same text gives the same id.
 std::string GlobalIdOf(const std::string& seed);

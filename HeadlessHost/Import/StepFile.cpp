@@ -23,6 +23,7 @@ struct Problem {
     int line;
     std::string what;
 };
+struct Stopped {}; // the reading was asked to stop
 
 void AppendUtf8(std::string* out, std::uint32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -161,7 +162,7 @@ public:
     StepReader(const std::string& text, StepFile* file) : s(text), file(file) {}
 
     // Told the bytes read now and then while pass one reads the file.
-    std::function<void(std::size_t)> progress;
+    const StepProgress* progress = nullptr;
 
     // Pass one: the header, then each instance checked and indexed.
     void File() {
@@ -536,7 +537,9 @@ private:
         }
         file->records.push_back(record);
         file->largestId = std::max(file->largestId, id);
-        if (progress != nullptr && (file->records.size() & 0xFFFF) == 0) progress(pos);
+        if (progress != nullptr && *progress && (file->records.size() & 0x3FFF) == 0 &&
+            !(*progress)("reading", pos, s.size()))
+            throw Stopped{};
     }
 
     // The entity name as the text writes it at the instance (when it is written in upper case), for the
@@ -789,7 +792,7 @@ std::string StepFile::Where(const StepEntity& entity) const {
 }
 
 bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
-               DanglingRefs dangling) {
+               DanglingRefs dangling, const StepProgress& progress) {
     *file = StepFile{};
     file->fileName = fileName;
     file->text = std::move(text);
@@ -799,9 +802,13 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
         return false;
     };
     try {
-        StepReader(file->text, file).File();
+        StepReader reader(file->text, file);
+        reader.progress = &progress;
+        reader.File();
     } catch (const Problem& problem) {
         return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
+    } catch (const Stopped&) {
+        return refuse(fileName + ": stopped");
     }
     // The index by number: dense where the numbers nearly fill their range, as exporters write them, made
     // in place (no pairs to sort, which would take more than the index itself at its peak).
@@ -832,6 +839,7 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
     }
     StepReader refs(file->text, file);
     for (std::size_t i = 0; i < count; ++i) {
+        if (progress && (i & 0x3FFF) == 0 && !progress("references", i, count)) return refuse(fileName + ": stopped");
         StepId missing = 0;
         try {
             missing = refs.MissingRef(i);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,11 @@ struct StepEntity {
 // What a reference to an instance the file does not have does: refuse the file, or be kept in
 // StepFile::dangling for the reader to judge.
 enum class DanglingRefs { Refuse, Keep };
+
+// Told how far the reading is, a few times a second: the bytes of the text (stage "reading"), then the
+// instances whose references are checked ("references"). false stops it: the file is refused with
+// "file: stopped".
+using StepProgress = std::function<bool(const char* stage, std::size_t done, std::size_t total)>;
 
 class StepFile {
 public:
@@ -111,7 +117,7 @@ public:
 private:
     friend class StepReader;
     friend bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
-                          DanglingRefs dangling);
+                          DanglingRefs dangling, const StepProgress& progress);
     static constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
     struct Record {
         std::uint32_t offset = 0; // of its '#'
@@ -134,7 +140,7 @@ private:
 // when it is not a well-formed exchange structure; then *file is left empty. Files of 4 GiB and more are
 // refused.
 bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
-               DanglingRefs dangling = DanglingRefs::Refuse);
+               DanglingRefs dangling = DanglingRefs::Refuse, const StepProgress& progress = {});
 bool ReadStepFile(const std::string& path, StepFile* file, std::string* error);
 // The whole content of a file, read in one piece. false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text);

@@ -11,6 +11,7 @@
 #include "RoomLabels.hpp"
 #include "StampDrawing.hpp"
 #include "StampSpacing.hpp"
+#include "WorkProgress.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -732,11 +733,21 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
     const UnitColouring colours = ColourUnits(model);
     RenderOptions atScale = options;
     atScale.scaleDenominator = PlanScaleOf(model, options);
+    // Every plan drawn before any is written: a render stopped half way writes none.
+    Progress::Work work("render");
+    work.Stage("plans", model.stories.size(), "stories");
+    std::vector<std::pair<std::string, std::string>> plans;
     for (const Story& story : model.stories) {
-        const std::string path =
-            (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string();
-        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, atScale, colours), error))
+        if (!work.Step(plans.size())) {
+            if (error != nullptr) *error = "render: stopped; no plan was written";
             return false;
+        }
+        plans.emplace_back(
+            (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string(),
+            RenderPlanSvg(model, story.index, palette, atScale, colours));
+    }
+    for (const auto& [path, svg] : plans) {
+        if (!WriteTextFile(path, svg, error)) return false;
         if (files != nullptr) files->push_back(path);
     }
     return true;

@@ -87,7 +87,8 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
     std::vector<Ifc::UnitResult> units = Units(model, &notes);
     std::string written, error;
     std::size_t zones = 0;
-    if (!Ifc::ExportIfcText(text, source, units, &written, &notes, &error, &zones)) {
+    Progress::Work work("export");
+    if (!Ifc::ExportIfcText(text, source, units, &written, &notes, &error, &zones, &work)) {
         *problem = "export-ifc: " + error;
         return false;
     }
