@@ -130,7 +130,7 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     Headless::RunnerOptions& options = c.options;
     auto* project = app.add_option("--project", options.projectPath, "project file (JSON) to open first");
     auto* import = app.add_option("--import", options.importPath,
-                                  "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
+                                  "IFC file (IFC2X3, IFC4 or IFC 4.3) to import first, in place of --project "
                                   "(docs/ifc-import.md)");
     import->excludes(project);
     app.add_option("--mapping", options.mappingPath, "the import's mapping file (JSON)")->needs(import);
