@@ -344,6 +344,10 @@ void ReadSpatialStructure(BuildingReader* reader) {
     const std::uint16_t wanted[] = {file.TypeCode("IFCSPACE"), file.TypeCode("IFCBUILDINGSTOREY"),
                                     file.TypeCode("IFCRELAGGREGATES"),
                                     file.TypeCode("IFCRELCONTAINEDINSPATIALSTRUCTURE")};
+    std::size_t spaces = 0; // reserved whole: the spaces never grow by doubling
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        spaces += file.TypeCodeAt(i) == wanted[0];
+    reader->building->spaces.reserve(spaces);
     for (std::size_t i = 0; i < file.Count(); ++i) {
         const std::uint16_t type = file.TypeCodeAt(i);
         if (type != wanted[0] && type != wanted[1] && type != wanted[2] && type != wanted[3]) continue;

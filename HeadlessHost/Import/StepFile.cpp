@@ -214,7 +214,8 @@ public:
 
     // Pass two: the first reference of the instance at index to an instance the file does not have, or 0.
     StepId MissingRef(std::size_t index) {
-        Seek(index);
+        // The scan reports no line: the instance's is counted only where the grammar must read it.
+        pos = file->records[index].offset;
         missing = 0;
         checkRefs = true;
         if (!ScanInstance()) {
@@ -411,7 +412,7 @@ private:
 
     void Seek(std::size_t index) {
         pos = file->records[index].offset;
-        line = static_cast<int>(file->records[index].line);
+        line = file->LineAt(index);
     }
 
     bool AtEnd() const { return pos >= s.size(); }
@@ -519,11 +520,13 @@ private:
         if (pos > UINT32_MAX) Fail("the file is larger than 4 GiB, which is not read");
         StepFile::Record record;
         record.offset = static_cast<std::uint32_t>(pos);
-        record.line = static_cast<std::uint32_t>(line);
+        const int recordLine = line;
+        if (file->records.size() % StepFile::LineStride == 0)
+            file->lineMarks.push_back(static_cast<std::uint32_t>(line));
         StepId id = 0;
         if (!ScanInstance(&record.type, &id)) {
             pos = record.offset;
-            line = static_cast<int>(record.line);
+            line = recordLine;
             StepEntity entity;
             Instance(&entity, false);
             auto [it, added] = typeIndex.emplace(entity.type, static_cast<std::uint16_t>(file->types.size()));
@@ -761,6 +764,12 @@ StepId StepFile::IdAt(std::size_t index) const {
     for (std::size_t i = records[index].offset + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         id = id * 10 + static_cast<StepId>(text[i] - '0');
     return id;
+}
+
+int StepFile::LineAt(std::size_t index) const {
+    const std::size_t mark = index / LineStride;
+    const auto from = text.begin() + records[mark * LineStride].offset, to = text.begin() + records[index].offset;
+    return static_cast<int>(lineMarks[mark]) + static_cast<int>(std::count(from, to, '\n'));
 }
 
 std::uint32_t StepFile::IndexOf(StepId id) const {

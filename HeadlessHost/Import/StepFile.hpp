@@ -81,7 +81,7 @@ public:
     std::size_t Count() const { return records.size(); }
     StepId IdAt(std::size_t index) const;
     const std::string& TypeAt(std::size_t index) const { return types[records[index].type]; }
-    int LineAt(std::size_t index) const { return static_cast<int>(records[index].line); }
+    int LineAt(std::size_t index) const;
     // Entity names as small numbers, for walks over every instance that compare names: the number of the
     // instance at index, and of a name (upper case; NoType when no instance of the file has it).
     static constexpr std::uint16_t NoType = 0xFFFF;
@@ -121,11 +121,13 @@ private:
     static constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
     struct Record {
         std::uint32_t offset = 0; // of its '#'
-        std::uint32_t line = 0;
-        std::uint16_t type = 0; // in types
+        std::uint16_t type = 0;   // in types
     };
+    // Lines are kept for every LineStride-th instance only; the others' are counted from there.
+    static constexpr std::size_t LineStride = 4;
     std::string text;
     std::vector<Record> records;
+    std::vector<std::uint32_t> lineMarks; // the line of instance k * LineStride
     std::vector<std::string> types;
     // id -> index in records: dense (by id) where the numbers are, else sorted pairs.
     std::vector<std::uint32_t> dense;
