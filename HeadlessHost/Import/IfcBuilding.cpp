@@ -5,6 +5,7 @@
 #include "IfcGeometry.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -270,6 +271,7 @@ struct BuildingReader {
     Units units;
     IfcBuilding* building;
     std::unordered_map<StepId, std::size_t> spaceAt;
+    std::unordered_map<StepId, std::size_t> storeyAt;
     std::unordered_map<StepId, StepId> parentOf;       // spatial decomposition and containment
     std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
 
@@ -325,6 +327,7 @@ void ReadStorey(const StepEntity& e, BuildingReader* reader) {
         if (WorldFrame(reader->file, RefAttr(reader->file, e, 5), reader->units.length, &frame, &ignored))
             storey.elevation_m = frame.o[2];
     }
+    reader->storeyAt[e.id] = reader->building->storeys.size();
     reader->building->storeys.push_back(storey);
 }
 
@@ -364,6 +367,34 @@ void ReadSpatialStructure(BuildingReader* reader) {
     }
 }
 
+bool SameText(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// A storey the file calls its entrance level (Pset_BuildingStoreyCommon.EntranceLevel true) is its own
+// ground floor, whatever its elevation.
+void MarkEntranceLevel(const StepEntity& e, BuildingReader* reader) {
+    for (StepId object : RefIds(e, 4)) {
+        auto at = reader->storeyAt.find(object);
+        if (at == reader->storeyAt.end()) continue;
+        const StepEntity* set = RefAttr(reader->file, e, 5);
+        std::string name;
+        if (set == nullptr || set->type != "IFCPROPERTYSET" || !TextAttr(*set, 2, &name) ||
+            !SameText(name, "Pset_BuildingStoreyCommon"))
+            continue;
+        std::map<std::string, PropertyValue> values;
+        for (const StepEntity* p : RefsAttr(reader->file, *set, 4))
+            ReadProperty(reader->file, *p, reader->units, &values);
+        for (const auto& [property, value] : values)
+            if (SameText(property, "EntranceLevel") && value.text == "true")
+                reader->building->storeys[at->second].entrance = true;
+    }
+}
+
 // The second pass: the spaces' property sets and quantities, their types and the zones they are in.
 void ReadSpaceRelations(BuildingReader* reader) {
     const StepFile& file = reader->file;
@@ -376,6 +407,7 @@ void ReadSpaceRelations(BuildingReader* reader) {
         reader->ForgetNowAndThen();
         const StepEntity& e = *file.At(i);
         if (e.type == "IFCRELDEFINESBYPROPERTIES") {
+            MarkEntranceLevel(e, reader);
             if (!RelatesSpace(e, 4, *reader)) continue;
             std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
             for (StepId object : RefIds(e, 4)) {
@@ -564,7 +596,7 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
                      const SpacesProgress& progress) {
     *building = IfcBuilding{};
     if (!CheckSchema(file, building, error)) return false;
-    BuildingReader reader{file, {}, building, {}, {}, {}};
+    BuildingReader reader{file, {}, building, {}, {}, {}, {}};
     if (!ReadUnits(file, &reader.units, error)) return false;
     building->metresPerLengthUnit = reader.units.length;
     building->squareMetresPerAreaUnit = reader.units.area;

@@ -28,6 +28,7 @@ struct IfcStorey {
     StepId id = 0;
     std::string name;
     double elevation_m = 0.0;
+    bool entrance = false; // Pset_BuildingStoreyCommon.EntranceLevel: the file's own ground floor
 };
 
 struct IfcSpace {

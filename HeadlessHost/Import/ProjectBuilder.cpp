@@ -182,8 +182,9 @@ std::pair<std::string, std::string> CodeAndName(const std::string& value) {
     return {code, CutUtf16(split ? value.substr(colon + 2) : value, NameCapacity, &cut)};
 }
 
-// Stories: by elevation, file order among equals; story 0 is the one nearest to ±0 (a ground floor at
-// -0.20 m is the ground floor, not a basement), the lower one of two as near. *storyOf gets each storey's
+// Stories: by elevation, file order among equals; story 0 is the storey the file calls its entrance level,
+// else the one nearest to ±0 (a ground floor at -0.20 m is the ground floor, not a basement), the lower
+// one of two as near. *storyOf gets each storey's
 // story index.
 Json StoriesOf(const IfcBuilding& building, std::map<StepId, long>* storyOf) {
     std::vector<const IfcStorey*> storeys;
@@ -194,6 +195,12 @@ Json StoriesOf(const IfcBuilding& building, std::map<StepId, long>* storyOf) {
     std::size_t ground = 0;
     for (std::size_t i = 1; i < storeys.size(); ++i)
         if (std::fabs(storeys[i]->elevation_m) < std::fabs(storeys[ground]->elevation_m) - 1e-6) ground = i;
+    // The file's own word wins: the lowest storey it calls its entrance level.
+    for (std::size_t i = 0; i < storeys.size(); ++i)
+        if (storeys[i]->entrance) {
+            ground = i;
+            break;
+        }
     Json stories = Json::array();
     for (std::size_t i = 0; i < storeys.size(); ++i) {
         long index = static_cast<long>(i) - static_cast<long>(ground);

@@ -177,6 +177,20 @@ TEST(ImportDefaults, TheStoreyNearestZeroIsTheGroundFloor) {
         for (std::size_t i = 0; i < c.elevations.size(); ++i)
             EXPECT_EQ(imported.Zone("R" + std::to_string(i))["story"], c.stories[i]) << c.elevations[i];
     }
+    // A storey the file calls its entrance level is the ground floor, above a souterrain at ±0.
+    IfcBuildingFile f;
+    const int souterrain = f.Storey("Souterrain", 0.0), entrance = f.Storey("Hochparterre", 1.4);
+    f.Space("S", "Room", souterrain, 0, 0, 0);
+    f.Space("H", "Room", entrance, 0, 0, 1.4);
+    const int value = f.Add("IFCPROPERTYSINGLEVALUE('EntranceLevel',$,IFCBOOLEAN(.T.),$)");
+    const int set = f.Add("IFCPROPERTYSET('0000000000000000000E01',$,'Pset_BuildingStoreyCommon',$,(#" +
+                          std::to_string(value) + "))");
+    f.Add("IFCRELDEFINESBYPROPERTIES('0000000000000000000E02',$,$,$,(#" + std::to_string(entrance) + "),#" +
+          std::to_string(set) + ")");
+    Imported imported = Import(f.Text());
+    ASSERT_TRUE(imported.ok) << imported.error;
+    EXPECT_EQ(imported.Zone("S")["story"], -1);
+    EXPECT_EQ(imported.Zone("H")["story"], 0);
 }
 
 // A file with zones of its own (fire compartments) exported twice and imported again: one set of unit
