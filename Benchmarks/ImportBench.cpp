@@ -155,7 +155,8 @@ void ImportLargeModel(benchmark::State& state) {
         ratio = static_cast<double>(HeapPeak() - before) / fileBytes;
         zones = report.spaces;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) * static_cast<std::int64_t>(state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) *
+                            static_cast<std::int64_t>(state.iterations()));
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["zones"] = static_cast<double>(zones);
     state.counters["peak_heap_per_file_byte"] = ratio;
@@ -201,7 +202,8 @@ void ScanModel(benchmark::State& state) {
         // The text moved into the file was counted before: only what the reader adds is the ratio's.
         ratio = static_cast<double>(HeapPeak() - before) / fileBytes;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) * static_cast<std::int64_t>(state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) *
+                            static_cast<std::int64_t>(state.iterations()));
     state.counters["added_heap_per_file_byte"] = ratio;
 }
 

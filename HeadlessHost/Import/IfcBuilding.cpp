@@ -258,7 +258,8 @@ bool CheckSchema(const StepFile& file, IfcBuilding* building, std::string* error
     std::string why;
     if (!ReadSchema(building->schema, &why)) {
         *error = file.fileName + ": schema " + building->schema + " is not read (" +
-                 (why.empty() ? "" : why + "; ") + "IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and addenda)";
+                 (why.empty() ? "" : why + "; ") +
+                 "IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and addenda)";
         return false;
     }
     return true;
@@ -399,7 +400,8 @@ void MarkEntranceLevel(const StepEntity& e, BuildingReader* reader) {
 void ReadSpaceRelations(BuildingReader* reader) {
     const StepFile& file = reader->file;
     IfcBuilding* building = reader->building;
-    const std::uint16_t wanted[] = {file.TypeCode("IFCRELDEFINESBYPROPERTIES"), file.TypeCode("IFCRELDEFINESBYTYPE"),
+    const std::uint16_t wanted[] = {file.TypeCode("IFCRELDEFINESBYPROPERTIES"),
+                                    file.TypeCode("IFCRELDEFINESBYTYPE"),
                                     file.TypeCode("IFCRELASSIGNSTOGROUP")};
     for (std::size_t i = 0; i < file.Count(); ++i) {
         const std::uint16_t type = file.TypeCodeAt(i);

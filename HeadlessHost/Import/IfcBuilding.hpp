@@ -40,7 +40,7 @@ struct IfcSpace {
     std::string objectType;         // ObjectType
     std::string predefinedType;     // PredefinedType (IFC4) or InteriorOrExteriorSpace (IFC2X3)
     StepId storey = 0;              // 0: on no storey
-    std::vector<std::string> zones;     // names of the file's own IfcZones it is assigned to, in file order
+    std::vector<std::string> zones; // names of the file's own IfcZones it is assigned to, in file order
     std::vector<std::string> unitZones; // names of the unit zones an earlier export wrote (UnitZoneType)
     // property set or element quantity name -> property or quantity name -> value
     std::map<std::string, std::map<std::string, PropertyValue>> properties;
@@ -73,12 +73,12 @@ struct IfcBuilding {
     std::size_t danglingCount = 0;
 };
 
-// The building of a parsed file (parsed keeping its dangling references). false and *error ("file:line (#id): problem") when the file is no IFC file
-// of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
-// What reading the geometry may cost is bounded (GeometryBudget): a file that needs more is refused, as is
-// one where a reference the building follows names an instance the file does not have.
-// progress (when given) hears of the spaces whose geometry is read, done of total; false stops the reading
-// (false and *error "file: stopped").
+// The building of a parsed file (parsed keeping its dangling references). false and *error ("file:line (#id):
+// problem") when the file is no IFC file of a schema read here or its units cannot be read; what concerns one
+// space only goes to its notes. What reading the geometry may cost is bounded (GeometryBudget): a file that
+// needs more is refused, as is one where a reference the building follows names an instance the file does not
+// have. progress (when given) hears of the spaces whose geometry is read, done of total; false stops the
+// reading (false and *error "file: stopped").
 using SpacesProgress = std::function<bool(std::size_t done, std::size_t total)>;
 bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
                      const SpacesProgress& progress = {});

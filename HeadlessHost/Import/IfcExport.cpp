@@ -58,7 +58,8 @@ std::string StepReal(double value) {
     return s;
 }
 
-const char* const UnitsComment = "/* Units written by Flatcard: one IfcZone per TOP, its spaces and its areas. */";
+const char* const UnitsComment =
+    "/* Units written by Flatcard: one IfcZone per TOP, its spaces and its areas. */";
 
 // Where the instance at index ends: after its ';' and the line end that follows it.
 std::size_t InstanceEnd(const StepFile& file, std::size_t index) {

@@ -45,7 +45,8 @@ bool ImportIfcText(std::string text, const std::string& fileName, const ImportMa
         StepFile file;
         if (!ParseStep(std::move(text), fileName, &file, error, DanglingRefs::Keep, StepStages(work)) ||
             !ReadIfcBuilding(file, &building, error, SpaceStages(work))) {
-            if (work != nullptr && work->Stopped()) *error = fileName + ": the import was stopped; nothing changed";
+            if (work != nullptr && work->Stopped())
+                *error = fileName + ": the import was stopped; nothing changed";
             return false;
         }
         latin1Strings = file.latin1Strings;

@@ -97,10 +97,9 @@ bool ParseSource(const std::string& text, ValueSource* source, std::string* prob
         word = source->from.size() > std::char_traits<char>::length(ConstSourcePrefix);
     std::size_t dot = source->from.find('.');
     if (!word && (dot == std::string::npos || dot == 0 || dot + 1 == source->from.size())) {
-        *problem =
-            "\"" + source->from +
-            "\" names no value (zone, unitZone, number, name, objectType, predefinedType, outline, "
-            "const:TEXT or Set.Property)";
+        *problem = "\"" + source->from +
+                   "\" names no value (zone, unitZone, number, name, objectType, predefinedType, outline, "
+                   "const:TEXT or Set.Property)";
         return false;
     }
     source->compiled.reset();

@@ -317,7 +317,7 @@ struct ZoneMaker {
     std::map<StepId, long>& storyOf;
     std::map<std::string, int>& categoryIndex;
     std::map<std::string, int> numberCount; // spaces by number, all of them
-    std::map<StepId, std::string> guids; // SpaceGuids
+    std::map<StepId, std::string> guids;    // SpaceGuids
     std::set<std::string> usedIds, tops;
 };
 
@@ -333,10 +333,12 @@ std::string SetIdentity(const IfcSpace& space, const SpaceNotes& note, ZoneMaker
     (*zone)["guid"] = guid;
     if (GuidOfGlobalId(space.globalId).empty())
         note("its GlobalId \"" + space.globalId +
-             "\" is none (22 characters of the IFC alphabet, the first 0 to 3); its zone is matched to the space "
+             "\" is none (22 characters of the IFC alphabet, the first 0 to 3); its zone is matched to the "
+             "space "
              "by the instance");
     else if (guid != GuidOfGlobalId(space.globalId))
-        note("its GlobalId " + space.globalId + " is another space's too; its zone is matched to the space by "
+        note("its GlobalId " + space.globalId +
+             " is another space's too; its zone is matched to the space by "
              "the instance");
     long story = 0;
     if (space.storey != 0)

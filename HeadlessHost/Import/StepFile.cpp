@@ -79,10 +79,10 @@ std::size_t Utf8Length(const std::string& raw, std::size_t i) {
 // A byte that is not UTF-8 as Windows-1252 reads it: Latin-1, but for the letters and marks that code page
 // puts at 0x80-0x9F (where Latin-1 has invisible control characters); its five unused bytes are U+FFFD.
 std::uint32_t Windows1252(unsigned char byte) {
-    static const std::uint16_t high[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    static const std::uint16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                           0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : byte;
 }
 
@@ -188,7 +188,9 @@ public:
         bool anyData = false;
         countLatin1 = true;
         // Exporters write an instance a line: reserved so, the index never grows by doubling at its peak.
-        file->records.reserve(static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) + 1);
+        file->records.reserve(static_cast<std::size_t>(
+                                  std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) +
+                              1);
         while (Skip(), AtWord("DATA")) {
             anyData = true;
             Keyword("DATA", "");
@@ -768,7 +770,8 @@ StepId StepFile::IdAt(std::size_t index) const {
 
 int StepFile::LineAt(std::size_t index) const {
     const std::size_t mark = index / LineStride;
-    const auto from = text.begin() + records[mark * LineStride].offset, to = text.begin() + records[index].offset;
+    const auto from = text.begin() + records[mark * LineStride].offset,
+               to = text.begin() + records[index].offset;
     return static_cast<int>(lineMarks[mark]) + static_cast<int>(std::count(from, to, '\n'));
 }
 
@@ -841,14 +844,16 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
         std::sort(byId.begin(), byId.end());
         std::size_t second = count; // the second of a pair defined twice that comes first in the file
         for (std::size_t i = 1; i < count; ++i)
-            if (byId[i].first == byId[i - 1].first && (second == count || byId[i].second < byId[second].second))
+            if (byId[i].first == byId[i - 1].first &&
+                (second == count || byId[i].second < byId[second].second))
                 second = i;
         if (second != count) return twice(byId[second].second, byId[second - 1].second);
         file->sparse = std::move(byId);
     }
     StepReader refs(file->text, file);
     for (std::size_t i = 0; i < count; ++i) {
-        if (progress && (i & 0x3FFF) == 0 && !progress("references", i, count)) return refuse(fileName + ": stopped");
+        if (progress && (i & 0x3FFF) == 0 && !progress("references", i, count))
+            return refuse(fileName + ": stopped");
         StepId missing = 0;
         try {
             missing = refs.MissingRef(i);

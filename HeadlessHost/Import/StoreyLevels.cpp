@@ -43,7 +43,8 @@ std::vector<Level> LevelsOf(const IfcBuilding& building, const std::vector<std::
 
 } // namespace
 
-void SplitStoreysByLevel(IfcBuilding* building, const std::string& fileName, std::vector<std::string>* notes) {
+void SplitStoreysByLevel(IfcBuilding* building, const std::string& fileName,
+                         std::vector<std::string>* notes) {
     std::map<StepId, std::vector<std::size_t>> onStorey; // placed spaces by storey
     for (std::size_t i = 0; i < building->spaces.size(); ++i)
         if (building->spaces[i].storey != 0 && building->spaces[i].placed &&

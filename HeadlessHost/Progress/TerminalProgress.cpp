@@ -32,7 +32,8 @@ std::string Duration(double seconds) {
 } // namespace
 
 std::string BarLine(const Report& report, int width) {
-    const double part = report.total > 0 ? std::min(1.0, static_cast<double>(report.done) / report.total) : 0.0;
+    const double part =
+        report.total > 0 ? std::min(1.0, static_cast<double>(report.done) / report.total) : 0.0;
     const int filled = static_cast<int>(part * width);
     std::string line = report.work + (report.stage.empty() ? "" : " (" + report.stage + ")") + " [" +
                        std::string(static_cast<std::size_t>(filled), '#') +

@@ -68,7 +68,8 @@ void Work::Tell(bool always) {
     report.elapsed_s = Seconds(now - begun);
     const double stageSoFar = Seconds(now - stageBegun);
     if (!report.finished && report.done > 0 && report.total >= report.done && stageSoFar > 0.05)
-        report.left_s = stageSoFar * static_cast<double>(report.total - report.done) / static_cast<double>(report.done);
+        report.left_s =
+            stageSoFar * static_cast<double>(report.total - report.done) / static_cast<double>(report.done);
     listening->Update(report);
 }
 

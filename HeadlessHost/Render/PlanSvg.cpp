@@ -629,8 +629,8 @@ std::string LinksSvg(const Model& model, short story, const StoryContents& conte
             for (std::size_t i = 0; i < contents.rooms.size(); ++i)
                 if (contents.rooms[i].zone == to)
                     at = layout.labels[i].leader ? layout.labels[i].leaderTo : layout.labels[i].Anchor();
-            svg += "<line class=\"link\" x1=\"" + Num(s.ax) + "\" y1=\"" + Num(s.ay) + "\" x2=\"" + Num(at.x) +
-                   "\" y2=\"" + Num(at.y) +
+            svg += "<line class=\"link\" x1=\"" + Num(s.ax) + "\" y1=\"" + Num(s.ay) + "\" x2=\"" +
+                   Num(at.x) + "\" y2=\"" + Num(at.y) +
                    "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
         }
     svg += "</g>\n";

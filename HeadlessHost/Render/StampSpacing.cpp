@@ -33,10 +33,12 @@ std::vector<Rect> SeparateStampBoxes(const std::vector<Rect>& boxes, const Rect&
         double bestDistance = std::numeric_limits<double>::infinity();
         // Beside each box drawn so far: below, above, right and left of it, the other coordinate kept.
         for (const Rect& other : placed) {
-            const Rect candidates[] = {Moved(box, box.minX, other.maxY + gap), Moved(box, box.minX, other.minY - h - gap),
-                                       Moved(box, other.maxX + gap, box.minY), Moved(box, other.minX - w - gap, box.minY)};
+            const Rect candidates[] = {
+                Moved(box, box.minX, other.maxY + gap), Moved(box, box.minX, other.minY - h - gap),
+                Moved(box, other.maxX + gap, box.minY), Moved(box, other.minX - w - gap, box.minY)};
             for (const Rect& c : candidates) {
-                if (c.minX < bounds.minX || c.minY < bounds.minY || c.minX > bounds.maxX || c.minY > bounds.maxY)
+                if (c.minX < bounds.minX || c.minY < bounds.minY || c.minX > bounds.maxX ||
+                    c.minY > bounds.maxY)
                     continue;
                 const double distance = std::hypot(c.minX - box.minX, c.minY - box.minY);
                 if (distance < bestDistance && Clear(c, placed, gap)) {

@@ -27,7 +27,8 @@ TEST(Ifc43, AHouseImportsWithItsStoreysSpacesZonesAndAreas) {
     Json project;
     ImportReport report;
     std::string error;
-    ASSERT_TRUE(ImportIfcText(House(), "house-4x3.ifc", DefaultMapping(), &project, &report, &error)) << error;
+    ASSERT_TRUE(ImportIfcText(House(), "house-4x3.ifc", DefaultMapping(), &project, &report, &error))
+        << error;
     EXPECT_EQ(project["stories"], Json::parse(R"([{"index": 0, "name": "Erdgeschoss", "level": 0.0},
                                                   {"index": 1, "name": "Obergeschoss", "level": 2.95}])"));
     struct Expected {
@@ -48,7 +49,8 @@ TEST(Ifc43, AHouseImportsWithItsStoreysSpacesZonesAndAreas) {
         ASSERT_NE(zone, nullptr) << room.number;
         EXPECT_EQ((*zone)["story"], room.story) << room.number;
         EXPECT_EQ((*zone)["params"]["stApartmentId"], room.top) << room.number;
-        EXPECT_EQ((*zone)["areas"], Json::array({room.gross, room.net, room.net, room.net, 0.0})) << room.number;
+        EXPECT_EQ((*zone)["areas"], Json::array({room.gross, room.net, room.net, room.net, 0.0}))
+            << room.number;
         EXPECT_NEAR((*zone)["position"][0].get<double>(), room.x, 1e-9) << room.number;
         EXPECT_NEAR((*zone)["position"][1].get<double>(), room.y, 1e-9) << room.number;
         EXPECT_TRUE((*zone).contains("polygon")) << room.number;
@@ -82,9 +84,10 @@ TEST(Ifc43, DraftsAreRefusedWithTheReason) {
         ImportReport report;
         std::string error;
         EXPECT_FALSE(ImportIfcText(text, "house-4x3.ifc", DefaultMapping(), &project, &report, &error));
-        EXPECT_EQ(error, std::string("house-4x3.ifc: schema ") + draft +
-                             " is not read (a draft of IFC 4.3, whose attributes moved before it was released; "
-                             "IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and addenda)");
+        EXPECT_EQ(error,
+                  std::string("house-4x3.ifc: schema ") + draft +
+                      " is not read (a draft of IFC 4.3, whose attributes moved before it was released; "
+                      "IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and addenda)");
     }
     for (const char* released : {"IFC4X3", "IFC4X3_ADD1"}) {
         std::string text = House();
@@ -92,6 +95,7 @@ TEST(Ifc43, DraftsAreRefusedWithTheReason) {
         Json project;
         ImportReport report;
         std::string error;
-        EXPECT_TRUE(ImportIfcText(text, "house-4x3.ifc", DefaultMapping(), &project, &report, &error)) << error;
+        EXPECT_TRUE(ImportIfcText(text, "house-4x3.ifc", DefaultMapping(), &project, &report, &error))
+            << error;
     }
 }

@@ -12,14 +12,14 @@ namespace Headless::Ifc::Testing {
 class IfcBuildingFile {
 public:
     explicit IfcBuildingFile(std::string schema = "IFC4") : schema(std::move(schema)) {
-        Add("IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)");                         // #1
-        Add("IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.)");                    // #2
-        Add("IFCUNITASSIGNMENT((#1,#2))");                                  // #3
-        Add("IFCPROJECT('0000000000000000000P01',$,'P',$,$,$,$,$,#3)");     // #4
-        Add("IFCDIRECTION((0.,0.,1.))");                                    // #5
-        Add("IFCCARTESIANPOINT((0.,0.,0.))");                               // #6
-        Add("IFCAXIS2PLACEMENT3D(#6,$,$)");                                 // #7
-        Add("IFCLOCALPLACEMENT($,#7)");                                     // #8: the world
+        Add("IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)");                     // #1
+        Add("IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.)");                // #2
+        Add("IFCUNITASSIGNMENT((#1,#2))");                              // #3
+        Add("IFCPROJECT('0000000000000000000P01',$,'P',$,$,$,$,$,#3)"); // #4
+        Add("IFCDIRECTION((0.,0.,1.))");                                // #5
+        Add("IFCCARTESIANPOINT((0.,0.,0.))");                           // #6
+        Add("IFCAXIS2PLACEMENT3D(#6,$,$)");                             // #7
+        Add("IFCLOCALPLACEMENT($,#7)");                                 // #8: the world
     }
 
     // "#id=body;" appended; its number.
@@ -29,38 +29,40 @@ public:
     }
 
     int Storey(const std::string& name, double elevation) {
-        int storey = Add("IFCBUILDINGSTOREY('" + Gid('L', last + 1) + "',$,'" + name + "',$,$,#8,$,$,.ELEMENT.," +
-                         Real(elevation) + ")");
+        int storey = Add("IFCBUILDINGSTOREY('" + Gid('L', last + 1) + "',$,'" + name +
+                         "',$,$,#8,$,$,.ELEMENT.," + Real(elevation) + ")");
         return storey;
     }
 
     // A w x d rectangle whose corner stands at (x, y, z) in the world, on a storey.
-    int Space(const std::string& number, const std::string& longName, int storey, double x, double y, double z,
-              double w = 4.0, double d = 5.0, std::string globalId = "") {
+    int Space(const std::string& number, const std::string& longName, int storey, double x, double y,
+              double z, double w = 4.0, double d = 5.0, std::string globalId = "") {
         int point = Add("IFCCARTESIANPOINT((" + Real(x) + "," + Real(y) + "," + Real(z) + "))");
         int axes = Add("IFCAXIS2PLACEMENT3D(#" + std::to_string(point) + ",$,$)");
         int placement = Add("IFCLOCALPLACEMENT($,#" + std::to_string(axes) + ")");
         int centre = Add("IFCCARTESIANPOINT((" + Real(w / 2) + "," + Real(d / 2) + "))");
         int position = Add("IFCAXIS2PLACEMENT2D(#" + std::to_string(centre) + ",$)");
-        int profile = Add("IFCRECTANGLEPROFILEDEF(.AREA.,$,#" + std::to_string(position) + "," + Real(w) + "," +
-                          Real(d) + ")");
+        int profile = Add("IFCRECTANGLEPROFILEDEF(.AREA.,$,#" + std::to_string(position) + "," + Real(w) +
+                          "," + Real(d) + ")");
         int solid = Add("IFCEXTRUDEDAREASOLID(#" + std::to_string(profile) + ",$,#5,2.5)");
         int rep = Add("IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#" + std::to_string(solid) + "))");
         int shape = Add("IFCPRODUCTDEFINITIONSHAPE($,$,(#" + std::to_string(rep) + "))");
         if (globalId.empty()) globalId = Gid('S', last + 1);
-        int space = Add("IFCSPACE('" + globalId + "',$,'" + number + "',$,$,#" + std::to_string(placement) + ",#" +
-                        std::to_string(shape) + ",'" + longName + "',.ELEMENT.,.SPACE.,$)");
+        int space = Add("IFCSPACE('" + globalId + "',$,'" + number + "',$,$,#" + std::to_string(placement) +
+                        ",#" + std::to_string(shape) + ",'" + longName + "',.ELEMENT.,.SPACE.,$)");
         Add("IFCRELAGGREGATES('" + Gid('A', last + 1) + "',$,$,$,#" + std::to_string(storey) + ",(#" +
             std::to_string(space) + "))");
         return space;
     }
 
     // A property set of labels on a space.
-    void Labels(int space, const std::string& set, const std::vector<std::pair<std::string, std::string>>& values) {
+    void Labels(int space, const std::string& set,
+                const std::vector<std::pair<std::string, std::string>>& values) {
         std::string items;
         for (const auto& [name, value] : values)
-            items += (items.empty() ? "#" : ",#") +
-                     std::to_string(Add("IFCPROPERTYSINGLEVALUE('" + name + "',$,IFCLABEL('" + value + "'),$)"));
+            items +=
+                (items.empty() ? "#" : ",#") +
+                std::to_string(Add("IFCPROPERTYSINGLEVALUE('" + name + "',$,IFCLABEL('" + value + "'),$)"));
         Define(space, Add("IFCPROPERTYSET('" + Gid('P', last + 1) + "',$,'" + set + "',$,(" + items + "))"));
     }
 
@@ -104,8 +106,8 @@ private:
     int last = 0;
 
     void Define(int space, int definition) {
-        Add("IFCRELDEFINESBYPROPERTIES('" + Gid('R', last + 1) + "',$,$,$,(#" + std::to_string(space) + "),#" +
-            std::to_string(definition) + ")");
+        Add("IFCRELDEFINESBYPROPERTIES('" + Gid('R', last + 1) + "',$,$,$,(#" + std::to_string(space) +
+            "),#" + std::to_string(definition) + ")");
     }
 
     // A valid GlobalId of a kind letter and a number: 22 characters, the first '0'.

@@ -117,8 +117,9 @@ TEST(ImportDefaults, BuildingsAtRealCoordinatesKeepTheirCentroids) {
     int space = f.Space("F1", "Faces", storey, 0, 0, 0);
     std::string text = f.Text();
     const std::string e = "500000.", n = "5500000.";
-    std::string faces = "#900=IFCCARTESIANPOINTLIST3D(((" + e + "," + n + ",0.),(500004.," + n + ",0.),(500004.," +
-                        "5500005.,0.),(" + e + ",5500005.,0.)));\n"
+    std::string faces = "#900=IFCCARTESIANPOINTLIST3D(((" + e + "," + n + ",0.),(500004.," + n +
+                        ",0.),(500004.," + "5500005.,0.),(" + e +
+                        ",5500005.,0.)));\n"
                         "#901=IFCTRIANGULATEDFACESET(#900,$,$,((1,2,3),(1,3,4)),$);\n"
                         "#902=IFCSHAPEREPRESENTATION($,'Body','Tessellation',(#901));\n"
                         "#903=IFCPRODUCTDEFINITIONSHAPE($,$,(#902));\n";
@@ -129,7 +130,8 @@ TEST(ImportDefaults, BuildingsAtRealCoordinatesKeepTheirCentroids) {
     std::size_t shape = text.find(",#", text.find(",#", at) + 2); // the Representation after the placement
     text.replace(shape + 2, text.find(',', shape + 2) - shape - 2, "903");
     // The space's placement is the world's: the points are where they stand.
-    text.replace(text.find(",#", at) + 2, text.find(',', text.find(",#", at) + 2) - text.find(",#", at) - 2, "8");
+    text.replace(text.find(",#", at) + 2, text.find(',', text.find(",#", at) + 2) - text.find(",#", at) - 2,
+                 "8");
     Imported imported = Import(text);
     ASSERT_TRUE(imported.ok) << imported.error;
     const Json& zone = imported.Zone("F1");
@@ -146,8 +148,9 @@ TEST(ImportDefaults, ANetAreaAloneIsTheGrossToo) {
     Imported imported = Import(f.Text());
     ASSERT_TRUE(imported.ok) << imported.error;
     EXPECT_EQ(imported.Zone("R1")["areas"], Json::array({53.24, 53.24, 53.24, 53.24, 0.0}));
-    EXPECT_TRUE(imported.Noted("space R1: area0 is its net area (Qto_SpaceBaseQuantities.NetFloorArea): the file "
-                               "gives no gross area"))
+    EXPECT_TRUE(
+        imported.Noted("space R1: area0 is its net area (Qto_SpaceBaseQuantities.NetFloorArea): the file "
+                       "gives no gross area"))
         << imported.Notes();
     EXPECT_FALSE(imported.Zone("R1")["params"].contains("stAreasFromOutline"));
     EXPECT_EQ(imported.report.areaSources[0].sources[0], "Qto_SpaceBaseQuantities.NetFloorArea");
@@ -159,10 +162,8 @@ TEST(ImportDefaults, TheStoreyNearestZeroIsTheGroundFloor) {
         std::vector<int> stories;
     };
     const Case cases[] = {
-        {{-3.0, -0.2, 2.8}, {-1, 0, 1}},
-        {{-0.2}, {0}},
-        {{-6.0, -3.0}, {-1, 0}},
-        {{1.2, 4.2, -2.8}, {0, 1, -1}},
+        {{-3.0, -0.2, 2.8}, {-1, 0, 1}}, {{-0.2}, {0}},
+        {{-6.0, -3.0}, {-1, 0}},         {{1.2, 4.2, -2.8}, {0, 1, -1}},
         {{0.0, 3.0, -2.8}, {0, 1, -1}},
     };
     for (const Case& c : cases) {
@@ -214,8 +215,8 @@ TEST(ImportDefaults, ExportReplacesItsOwnZonesAndLeavesTheFilesAlone) {
     std::string once, twice, error;
     std::vector<std::string> notes;
     std::size_t zones = 0;
-    ASSERT_TRUE(ExportIfcText(original, "t.ifc", {unit(first, "A1", "A"), unit(first, "B1", "B")}, &once, &notes,
-                              &error, &zones))
+    ASSERT_TRUE(ExportIfcText(original, "t.ifc", {unit(first, "A1", "A"), unit(first, "B1", "B")}, &once,
+                              &notes, &error, &zones))
         << error;
     EXPECT_EQ(zones, 2u);
     Imported again = Import(once);
@@ -227,7 +228,8 @@ TEST(ImportDefaults, ExportReplacesItsOwnZonesAndLeavesTheFilesAlone) {
     EXPECT_EQ(Top(Import(once, {"top=zone"}).Zone("A1")), "Fire compartment 1");
 
     // Exported again with other units: the earlier ones are replaced, the file's own stay byte for byte.
-    ASSERT_TRUE(ExportIfcText(once, "t.ifc", {unit(again, "A1", "TOP 1")}, &twice, &notes, &error, &zones)) << error;
+    ASSERT_TRUE(ExportIfcText(once, "t.ifc", {unit(again, "A1", "TOP 1")}, &twice, &notes, &error, &zones))
+        << error;
     auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -255,7 +257,8 @@ TEST(ImportDefaults, InvalidGlobalIdsAreReportedAndMatchedByInstance) {
     const std::string text = f.Text();
     Imported imported = Import(text);
     ASSERT_TRUE(imported.ok) << imported.error;
-    EXPECT_TRUE(imported.Noted("space R1: its GlobalId \"Z0000000000000000000S1\" is none")) << imported.Notes();
+    EXPECT_TRUE(imported.Noted("space R1: its GlobalId \"Z0000000000000000000S1\" is none"))
+        << imported.Notes();
     EXPECT_TRUE(imported.Noted("space R3: its GlobalId 0000000000000000000S02 is another space's too"));
     std::string guid1 = imported.Zone("R1")["guid"], guid3 = imported.Zone("R3")["guid"];
     EXPECT_EQ(guid1.size(), 36u);
@@ -299,8 +302,9 @@ TEST(ImportDefaults, SpacesOfSeveralLevelsOnOneStoreyAreStoriesOfTheirOwn) {
     EXPECT_EQ(imported.Zone("E2")["story"], 0);
     EXPECT_EQ(imported.Zone("O1")["story"], 1);
     EXPECT_EQ(imported.Zone("D1")["story"], 2);
-    EXPECT_TRUE(imported.Noted("t.ifc: storey Erdgeschoss: its spaces stand at 3 levels apart; those at -2.80 m "
-                               "(1 spaces), +3.00 m (1 spaces) are stories of their own"))
+    EXPECT_TRUE(
+        imported.Noted("t.ifc: storey Erdgeschoss: its spaces stand at 3 levels apart; those at -2.80 m "
+                       "(1 spaces), +3.00 m (1 spaces) are stories of their own"))
         << imported.Notes();
 }
 
@@ -308,13 +312,15 @@ TEST(ImportDefaults, ADanglingReferenceRefusesOnlyWhereTheBuildingNeedsIt) {
     IfcBuildingFile f;
     int storey = f.Storey("Level 1", 0.0);
     f.Space("R1", "Room", storey, 0, 0, 0);
-    int style = f.Add("IFCWINDOWSTYLE('0000000000000000000W01',$,'W',$,$,(#999),$,$,.NOTDEFINED.,.NOTDEFINED.,.F.,.F.)");
+    int style = f.Add(
+        "IFCWINDOWSTYLE('0000000000000000000W01',$,'W',$,$,(#999),$,$,.NOTDEFINED.,.NOTDEFINED.,.F.,.F.)");
     f.Add("IFCRELDEFINESBYTYPE('0000000000000000000T01',$,$,$,(#998),#" + std::to_string(style) + ")");
     Imported imported = Import(f.Text());
     ASSERT_TRUE(imported.ok) << imported.error;
-    EXPECT_TRUE(imported.Noted("(#" + std::to_string(style) +
-                               "): refers to #999, which the file does not have (2 instances refer to what is "
-                               "missing; none of it is what the storeys and spaces need)"))
+    EXPECT_TRUE(
+        imported.Noted("(#" + std::to_string(style) +
+                       "): refers to #999, which the file does not have (2 instances refer to what is "
+                       "missing; none of it is what the storeys and spaces need)"))
         << imported.Notes();
     EXPECT_EQ(imported.report.spaces, 1u);
     // A space's property set naming a property the file lacks is what the building needs.
@@ -325,8 +331,9 @@ TEST(ImportDefaults, ADanglingReferenceRefusesOnlyWhereTheBuildingNeedsIt) {
           std::to_string(set) + ")");
     Imported refused = Import(g.Text());
     EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.error.find("(#" + std::to_string(set) + "): refers to #997, which the file does not have"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.error.find("(#" + std::to_string(set) + "): refers to #997, which the file does not have"),
+        std::string::npos)
         << refused.error;
 }
 
@@ -356,7 +363,8 @@ TEST(ImportDefaults, Windows1252TextAndReadableErrors) {
     f.Space("R1", "Preis \x80 \x96 \x84gut\x93 Caf\xE9", f.Storey("Level 1", 0.0), 0, 0, 0);
     Imported imported = Import(f.Text());
     ASSERT_TRUE(imported.ok) << imported.error;
-    EXPECT_EQ(imported.Zone("R1")["name"], "Preis \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Egut\xE2\x80\x9C Caf\xC3\xA9");
+    EXPECT_EQ(imported.Zone("R1")["name"],
+              "Preis \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Egut\xE2\x80\x9C Caf\xC3\xA9");
     EXPECT_TRUE(imported.Noted("they are read as Windows-1252")) << imported.Notes();
     // A control byte in what a message quotes is shown, not sent to the terminal.
     std::string broken = f.Text();

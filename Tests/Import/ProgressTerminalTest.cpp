@@ -16,8 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Folder {
-    fs::path dir = fs::temp_directory_path() / ("flatcard-progress-" + std::to_string(getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("flatcard-progress-" + std::to_string(getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Folder() {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -31,7 +32,8 @@ void WriteBuilding(const fs::path& path) {
     for (int s = 0; s < 10; ++s) {
         int storey = f.Storey("Level " + std::to_string(s), 3.0 * s);
         for (int k = 0; k < 400; ++k)
-            f.Space(std::to_string(s) + "." + std::to_string(k), "Room", storey, 5.0 * (k % 20), 6.0 * (k / 20), 3.0 * s);
+            f.Space(std::to_string(s) + "." + std::to_string(k), "Room", storey, 5.0 * (k % 20),
+                    6.0 * (k / 20), 3.0 * s);
     }
     std::ofstream(path, std::ios::binary) << f.Text();
 }
@@ -67,8 +69,9 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
 TEST(ProgressTerminal, ALongImportShowsItsBarOnTheTerminalOnly) {
     Folder folder;
     WriteBuilding(folder.dir / "big.ifc");
-    const std::vector<std::string> args = {"--no-addon", "--import", (folder.dir / "big.ifc").string(),
-                                           "--script", "/dev/null", "--out", (folder.dir / "out").string()};
+    const std::vector<std::string> args = {
+        "--no-addon", "--import", (folder.dir / "big.ifc").string(), "--script",
+        "/dev/null",  "--out",    (folder.dir / "out").string()};
     const std::string seen = RunOnTerminal(args);
     EXPECT_NE(seen.find("\rimport (reading) [---"), std::string::npos) << seen;
     EXPECT_NE(seen.find("MB"), std::string::npos);
@@ -101,12 +104,14 @@ TEST(ProgressTerminal, TheBarTellsTheAmountsAndTheTimeLeft) {
     report.total = 200'000'000;
     report.unit = "bytes";
     report.left_s = 75;
-    EXPECT_EQ(Headless::Progress::BarLine(report, 8), "import (reading) [##------]  25% 50.0/200.0 MB, 1 min 15 s left");
+    EXPECT_EQ(Headless::Progress::BarLine(report, 8),
+              "import (reading) [##------]  25% 50.0/200.0 MB, 1 min 15 s left");
     report.finished = true;
     report.stopped = true;
     report.elapsed_s = 2;
     report.unit = "stories";
     report.done = 3;
     report.total = 4;
-    EXPECT_EQ(Headless::Progress::BarLine(report, 4), "import (reading) [###-]  75% 3/4 stories, stopped after 2 s");
+    EXPECT_EQ(Headless::Progress::BarLine(report, 4),
+              "import (reading) [###-]  75% 3/4 stories, stopped after 2 s");
 }

@@ -46,7 +46,8 @@ TEST(StampSpacing, APlanDrawsStampsOfOnePointApartOnLeadersFromTheirDot) {
     m.Add(Zone("rc", 0, u"3", u"Room", &c, Rectangle(0, 3, 6, 6)));
     for (const char* top : {"A", "B", "C"})
         m.Add(Label(std::string("stamp-") + top, 0, 1, {2.9, 3.1},
-                    StampParams(std::u16string(1, static_cast<char16_t>(top[0])), {-2}, {u"Area"}, {1}, {9, 9, 9, 9})));
+                    StampParams(std::u16string(1, static_cast<char16_t>(top[0])), {-2}, {u"Area"}, {1},
+                                {9, 9, 9, 9})));
     Headless::RenderOptions options;
     options.scaleDenominator = 50;
     const std::string svg = Headless::RenderPlanSvg(m, 0, nullptr, options);

@@ -99,8 +99,7 @@ bool WriteImportedIfc(const std::string& path, std::string* problem) {
     }
     for (const std::string& note : notes)
         host.transcript.Emit("info", "export-ifc: " + note, {{"file", path}, {"note", note}});
-    host.transcript.Emit("info",
-                         "exported " + path + ": " + std::to_string(zones) + " zones from " + source,
+    host.transcript.Emit("info", "exported " + path + ": " + std::to_string(zones) + " zones from " + source,
                          {{"file", path}, {"source", source}, {"zones", zones}});
     return true;
 }

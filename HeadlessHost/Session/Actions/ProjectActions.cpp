@@ -118,7 +118,8 @@ bool RunImport(ActionContext& c, const ImportArgs& args) {
     if (!Ifc::ReadWholeFile(path, &text)) return c.Fail(path + ": cannot read the file");
     const std::size_t digest = std::hash<std::string>{}(text); // export-ifc checks the file is the same
     Progress::Work work("import");
-    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, &c.problem, &work)) return false;
+    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, &c.problem, &work))
+        return false;
     work.Stage("project", 1, "");
     std::string error;
     LoadedProject loaded = ParseProject(project.dump(), path, BuiltInParts(host.model()), &error);
