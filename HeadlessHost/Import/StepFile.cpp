@@ -312,7 +312,7 @@ private:
     }
 
     bool ScanValue(int depth) {
-        if (!ScanBlanks() || pos >= s.size()) return false;
+        if (depth > MaxDepth || !ScanBlanks() || pos >= s.size()) return false; // typed values nest too
         const char* data = s.data();
         const std::size_t size = s.size();
         const char c = data[pos];
