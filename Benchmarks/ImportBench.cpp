@@ -3,6 +3,7 @@
 #include "HeapCounter.hpp"
 #include "IfcBenchModel.hpp"
 #include "IfcImport.hpp"
+#include "StepFile.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -116,13 +117,20 @@ void WriteModel(const ModelPlan& plan, const std::string& path) {
 }
 
 namespace {
+// The model, written once for the benchmarks that read it and removed when the program ends.
+const std::string& ModelPath() {
+    static const struct Model {
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("flatcard-bench-" + std::to_string(getpid()) + ".ifc"))
+                .string();
+        Model() { WriteModel(ModelPlan{}, path); }
+        ~Model() { std::filesystem::remove(path); }
+    } model;
+    return model.path;
+}
 
 void ImportLargeModel(benchmark::State& state) {
-    const ModelPlan plan;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("flatcard-bench-" + std::to_string(getpid()) + ".ifc"))
-            .string();
-    WriteModel(plan, path);
+    const std::string& path = ModelPath();
     const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     double ratio = 0.0;
     std::size_t zones = 0;
@@ -139,12 +147,60 @@ void ImportLargeModel(benchmark::State& state) {
         ratio = static_cast<double>(HeapPeak() - before) / fileBytes;
         zones = report.spaces;
     }
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) *
+                            static_cast<std::int64_t>(state.iterations()));
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["zones"] = static_cast<double>(zones);
     state.counters["peak_heap_per_file_byte"] = ratio;
 }
 
+// Reading the file's bytes into memory: what the STEP reader's throughput is measured against.
+void ReadModelBytes(benchmark::State& state) {
+    const std::string& path = ModelPath();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text;
+        if (!Headless::Ifc::ReadWholeFile(path, &text)) {
+            state.SkipWithError("cannot read the model");
+            break;
+        }
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
+}
+
+// The STEP reader alone on bytes in memory: the grammar of every instance, its index and every reference.
+void ScanModel(benchmark::State& state) {
+    std::string text;
+    if (!Headless::Ifc::ReadWholeFile(ModelPath(), &text)) {
+        state.SkipWithError("cannot read the model");
+        return;
+    }
+    const double fileBytes = static_cast<double>(text.size());
+    double ratio = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = text;
+        const std::int64_t before = HeapInUse();
+        ResetHeapPeak();
+        state.ResumeTiming();
+        Headless::Ifc::StepFile file;
+        std::string error;
+        if (!Headless::Ifc::ParseStep(std::move(copy), "bench.ifc", &file, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        // The text moved into the file was counted before: only what the reader adds is the ratio's.
+        ratio = static_cast<double>(HeapPeak() - before) / fileBytes;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(fileBytes) *
+                            static_cast<std::int64_t>(state.iterations()));
+    state.counters["added_heap_per_file_byte"] = ratio;
+}
+
+BENCHMARK(ReadModelBytes)->Name("ImportIfc/ReadBytes/220MB")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ScanModel)->Name("ImportIfc/StepScan/220MB")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ImportLargeModel)->Name("ImportIfc/220MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

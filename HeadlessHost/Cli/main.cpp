@@ -6,6 +6,7 @@
 #include "OutputFiles.hpp"
 #include "PlanScale.hpp"
 #include "SessionRunner.hpp"
+#include "TerminalProgress.hpp"
 #include "Workspace.hpp"
 
 #include <CLI/CLI.hpp>
@@ -137,7 +138,7 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
     Headless::RunnerOptions& options = c.options;
     auto* project = app.add_option("--project", options.projectPath, "project file (JSON) to open first");
     auto* import = app.add_option("--import", options.importPath,
-                                  "IFC file (IFC2X3 or IFC4) to import first, in place of --project "
+                                  "IFC file (IFC2X3, IFC4 or IFC 4.3) to import first, in place of --project "
                                   "(docs/ifc-import.md)");
     import->excludes(project);
     // --compare imports with them too: CompleteOptions asks for one of the two.
@@ -338,7 +339,12 @@ Headless::Action CompareAction(const CommandLine& c) {
 
 void PrintTranscript() {
     const bool json = state.json;
-    Headless::Host::Get().transcript.sink = [json](const Headless::Event& event) {
+    // Long work shows a bar on standard error, when that is a terminal (a log or a pipe gets none).
+    static Headless::Progress::TerminalBar bar(stderr);
+    const bool showBar = Headless::Progress::IsTerminal(stderr);
+    if (showBar) Headless::Progress::SetListener(&bar);
+    Headless::Host::Get().transcript.sink = [json, showBar](const Headless::Event& event) {
+        if (showBar) bar.Interrupt();
         std::cout << (json ? JsonLine(event) : Readable(event)) << "\n";
         if (event.kind == "error" || event.kind == "expect") std::cout.flush();
     };

@@ -5,6 +5,7 @@
 #include "IfcGeometry.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -95,13 +96,19 @@ bool UnitFactor(const StepFile& file, const StepEntity& unit, int power, int dep
     return false;
 }
 
-// IFC2X3 and IFC4 as released, with their technical corrigenda and addenda. Later schemas (IFC4X1 to
-// IFC4X3) change attributes this reader takes by position, so they are refused rather than misread.
-bool ReadSchema(const std::string& schema) {
+// IFC2X3, IFC4 and IFC 4.3 as released, with their technical corrigenda and addenda: 4.3 keeps every
+// attribute this reader takes where IFC4 has it. The drafts between (IFC4X1, IFC4X2, the candidates of
+// 4.3) moved some before they were released, so they are refused rather than misread.
+bool ReadSchema(const std::string& schema, std::string* why) {
     static const char* const read[] = {"IFC2X3",    "IFC2X3_TC1", "IFC2X3_FINAL",  "IFC4",
-                                       "IFC4_ADD1", "IFC4_ADD2",  "IFC4_ADD2_TC1", "IFC4_TC1"};
+                                       "IFC4_ADD1", "IFC4_ADD2",  "IFC4_ADD2_TC1", "IFC4_TC1",
+                                       "IFC4X3",    "IFC4X3_TC1", "IFC4X3_ADD1",   "IFC4X3_ADD2"};
     for (const char* name : read)
         if (schema == name) return true;
+    if (schema.rfind("IFC4X3_RC", 0) == 0)
+        *why = "a draft of IFC 4.3, whose attributes moved before it was released";
+    else if (schema.rfind("IFC4X1", 0) == 0 || schema.rfind("IFC4X2", 0) == 0)
+        *why = "a draft between IFC4 and IFC 4.3";
     return false;
 }
 
@@ -248,9 +255,11 @@ bool CheckSchema(const StepFile& file, IfcBuilding* building, std::string* error
         return false;
     }
     building->schema = file.schemas[0];
-    if (!ReadSchema(building->schema)) {
-        *error = file.fileName + ": schema " + building->schema +
-                 " is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)";
+    std::string why;
+    if (!ReadSchema(building->schema, &why)) {
+        *error = file.fileName + ": schema " + building->schema + " is not read (" +
+                 (why.empty() ? "" : why + "; ") +
+                 "IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and addenda)";
         return false;
     }
     return true;
@@ -263,6 +272,7 @@ struct BuildingReader {
     Units units;
     IfcBuilding* building;
     std::unordered_map<StepId, std::size_t> spaceAt;
+    std::unordered_map<StepId, std::size_t> storeyAt;
     std::unordered_map<StepId, StepId> parentOf;       // spatial decomposition and containment
     std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
 
@@ -270,6 +280,25 @@ struct BuildingReader {
         if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
     }
 };
+
+// The numbers of the instances an attribute refers to (a list or one reference), without looking them up:
+// a relation naming a window the file lacks says nothing of the spaces it also names.
+std::vector<StepId> RefIds(const StepEntity& entity, std::size_t index) {
+    std::vector<StepId> ids;
+    const StepValue* v = Attr(entity, index);
+    if (v != nullptr && v->kind == StepValue::Kind::Ref) ids.push_back(v->ref);
+    if (v != nullptr && v->kind == StepValue::Kind::List)
+        for (const StepValue& item : v->items)
+            if (item.kind == StepValue::Kind::Ref) ids.push_back(item.ref);
+    return ids;
+}
+
+// Whether a relation names one of the spaces: only those relations are followed further.
+bool RelatesSpace(const StepEntity& e, std::size_t index, const BuildingReader& reader) {
+    for (StepId id : RefIds(e, index))
+        if (reader.spaceAt.count(id)) return true;
+    return false;
+}
 
 void ReadSpace(const StepEntity& e, BuildingReader* reader) {
     IfcSpace space;
@@ -299,26 +328,33 @@ void ReadStorey(const StepEntity& e, BuildingReader* reader) {
         if (WorldFrame(reader->file, RefAttr(reader->file, e, 5), reader->units.length, &frame, &ignored))
             storey.elevation_m = frame.o[2];
     }
+    reader->storeyAt[e.id] = reader->building->storeys.size();
     reader->building->storeys.push_back(storey);
 }
 
-// Each child of a decomposition or containment gets its parent.
+// Each child of a decomposition or containment gets its parent. Only numbers are taken: what they name is
+// looked up where the chain from a space to its storey follows them.
 void ReadParents(const StepEntity& e, std::size_t parentIndex, std::size_t childrenIndex,
                  BuildingReader* reader) {
-    const StepEntity* parent = RefAttr(reader->file, e, parentIndex);
-    if (parent != nullptr)
-        for (const StepEntity* child : RefsAttr(reader->file, e, childrenIndex))
-            reader->parentOf.emplace(child->id, parent->id);
+    const std::vector<StepId> parent = RefIds(e, parentIndex);
+    if (parent.size() == 1)
+        for (StepId child : RefIds(e, childrenIndex))
+            reader->parentOf.emplace(child, parent.front());
 }
 
 // The first pass: spaces, storeys and what contains what.
 void ReadSpatialStructure(BuildingReader* reader) {
     const StepFile& file = reader->file;
+    const std::uint16_t wanted[] = {file.TypeCode("IFCSPACE"), file.TypeCode("IFCBUILDINGSTOREY"),
+                                    file.TypeCode("IFCRELAGGREGATES"),
+                                    file.TypeCode("IFCRELCONTAINEDINSPATIALSTRUCTURE")};
+    std::size_t spaces = 0; // reserved whole: the spaces never grow by doubling
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        spaces += file.TypeCodeAt(i) == wanted[0];
+    reader->building->spaces.reserve(spaces);
     for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCSPACE" && type != "IFCBUILDINGSTOREY" && type != "IFCRELAGGREGATES" &&
-            type != "IFCRELCONTAINEDINSPATIALSTRUCTURE")
-            continue;
+        const std::uint16_t type = file.TypeCodeAt(i);
+        if (type != wanted[0] && type != wanted[1] && type != wanted[2] && type != wanted[3]) continue;
         reader->ForgetNowAndThen();
         const StepEntity& e = *file.At(i);
         if (e.type == "IFCSPACE")
@@ -332,38 +368,74 @@ void ReadSpatialStructure(BuildingReader* reader) {
     }
 }
 
+bool SameText(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// A storey the file calls its entrance level (Pset_BuildingStoreyCommon.EntranceLevel true) is its own
+// ground floor, whatever its elevation.
+void MarkEntranceLevel(const StepEntity& e, BuildingReader* reader) {
+    for (StepId object : RefIds(e, 4)) {
+        auto at = reader->storeyAt.find(object);
+        if (at == reader->storeyAt.end()) continue;
+        const StepEntity* set = RefAttr(reader->file, e, 5);
+        std::string name;
+        if (set == nullptr || set->type != "IFCPROPERTYSET" || !TextAttr(*set, 2, &name) ||
+            !SameText(name, "Pset_BuildingStoreyCommon"))
+            continue;
+        std::map<std::string, PropertyValue> values;
+        for (const StepEntity* p : RefsAttr(reader->file, *set, 4))
+            ReadProperty(reader->file, *p, reader->units, &values);
+        for (const auto& [property, value] : values)
+            if (SameText(property, "EntranceLevel") && value.text == "true")
+                reader->building->storeys[at->second].entrance = true;
+    }
+}
+
 // The second pass: the spaces' property sets and quantities, their types and the zones they are in.
 void ReadSpaceRelations(BuildingReader* reader) {
     const StepFile& file = reader->file;
     IfcBuilding* building = reader->building;
+    const std::uint16_t wanted[] = {file.TypeCode("IFCRELDEFINESBYPROPERTIES"),
+                                    file.TypeCode("IFCRELDEFINESBYTYPE"),
+                                    file.TypeCode("IFCRELASSIGNSTOGROUP")};
     for (std::size_t i = 0; i < file.Count(); ++i) {
-        const std::string& type = file.TypeAt(i);
-        if (type != "IFCRELDEFINESBYPROPERTIES" && type != "IFCRELDEFINESBYTYPE" &&
-            type != "IFCRELASSIGNSTOGROUP")
-            continue;
+        const std::uint16_t type = file.TypeCodeAt(i);
+        if (type != wanted[0] && type != wanted[1] && type != wanted[2]) continue;
         reader->ForgetNowAndThen();
         const StepEntity& e = *file.At(i);
         if (e.type == "IFCRELDEFINESBYPROPERTIES") {
+            MarkEntranceLevel(e, reader);
+            if (!RelatesSpace(e, 4, *reader)) continue;
             std::vector<const StepEntity*> definitions = RefsAttr(file, e, 5);
-            for (const StepEntity* object : RefsAttr(file, e, 4)) {
-                auto at = reader->spaceAt.find(object->id);
+            for (StepId object : RefIds(e, 4)) {
+                auto at = reader->spaceAt.find(object);
                 if (at == reader->spaceAt.end()) continue;
                 for (const StepEntity* definition : definitions)
                     ReadDefinition(file, *definition, reader->units, &building->spaces[at->second]);
             }
         } else if (e.type == "IFCRELDEFINESBYTYPE") {
+            if (!RelatesSpace(e, 4, *reader)) continue;
             const StepEntity* type = RefAttr(file, e, 5);
             if (type == nullptr) continue;
-            for (const StepEntity* object : RefsAttr(file, e, 4))
-                if (auto at = reader->spaceAt.find(object->id); at != reader->spaceAt.end())
+            for (StepId object : RefIds(e, 4))
+                if (auto at = reader->spaceAt.find(object); at != reader->spaceAt.end())
                     reader->typed.emplace_back(at->second, type->id);
         } else if (e.type == "IFCRELASSIGNSTOGROUP") {
+            if (!RelatesSpace(e, 4, *reader)) continue;
             const StepEntity* group = RefAttr(file, e, 6);
-            std::string name;
+            std::string name, objectType;
             if (group == nullptr || group->type != "IFCZONE" || !TextAttr(*group, 2, &name)) continue;
-            for (const StepEntity* object : RefsAttr(file, e, 4)) {
-                auto at = reader->spaceAt.find(object->id);
-                if (at != reader->spaceAt.end()) building->spaces[at->second].zones.push_back(name);
+            const bool unit = TextAttr(*group, 4, &objectType) && objectType == UnitZoneType;
+            for (StepId object : RefIds(e, 4)) {
+                auto at = reader->spaceAt.find(object);
+                if (at == reader->spaceAt.end()) continue;
+                IfcSpace& space = building->spaces[at->second];
+                (unit ? space.unitZones : space.zones).push_back(name);
             }
         }
     }
@@ -405,6 +477,7 @@ bool ReadSpaceGeometry(BuildingReader* reader, IfcSpace* space, GeometryBudget* 
     }
     space->placed = true;
     space->origin = {frame.o[0], frame.o[1]};
+    space->level_m = frame.o[2];
     Footprint footprint;
     if (!ReadFootprint(file, e, frame, reader->units.length, budget, &footprint, &problem)) {
         if (budget->Exceeded()) {
@@ -428,17 +501,43 @@ bool ReadSpaceGeometry(BuildingReader* reader, IfcSpace* space, GeometryBudget* 
 }
 
 // Each space's storey, placement and footprint, within what the geometry of the whole file may cost.
-bool ReadSpacesPlaces(BuildingReader* reader, std::string* error) {
+bool ReadSpacesPlaces(BuildingReader* reader, const SpacesProgress& progress, std::string* error) {
     std::unordered_set<StepId> storeyIds;
     for (const IfcStorey& storey : reader->building->storeys)
         storeyIds.insert(storey.id);
     GeometryBudget budget;
     budget.left = std::max<std::size_t>(MinGeometrySteps, GeometryStepsPerInstance * reader->file.Count());
     const std::size_t steps = budget.left;
-    for (IfcSpace& space : reader->building->spaces) {
+    const std::size_t total = reader->building->spaces.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        IfcSpace& space = reader->building->spaces[i];
+        if (progress && !progress(i, total)) {
+            *error = reader->file.fileName + ": stopped";
+            return false;
+        }
         if (const StepId storey = StoreyOf(space, *reader, storeyIds)) space.storey = storey;
         if (!ReadSpaceGeometry(reader, &space, &budget, steps, error)) return false;
     }
+    return true;
+}
+
+// A reference the building followed to nothing refuses the file; references no reading of the building
+// follows (a window style no space uses) leave one note.
+bool JudgeDangling(const StepFile& file, IfcBuilding* building, std::string* error) {
+    auto message = [&](StepId from, StepId missing) {
+        const StepEntity* e = file.Find(from);
+        return (e != nullptr ? file.Where(*e) : file.fileName + " (#" + std::to_string(from) + ")") +
+               ": refers to #" + std::to_string(missing) + ", which the file does not have";
+    };
+    if (file.MissingFrom() != 0) {
+        *error = message(file.MissingFrom(), file.MissingRef());
+        *building = IfcBuilding{};
+        return false;
+    }
+    if (file.dangling.empty()) return true;
+    const StepFile::Dangling& first = file.dangling.front();
+    building->danglingCount = file.dangling.size();
+    building->danglingNote = message(file.IdAt(first.index), first.missing);
     return true;
 }
 
@@ -465,9 +564,20 @@ bool NumberAttr(const StepEntity& entity, std::size_t index, double* out) {
     return true;
 }
 
+namespace {
+
+// The instance a reference names; a reference the reader follows to nothing is noted in the file.
+const StepEntity* Followed(const StepFile& file, const StepEntity& from, StepId ref) {
+    const StepEntity* e = file.Find(ref);
+    if (e == nullptr) file.NoteMissing(from.id, ref);
+    return e;
+}
+
+} // namespace
+
 const StepEntity* RefAttr(const StepFile& file, const StepEntity& entity, std::size_t index) {
     const StepValue* v = Attr(entity, index);
-    return v != nullptr && v->kind == StepValue::Kind::Ref ? file.Find(v->ref) : nullptr;
+    return v != nullptr && v->kind == StepValue::Kind::Ref ? Followed(file, entity, v->ref) : nullptr;
 }
 
 std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& entity, std::size_t index) {
@@ -475,19 +585,20 @@ std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& 
     const StepValue* v = Attr(entity, index);
     if (v == nullptr) return out;
     if (v->kind == StepValue::Kind::Ref) {
-        if (const StepEntity* e = file.Find(v->ref)) out.push_back(e);
+        if (const StepEntity* e = Followed(file, entity, v->ref)) out.push_back(e);
     } else if (v->kind == StepValue::Kind::List) {
         for (const StepValue& item : v->items)
             if (item.kind == StepValue::Kind::Ref)
-                if (const StepEntity* e = file.Find(item.ref)) out.push_back(e);
+                if (const StepEntity* e = Followed(file, entity, item.ref)) out.push_back(e);
     }
     return out;
 }
 
-bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error) {
+bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
+                     const SpacesProgress& progress) {
     *building = IfcBuilding{};
     if (!CheckSchema(file, building, error)) return false;
-    BuildingReader reader{file, {}, building, {}, {}, {}};
+    BuildingReader reader{file, {}, building, {}, {}, {}, {}};
     if (!ReadUnits(file, &reader.units, error)) return false;
     building->metresPerLengthUnit = reader.units.length;
     building->squareMetresPerAreaUnit = reader.units.area;
@@ -495,11 +606,11 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     ReadSpatialStructure(&reader);
     ReadSpaceRelations(&reader);
     ReadTypeProperties(&reader);
-    if (!ReadSpacesPlaces(&reader, error)) {
+    if (!ReadSpacesPlaces(&reader, progress, error)) {
         *building = IfcBuilding{};
         return false;
     }
-    return true;
+    return JudgeDangling(file, building, error);
 }
 
 } // namespace Headless::Ifc

@@ -5,6 +5,7 @@
 
 #include "StepFile.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct IfcStorey {
     StepId id = 0;
     std::string name;
     double elevation_m = 0.0;
+    bool entrance = false; // Pset_BuildingStoreyCommon.EntranceLevel: the file's own ground floor
 };
 
 struct IfcSpace {
@@ -38,7 +40,8 @@ struct IfcSpace {
     std::string objectType;         // ObjectType
     std::string predefinedType;     // PredefinedType (IFC4) or InteriorOrExteriorSpace (IFC2X3)
     StepId storey = 0;              // 0: on no storey
-    std::vector<std::string> zones; // names of the IfcZones it is assigned to, in file order
+    std::vector<std::string> zones; // names of the file's own IfcZones it is assigned to, in file order
+    std::vector<std::string> unitZones; // names of the unit zones an earlier export wrote (UnitZoneType)
     // property set or element quantity name -> property or quantity name -> value
     std::map<std::string, std::map<std::string, PropertyValue>> properties;
     // The footprint of an extruded body in world coordinates (no repeated closing point); empty when the
@@ -46,12 +49,17 @@ struct IfcSpace {
     std::vector<Point2> footprint;
     std::vector<std::vector<Point2>> holes;
     std::string outlineFrom; // the representation that gave the footprint: footprint, extrusion or faces
-    bool placed = false;     // origin is the placement's world origin
+    bool placed = false;     // origin is the placement's world origin, level its height
     Point2 origin;
+    double level_m = 0.0;
     bool hasCentre = false; // centre: the middle of the body's plan, also without a footprint
     Point2 centre;
     std::vector<std::string> notes; // what could not be read of this space's geometry
 };
+
+// The ObjectType of the IfcZones the export writes, one per unit: how a later import tells them from the
+// file's own zones.
+inline constexpr const char* UnitZoneType = "Flatcard unit";
 
 struct IfcBuilding {
     std::string schema;
@@ -59,12 +67,21 @@ struct IfcBuilding {
     double squareMetresPerAreaUnit = 1.0;
     std::vector<IfcStorey> storeys; // file order
     std::vector<IfcSpace> spaces;   // file order
+    // What the building does not need dangles: "file:line (#id): refers to #99, ..." of the first such
+    // reference, and how many instances have one.
+    std::string danglingNote;
+    std::size_t danglingCount = 0;
 };
 
-// The building of a parsed file. false and *error ("file:line (#id): problem") when the file is no IFC file
-// of a schema read here or its units cannot be read; what concerns one space only goes to its notes.
-// What reading the geometry may cost is bounded (GeometryBudget): a file that needs more is refused.
-[[nodiscard]] bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error);
+// The building of a parsed file (parsed keeping its dangling references). false and *error ("file:line (#id):
+// problem") when the file is no IFC file of a schema read here or its units cannot be read; what concerns one
+// space only goes to its notes. What reading the geometry may cost is bounded (GeometryBudget): a file that
+// needs more is refused, as is one where a reference the building follows names an instance the file does not
+// have. progress (when given) hears of the spaces whose geometry is read, done of total; false stops the
+// reading (false and *error "file: stopped").
+using SpacesProgress = std::function<bool(std::size_t done, std::size_t total)>;
+[[nodiscard]] bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
+                     const SpacesProgress& progress = {});
 
 // ---- attribute access shared with the geometry ----
 const StepValue* Attr(const StepEntity& entity, std::size_t index); // nullptr when absent or $

@@ -6,10 +6,12 @@
 #include "ProjectBuilder.hpp"
 #include "StepFile.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Headless::Ifc {
@@ -59,6 +61,81 @@ std::string StepReal(double value) {
     return s;
 }
 
+const char* const UnitsComment =
+    "/* Units written by Flatcard: one IfcZone per TOP, its spaces and its areas. */";
+
+// Where the instance at index ends: after its ';' and the line end that follows it.
+std::size_t InstanceEnd(const StepFile& file, std::size_t index) {
+    const std::string& text = file.Text();
+    std::size_t i = file.OffsetAt(index);
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '\'') quoted = !quoted; // a doubled quote turns twice
+        if (!quoted && text[i] == ';') break;
+    }
+    if (i < text.size()) ++i;
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+    return i;
+}
+
+// The instances an earlier export wrote (unit zones, their groups, their area sets with their values and
+// relations), as byte ranges of the text in file order: the export replaces them, so that exporting an
+// export keeps one set of units.
+std::vector<std::pair<std::size_t, std::size_t>> EarlierUnits(const StepFile& file) {
+    std::set<StepId> zones, sets, ours;
+    std::string objectType, name;
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (const StepEntity* e = file.TypeAt(i) == "IFCZONE" ? file.At(i) : nullptr;
+            e != nullptr && TextAttr(*e, 4, &objectType) && objectType == UnitZoneType)
+            zones.insert(e->id), ours.insert(e->id);
+    auto onlyZones = [&](const StepEntity& e, std::size_t index) {
+        std::vector<const StepEntity*> related = RefsAttr(file, e, index);
+        return !related.empty() && std::all_of(related.begin(), related.end(),
+                                               [&](const StepEntity* r) { return zones.count(r->id) > 0; });
+    };
+    for (std::size_t i = 0; i < file.Count() && !zones.empty(); ++i) {
+        const std::string& type = file.TypeAt(i);
+        if (type != "IFCRELASSIGNSTOGROUP" && type != "IFCRELDEFINESBYPROPERTIES") continue;
+        const StepEntity& e = *file.At(i);
+        const StepEntity* target = RefAttr(file, e, type == "IFCRELASSIGNSTOGROUP" ? 6 : 5);
+        if (target == nullptr) continue;
+        if (type == "IFCRELASSIGNSTOGROUP" && zones.count(target->id)) ours.insert(e.id);
+        if (type == "IFCRELDEFINESBYPROPERTIES" && onlyZones(e, 4) && target->type == "IFCPROPERTYSET" &&
+            TextAttr(*target, 2, &name) && name == UnitAreasSet) {
+            ours.insert(e.id), ours.insert(target->id), sets.insert(target->id);
+            for (const StepEntity* value : RefsAttr(file, *target, 4))
+                ours.insert(value->id);
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (ours.count(file.IdAt(i))) ranges.emplace_back(file.OffsetAt(i), InstanceEnd(file, i));
+    if (!ranges.empty()) { // the comment the earlier export put before them
+        std::size_t comment = file.Text().rfind(UnitsComment, ranges.front().first);
+        if (comment != std::string::npos) ranges.insert(ranges.begin(), {comment, comment});
+    }
+    return ranges;
+}
+
+// The text without the ranges (a range of no length is a comment line, taken with its line end).
+std::string Without(const std::string& text, std::size_t end,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::string out;
+    std::size_t from = 0;
+    for (auto [begin, stop] : ranges) {
+        if (begin == stop) {
+            stop = text.find('\n', begin);
+            stop = stop == std::string::npos ? begin : stop + 1;
+        }
+        if (begin < from) continue;
+        out.append(text, from, begin - from);
+        from = stop;
+    }
+    out.append(text, from, end - from);
+    return out;
+}
+
 } // namespace
 
 std::string GlobalIdOf(const std::string& seed) {
@@ -81,16 +158,26 @@ std::string GlobalIdOf(const std::string& seed) {
 }
 
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
-                   std::string* out, std::vector<std::string>* notes, std::string* error) {
+                   std::string* out, std::vector<std::string>* notes, std::string* error,
+                   std::size_t* zonesWritten, Progress::Work* work) {
     StepFile file;
-    if (!ParseStep(text, fileName, &file, error)) return false; // a copy: the text is written out below
+    StepProgress told;
+    if (work != nullptr)
+        told = [work, stage = std::string()](const char* now, std::size_t done, std::size_t total) mutable {
+            if (stage != now) work->Stage(stage = now, total, stage == "reading" ? "bytes" : "instances");
+            return work->Step(done);
+        };
+    // A copy: the text is written out below.
+    if (!ParseStep(text, fileName, &file, error, DanglingRefs::Keep, told)) return false;
     IfcBuilding building;
     if (!ReadIfcBuilding(file, &building, error)) return false;
 
+    // Rooms are found by the GUIDs the import gave them: the GlobalId's, or for a space without a valid
+    // one, the one made from its instance.
     std::map<std::string, StepId> spaceOfGuid;
-    for (const IfcSpace& space : building.spaces)
-        if (std::string guid = GuidOfGlobalId(space.globalId); !guid.empty())
-            spaceOfGuid.emplace(guid, space.id);
+    for (const auto& [space, guid] : SpaceGuids(building))
+        spaceOfGuid.emplace(guid, space);
+    std::size_t written = 0;
     std::string owner = "$"; // IFC2X3 wants an owner history on every rooted instance: the file's first
     for (std::size_t i = 0; i < file.Count(); ++i)
         if (file.TypeAt(i) == "IFCOWNERHISTORY") {
@@ -108,8 +195,7 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
         ++next;
         return "#" + std::to_string(next) + "=" + body + ";" + eol;
     };
-    std::string added =
-        "/* Units written by Flatcard: one IfcZone per TOP, its spaces and its areas. */" + eol;
+    std::string added = UnitsComment + eol;
     for (const UnitResult& unit : units) {
         std::vector<StepId> spaces;
         for (const std::string& guid : unit.spaceGuids)
@@ -119,6 +205,7 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
                              ": none of its rooms is a space of the file; no zone");
             continue;
         }
+        ++written;
         std::string seed = fileDigest + "\n" + unit.top;
         StepId zone = next + 1;
         added += instance("IFCZONE(" + StepString(GlobalIdOf(seed + "\nzone")) + "," + owner + "," +
@@ -146,12 +233,14 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
         added += instance("IFCRELDEFINESBYPROPERTIES(" + StepString(GlobalIdOf(seed + "\nsets")) + "," +
                           owner + ",$,$,(#" + std::to_string(zone) + "),#" + std::to_string(set) + ")");
     }
-    *out = text.substr(0, file.dataEnd) + added + text.substr(file.dataEnd);
+    *out = Without(text, file.dataEnd, EarlierUnits(file)) + added + text.substr(file.dataEnd);
+    if (zonesWritten != nullptr) *zonesWritten = written;
     return true;
 }
 
 bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
-                   std::string* out, std::vector<std::string>* notes, std::string* error) {
+                   std::string* out, std::vector<std::string>* notes, std::string* error, std::size_t* zonesWritten,
+                   Progress::Work* work) {
     std::ifstream in(source, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -160,7 +249,7 @@ bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vec
         *error = source + " is gone or changed since it was imported";
         return false;
     }
-    return ExportIfcText(text, source, units, out, notes, error);
+    return ExportIfcText(text, source, units, out, notes, error, zonesWritten, work);
 }
 
 } // namespace Headless::Ifc

@@ -512,11 +512,23 @@ bool ReadFootprint(const StepFile& file, const StepEntity& space, const Frame& s
     const StepEntity* solid = BodySolid(file, *shape, &items);
     if (solid != nullptr)
         return ExtrusionFootprint(file, *solid, spaceFrame, metresPerUnit, budget, footprint, problem);
+    // The reason kept is the first body of faces that could not be read; that a later item (a bounding
+    // box of another representation) is no body at all says nothing about why.
     std::string facesProblem;
+    bool facesOfNoBody = true;
     for (const StepEntity* item : items) {
-        if (ProjectedFaces(file, *item, spaceFrame, metresPerUnit, budget, footprint, &facesProblem))
+        std::string itemProblem;
+        if (ProjectedFaces(file, *item, spaceFrame, metresPerUnit, budget, footprint, &itemProblem))
             return true;
-        if (budget->Exceeded()) break;
+        const bool noBody = itemProblem.rfind("the body is ", 0) == 0;
+        if (facesProblem.empty() || (facesOfNoBody && !noBody)) {
+            facesProblem = itemProblem;
+            facesOfNoBody = noBody;
+        }
+        if (budget->Exceeded()) {
+            facesProblem = itemProblem;
+            break;
+        }
     }
     *problem = !footPrintProblem.empty() ? footPrintProblem
                : !facesProblem.empty()   ? facesProblem

@@ -65,11 +65,14 @@ bool FindPattern(const ValueSource& source, const std::string& text, std::string
 
 ImportMapping DefaultMapping() {
     ImportMapping m;
-    m.top = Parsed({"zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)",
-                    "PSet_Revit_Other.OccupancyZoneName", "Pset_SpaceCommon.Reference~^Unit (\\S+)",
-                    "Pset_SpaceCommon.Reference"});
-    m.category = Parsed(
-        {"Pset_SpaceCommon.Category", "PSet_Revit_Identity Data.OmniClass Table 13 Category", "objectType"});
+    // Only sources that name units: Pset_SpaceCommon.Reference is a type reference, in IFC4 exports a text
+    // per room, so it counts only where it reads "Unit ...". A file's own zones come after the units an
+    // earlier export wrote, so that a re-import keeps the TOPs as they were stamped.
+    m.top = Parsed({"unitZone", "zone", "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+)",
+                    "PSet_Revit_Other.OccupancyZoneName", "Pset_SpaceCommon.Reference~^Unit (\\S+)"});
+    // LongName last: IFC4 files without category properties name the room's kind there.
+    m.category = Parsed({"Pset_SpaceCommon.Category", "PSet_Revit_Identity Data.OmniClass Table 13 Category",
+                         "objectType", "name"});
     Sources gross = Parsed({"Qto_SpaceBaseQuantities.GrossFloorArea", "BaseQuantities.GrossFloorArea",
                             "Pset_SpaceCommon.GrossPlannedArea", "GSA Space Areas.GSA BIM Area",
                             "PSet_Revit_Dimensions.Area", "outline"});
@@ -85,14 +88,17 @@ bool ParseSource(const std::string& text, ValueSource* source, std::string* prob
     std::size_t tilde = text.find('~');
     source->from = text.substr(0, tilde);
     source->pattern = tilde == std::string::npos ? "" : text.substr(tilde + 1);
-    static const char* const words[] = {"zone", "number", "name", "objectType", "predefinedType", "outline"};
+    static const char* const words[] = {"zone",       "unitZone",       "number", "name",
+                                        "objectType", "predefinedType", "outline"};
     bool word = std::find_if(std::begin(words), std::end(words),
                              [&](const char* w) { return source->from == w; }) != std::end(words);
+    if (source->from.rfind(ConstSourcePrefix, 0) == 0)
+        word = source->from.size() > std::char_traits<char>::length(ConstSourcePrefix);
     std::size_t dot = source->from.find('.');
     if (!word && (dot == std::string::npos || dot == 0 || dot + 1 == source->from.size())) {
-        *problem =
-            "\"" + source->from +
-            "\" names no value (zone, number, name, objectType, predefinedType, outline or Set.Property)";
+        *problem = "\"" + source->from +
+                   "\" names no value (zone, unitZone, number, name, objectType, predefinedType, outline, "
+                   "const:TEXT or Set.Property)";
         return false;
     }
     source->compiled.reset();

@@ -14,7 +14,8 @@ class RE2;
 
 namespace Headless::Ifc {
 
-// Where one value comes from: "zone" (the IfcZone the space is assigned to), "number", "name",
+// Where one value comes from: "zone" (the file's own IfcZone the space is assigned to), "unitZone" (the
+// unit zone an earlier export wrote), "const:TEXT" (TEXT for every space), "number", "name",
 // "objectType", "predefinedType", "outline" (the footprint's area), or "Set.Property" (a property set or
 // element quantity and one of its properties or quantities; "*" for the set takes any). An optional pattern
 // (a regular expression of RE2's syntax, matched in time linear in the text) must be found in the text; its
@@ -31,6 +32,7 @@ struct ValueSource {
 // pattern is not found (or does not compile). A source without pattern gives the text itself.
 bool FindPattern(const ValueSource& source, const std::string& text, std::string* value);
 using Sources = std::vector<ValueSource>; // tried in order; the first that gives a value wins
+inline constexpr const char* ConstSourcePrefix = "const:";
 
 struct ImportMapping {
     Sources top;

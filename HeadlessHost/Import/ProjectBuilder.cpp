@@ -2,6 +2,7 @@
 // building, each value taken as the mapping says.
 #include "ProjectBuilder.hpp"
 
+#include "IfcExport.hpp"
 #include "IfcGeometry.hpp"
 #include "Ring.hpp"
 
@@ -106,6 +107,10 @@ std::optional<Found> Raw(const IfcSpace& space, const Outline& outline, const Va
         return Found{text, std::nullopt};
     };
     if (source.from == "zone") return space.zones.empty() ? std::nullopt : nonEmpty(space.zones.front());
+    if (source.from == "unitZone")
+        return space.unitZones.empty() ? std::nullopt : nonEmpty(space.unitZones.front());
+    if (source.from.rfind(ConstSourcePrefix, 0) == 0)
+        return nonEmpty(source.from.substr(std::char_traits<char>::length(ConstSourcePrefix)));
     if (source.from == "number") return nonEmpty(space.number);
     if (source.from == "name") return nonEmpty(space.longName);
     if (source.from == "objectType") return nonEmpty(space.objectType);
@@ -177,17 +182,22 @@ std::pair<std::string, std::string> CodeAndName(const std::string& value) {
     return {code, CutUtf16(split ? value.substr(colon + 2) : value, NameCapacity, &cut)};
 }
 
-// Stories: by elevation, file order among equals; story 0 is the lowest at or above 0. *storyOf gets each
-// storey's story index.
+// Stories: by elevation, file order among equals; story 0 is the storey the file calls its entrance level,
+// else the one nearest to ±0 (a ground floor at -0.20 m is the ground floor, not a basement), the lower
+// one of two as near. *storyOf gets each storey's
+// story index.
 Json StoriesOf(const IfcBuilding& building, std::map<StepId, long>* storyOf) {
     std::vector<const IfcStorey*> storeys;
     for (const IfcStorey& storey : building.storeys)
         storeys.push_back(&storey);
     std::stable_sort(storeys.begin(), storeys.end(),
                      [](const IfcStorey* a, const IfcStorey* b) { return a->elevation_m < b->elevation_m; });
-    std::size_t ground = storeys.empty() ? 0 : storeys.size() - 1;
+    std::size_t ground = 0;
+    for (std::size_t i = 1; i < storeys.size(); ++i)
+        if (std::fabs(storeys[i]->elevation_m) < std::fabs(storeys[ground]->elevation_m) - 1e-6) ground = i;
+    // The file's own word wins: the lowest storey it calls its entrance level.
     for (std::size_t i = 0; i < storeys.size(); ++i)
-        if (storeys[i]->elevation_m >= -1e-6) {
+        if (storeys[i]->entrance) {
             ground = i;
             break;
         }
@@ -255,6 +265,33 @@ std::vector<Given> GatherSpaces(const IfcBuilding& building, const ImportMapping
     return given;
 }
 
+// Rooms of a storey that each are a TOP of their own: a source that names rooms rather than units (three
+// rooms or more, so that a storey of two flats of one room each is not taken for it).
+void NoteTopPerRoom(const IfcBuilding& building, const std::vector<Given>& given, const std::string& fileName,
+                    ImportReport* report) {
+    constexpr std::size_t FewestRooms = 3;
+    std::map<StepId, std::pair<std::size_t, std::set<std::string>>> byStorey;
+    std::map<StepId, std::set<std::string>> sources;
+    for (const Given& g : given) {
+        if (!g.top) continue;
+        auto& [rooms, tops] = byStorey[g.space->storey];
+        ++rooms;
+        tops.insert(g.top->text);
+        sources[g.space->storey].insert(g.topSource->Text());
+    }
+    for (const auto& [storey, counts] : byStorey) {
+        if (counts.first < FewestRooms || counts.second.size() != counts.first) continue;
+        std::string name = "no storey", from;
+        for (const IfcStorey& s : building.storeys)
+            if (s.id == storey) name = "storey " + (s.name.empty() ? "#" + std::to_string(s.id) : s.name);
+        for (const std::string& source : sources[storey])
+            from += (from.empty() ? "" : ", ") + source;
+        report->notes.push_back(fileName + ": " + name + ": each of its " + std::to_string(counts.first) +
+                                " rooms is a TOP of its own (from " + from +
+                                "); check the mapping (--map top=...)");
+    }
+}
+
 // The categories' indices: distinct values in text order.
 Json CategoriesOf(const std::set<std::string>& categoryValues, std::map<std::string, int>* categoryIndex) {
     Json categories = Json::array();
@@ -280,7 +317,8 @@ struct ZoneMaker {
     std::map<StepId, long>& storyOf;
     std::map<std::string, int>& categoryIndex;
     std::map<std::string, int> numberCount; // spaces by number, all of them
-    std::set<std::string> usedGuids, usedIds, tops;
+    std::map<StepId, std::string> guids;    // SpaceGuids
+    std::set<std::string> usedIds, tops;
 };
 
 // The zone's id, guid and story; its id.
@@ -291,11 +329,17 @@ std::string SetIdentity(const IfcSpace& space, const SpaceNotes& note, ZoneMaker
     while (!maker->usedIds.insert(id).second) // a number that reads like another space's made-up id
         id += "#" + std::to_string(space.id);
     (*zone)["id"] = id;
-    std::string guid = GuidOfGlobalId(space.globalId);
-    if (!guid.empty() && maker->usedGuids.insert(guid).second)
-        (*zone)["guid"] = guid;
-    else if (!guid.empty())
-        note("its GlobalId " + space.globalId + " is another space's too; a new one is made");
+    const std::string& guid = maker->guids.at(space.id);
+    (*zone)["guid"] = guid;
+    if (GuidOfGlobalId(space.globalId).empty())
+        note("its GlobalId \"" + space.globalId +
+             "\" is none (22 characters of the IFC alphabet, the first 0 to 3); its zone is matched to the "
+             "space "
+             "by the instance");
+    else if (guid != GuidOfGlobalId(space.globalId))
+        note("its GlobalId " + space.globalId +
+             " is another space's too; its zone is matched to the space by "
+             "the instance");
     long story = 0;
     if (space.storey != 0)
         story = maker->storyOf[space.storey];
@@ -334,26 +378,38 @@ void SetOutline(const Given& g, Json* zone) {
 std::string SetAreas(const Given& g, const std::string& id, const ImportMapping& mapping,
                      const SpaceNotes& note, ImportReport* report, Json* zone) {
     const IfcSpace& space = *g.space;
-    Json areas = Json::array();
-    std::string fromOutline;
+    std::array<double, 5> values{};
+    std::array<const ValueSource*, 5> used{};
     ZoneAreas origin;
     origin.zone = id;
     for (std::size_t i = 0; i < 5; ++i) {
         std::optional<double> area;
-        const ValueSource* used = nullptr;
         for (const ValueSource& source : mapping.areas[i]) {
             if (std::optional<Found> found = Take(space, g.outline, source)) area = AsArea(*found);
             if (area) {
-                used = &source;
+                used[i] = &source;
                 break;
             }
         }
         if (!area && !mapping.areas[i].empty())
             note("no area" + std::to_string(i) + " (" + Tried(mapping.areas[i]) + "): 0 is taken");
-        origin.sources[i] = used == nullptr ? "" : used->Text();
-        if (used != nullptr && used->from == "outline")
+        values[i] = area.value_or(0.0);
+    }
+    // A file that gives only the net area (rounded, as files write it) would have its gross measured from
+    // the outline, a little below the net, and the room fail its check by the rounding: gross is the net.
+    auto fromFile = [&](std::size_t i) { return used[i] != nullptr && used[i]->from != "outline"; };
+    if (used[0] != nullptr && used[0]->from == "outline" && fromFile(1)) {
+        values[0] = values[1];
+        used[0] = used[1];
+        note("area0 is its net area (" + used[1]->Text() + "): the file gives no gross area");
+    }
+    Json areas = Json::array();
+    std::string fromOutline;
+    for (std::size_t i = 0; i < 5; ++i) {
+        origin.sources[i] = used[i] == nullptr ? "" : used[i]->Text();
+        if (used[i] != nullptr && used[i]->from == "outline")
             fromOutline += (fromOutline.empty() ? "area" : ", area") + std::to_string(i);
-        areas.push_back(area.value_or(0.0));
+        areas.push_back(values[i]);
     }
     (*zone)["areas"] = areas;
     if (!fromOutline.empty()) {
@@ -431,6 +487,18 @@ Json ZonesOf(const IfcBuilding& building, std::vector<Given>* given, const std::
 
 } // namespace
 
+std::map<StepId, std::string> SpaceGuids(const IfcBuilding& building) {
+    std::map<StepId, std::string> guids;
+    std::set<std::string> used;
+    for (const IfcSpace& space : building.spaces) {
+        std::string guid = GuidOfGlobalId(space.globalId);
+        if (guid.empty() || !used.insert(guid).second)
+            guid = GuidOfGlobalId(GlobalIdOf("space #" + std::to_string(space.id) + " " + space.globalId));
+        guids[space.id] = guid;
+    }
+    return guids;
+}
+
 std::string GuidOfGlobalId(const std::string& globalId) {
     static const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
     if (globalId.size() != 22) return {};
@@ -463,13 +531,14 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
 
     std::set<std::string> categoryValues;
     std::vector<Given> given = GatherSpaces(building, mapping, fileName, report, &categoryValues);
+    NoteTopPerRoom(building, given, fileName, report);
     std::map<std::string, int> categoryIndex;
     Json categories = CategoriesOf(categoryValues, &categoryIndex);
     if (!categories.empty()) project["zoneCategories"] = categories;
     project["defaults"] = {{"zone", {{"layer", "Zones"}, {"params", {{"stApartmentId", ""}}}}},
                            {"label", {{"layer", "Stamps"}}}};
 
-    ZoneMaker maker{mapping, storyOf, categoryIndex, {}, {}, {}, {}};
+    ZoneMaker maker{mapping, storyOf, categoryIndex, {}, SpaceGuids(building), {}, {}};
     Json zones = ZonesOf(building, &given, fileName, report, &maker);
     if (!zones.empty()) project["zones"] = zones;
     report->spaces = given.size();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,10 @@ nlohmann::ordered_json BuildProject(const IfcBuilding& building, const ImportMap
 // The GUID an IFC GlobalId (22 characters of the IFC base-64 alphabet) stands for, as the project file writes
 // GUIDs; empty when the text is no GlobalId.
 std::string GuidOfGlobalId(const std::string& globalId);
+
+// The GUID of each space's zone (by instance number): the one its GlobalId encodes, else (no GlobalId, or
+// one an earlier space in the file has) one made from the instance, the same at every reading of the file.
+// The import names zones so and the export finds the spaces of rooms so.
+std::map<StepId, std::string> SpaceGuids(const IfcBuilding& building);
 
 } // namespace Headless::Ifc

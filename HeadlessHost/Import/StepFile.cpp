@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace Headless::Ifc {
 
@@ -21,6 +23,7 @@ struct Problem {
     int line;
     std::string what;
 };
+struct Stopped {}; // the reading was asked to stop
 
 void AppendUtf8(std::string* out, std::uint32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -73,9 +76,20 @@ std::size_t Utf8Length(const std::string& raw, std::size_t i) {
     return 0;
 }
 
+// A byte that is not UTF-8 as Windows-1252 reads it: Latin-1, but for the letters and marks that code page
+// puts at 0x80-0x9F (where Latin-1 has invisible control characters); its five unused bytes are U+FFFD.
+std::uint32_t Windows1252(unsigned char byte) {
+    static const std::uint16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                           0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : byte;
+}
+
 // The string's control directives (\S\, \X\, \X2\, \X4\, \P?\, \\) decoded to UTF-8. A directive that is
 // not well formed is kept as written: a name with a stray backslash is still that name. Bytes above 127 are
-// not allowed in a STEP string but common: kept where they are UTF-8, else read as Latin-1 (*latin1 set).
+// not allowed in a STEP string but common: kept where they are UTF-8, else read as Windows-1252, the code
+// page such writers use (*latin1 set).
 std::string DecodeString(const std::string& raw, bool* latin1) {
     std::string out;
     std::size_t i = 0;
@@ -86,7 +100,7 @@ std::string DecodeString(const std::string& raw, bool* latin1) {
                 out.append(raw, i, n);
                 i += n;
             } else {
-                AppendUtf8(&out, static_cast<unsigned char>(c));
+                AppendUtf8(&out, Windows1252(static_cast<unsigned char>(c)));
                 *latin1 = true;
                 ++i;
             }
@@ -147,6 +161,9 @@ class StepReader {
 public:
     StepReader(const std::string& text, StepFile* file) : s(text), file(file) {}
 
+    // Told the bytes read now and then while pass one reads the file.
+    const StepProgress* progress = nullptr;
+
     // Pass one: the header, then each instance checked and indexed.
     void File() {
         if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3; // a byte order mark, as some exporters write
@@ -170,6 +187,10 @@ public:
         Expect(';');
         bool anyData = false;
         countLatin1 = true;
+        // Exporters write an instance a line: reserved so, the index never grows by doubling at its peak.
+        file->records.reserve(static_cast<std::size_t>(
+                                  std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) +
+                              1);
         while (Skip(), AtWord("DATA")) {
             anyData = true;
             Keyword("DATA", "");
@@ -195,11 +216,15 @@ public:
 
     // Pass two: the first reference of the instance at index to an instance the file does not have, or 0.
     StepId MissingRef(std::size_t index) {
-        Seek(index);
+        // The scan reports no line: the instance's is counted only where the grammar must read it.
+        pos = file->records[index].offset;
         missing = 0;
         checkRefs = true;
-        StepEntity ignored;
-        Instance(&ignored, false);
+        if (!ScanInstance()) {
+            Seek(index);
+            StepEntity ignored;
+            Instance(&ignored, false);
+        }
         checkRefs = false;
         return missing;
     }
@@ -219,13 +244,177 @@ private:
     bool checkRefs = false;
     StepId missing = 0;
     std::unordered_map<std::string, std::uint16_t> typeIndex;
+    // The entity names as written in the text (upper case), for the scan that allocates nothing.
+    std::unordered_map<std::string_view, std::uint16_t> writtenTypes;
+
+    // ---- the scan: the common forms of instances and values checked in place, nothing allocated. What
+    // it does not take (comments, complex instances, lower-case names, directives in strings, bytes beyond
+    // ASCII, numbers that may overflow, every fault) makes it return false, and the instance is read again
+    // by the grammar below, which says what is wrong and where. ----
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    static bool Upper(char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool Word(char c) { return Upper(c) || Digit(c); }
+
+    bool ScanBlanks() {
+        const char* data = s.data();
+        while (pos < s.size()) {
+            const char c = data[pos];
+            if (c == '\n') {
+                ++line;
+            } else if (c != ' ' && c != '\r' && c != '\t') {
+                return c != '/'; // a comment: the grammar takes it
+            }
+            ++pos;
+        }
+        return true;
+    }
+
+    // "#id=NAME(...);" with *type the entity's index; false for anything the grammar must take.
+    bool ScanInstance(std::uint16_t* type = nullptr, StepId* idOut = nullptr) {
+        const char* data = s.data();
+        const std::size_t size = s.size();
+        std::size_t i = pos + 1; // the '#'
+        StepId id = 0;
+        const std::size_t digits = i;
+        while (i < size && Digit(data[i]) && i - digits < 18)
+            id = id * 10 + static_cast<StepId>(data[i++] - '0');
+        if (i == digits || i >= size || data[i] != '=') return false;
+        ++i;
+        const std::size_t name = i;
+        while (i < size && Word(data[i]))
+            ++i;
+        if (i == name || !Upper(data[name]) || i >= size || data[i] != '(') return false;
+        if (type != nullptr) {
+            auto known = writtenTypes.find(std::string_view(data + name, i - name));
+            if (known == writtenTypes.end()) return false; // the grammar names it first
+            *type = known->second;
+        }
+        pos = i + 1;
+        if (!ScanParams(0) || !ScanBlanks() || pos >= size || data[pos] != ';') return false;
+        ++pos;
+        if (idOut != nullptr) *idOut = id;
+        return true;
+    }
+
+    bool ScanParams(int depth) {
+        if (depth > MaxDepth || !ScanBlanks()) return false;
+        if (pos < s.size() && s[pos] == ')') {
+            ++pos;
+            return true;
+        }
+        for (;;) {
+            if (!ScanValue(depth) || !ScanBlanks() || pos >= s.size()) return false;
+            const char c = s[pos++];
+            if (c == ')') return true;
+            if (c != ',') return false;
+        }
+    }
+
+    bool ScanValue(int depth) {
+        if (depth > MaxDepth || !ScanBlanks() || pos >= s.size()) return false; // typed values nest too
+        const char* data = s.data();
+        const std::size_t size = s.size();
+        const char c = data[pos];
+        if (c == '$' || c == '*') {
+            ++pos;
+            return true;
+        }
+        if (c == '#') {
+            const std::size_t begin = ++pos;
+            StepId ref = 0;
+            while (pos < size && Digit(data[pos]) && pos - begin < 18)
+                ref = ref * 10 + static_cast<StepId>(data[pos++] - '0');
+            if (pos == begin || (pos < size && Digit(data[pos]))) return false;
+            if (checkRefs && missing == 0 && !file->Has(ref)) missing = ref;
+            return true;
+        }
+        if (c == '\'') return ScanString();
+        if (c == '(') {
+            ++pos;
+            return ScanParams(depth + 1);
+        }
+        if (c == '.') {
+            std::size_t i = pos + 1;
+            while (i < size && Word(data[i]))
+                ++i;
+            if (i == pos + 1 || i >= size || data[i] != '.') return false;
+            pos = i + 1;
+            return true;
+        }
+        if (c == '"') {
+            const void* end = std::memchr(data + pos + 1, '"', size - pos - 1);
+            if (end == nullptr) return false;
+            pos = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
+            return true;
+        }
+        if (Digit(c) || c == '-' || c == '+') return ScanNumber();
+        if (!Upper(c)) return false;
+        while (pos < size && Word(data[pos])) // a typed value: NAME(value)
+            ++pos;
+        if (pos >= size || data[pos] != '(') return false;
+        ++pos;
+        if (!ScanValue(depth + 1) || !ScanBlanks() || pos >= size || data[pos] != ')') return false;
+        ++pos;
+        return true;
+    }
+
+    bool ScanNumber() {
+        const char* data = s.data();
+        const std::size_t size = s.size(), begin = pos;
+        if (data[pos] == '-' || data[pos] == '+') ++pos;
+        const std::size_t mantissa = pos;
+        while (pos < size && Digit(data[pos]))
+            ++pos;
+        if (pos == mantissa) return false;
+        if (pos < size && data[pos] == '.') {
+            ++pos;
+            while (pos < size && Digit(data[pos]))
+                ++pos;
+        }
+        if (pos < size && (data[pos] == 'E' || data[pos] == 'e')) {
+            ++pos;
+            if (pos < size && (data[pos] == '-' || data[pos] == '+')) ++pos;
+            const std::size_t exponent = pos;
+            while (pos < size && Digit(data[pos]))
+                ++pos;
+            if (pos == exponent || pos - exponent > 2) return false; // out of range, perhaps
+        }
+        return pos - begin < 300; // longer ones may overflow
+    }
+
+    // A string of ASCII without directives; its line ends counted.
+    bool ScanString() {
+        const char* data = s.data();
+        const std::size_t size = s.size();
+        std::size_t i = pos + 1;
+        for (;;) {
+            const void* quote = std::memchr(data + i, '\'', size - i);
+            if (quote == nullptr) return false;
+            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
+            unsigned char high = 0;
+            bool special = false;
+            for (std::size_t k = i; k < end; ++k) {
+                high |= static_cast<unsigned char>(data[k]);
+                special |= data[k] == '\\' || data[k] == '\n';
+            }
+            if ((high & 0x80) != 0 || special) return false;
+            i = end + 1;
+            if (i < size && data[i] == '\'') { // a doubled quote
+                ++i;
+                continue;
+            }
+            pos = i;
+            return true;
+        }
+    }
 
     [[noreturn]] void Fail(const std::string& what) { throw Problem{line, what}; }
     [[noreturn]] void FailAt(int at, const std::string& what) { throw Problem{at, what}; }
 
     void Seek(std::size_t index) {
         pos = file->records[index].offset;
-        line = static_cast<int>(file->records[index].line);
+        line = file->LineAt(index);
     }
 
     bool AtEnd() const { return pos >= s.size(); }
@@ -265,7 +454,26 @@ private:
         std::size_t n = 0;
         while (pos + n < s.size() && n < 16 && s[pos + n] != '\n' && s[pos + n] != '\r')
             ++n;
-        return "\"" + s.substr(pos, n) + "\"";
+        // Control bytes and bytes that are not UTF-8 as \xNN: a message is one readable line of UTF-8.
+        std::string shown;
+        for (std::size_t i = pos; i < pos + n;) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            std::size_t length = c >= 0x80 ? Utf8Length(s, i) : 1;
+            if (c >= 0x80 && length > 0 && i + length <= pos + n) {
+                shown.append(s, i, length);
+                i += length;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7F || c >= 0x80) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                shown += hex;
+            } else {
+                shown.push_back(static_cast<char>(c));
+            }
+            ++i;
+        }
+        return "\"" + shown + "\"";
     }
 
     static bool NameChar(char c) {
@@ -314,17 +522,37 @@ private:
         if (pos > UINT32_MAX) Fail("the file is larger than 4 GiB, which is not read");
         StepFile::Record record;
         record.offset = static_cast<std::uint32_t>(pos);
-        record.line = static_cast<std::uint32_t>(line);
-        StepEntity entity;
-        Instance(&entity, false);
-        auto [it, added] = typeIndex.emplace(entity.type, static_cast<std::uint16_t>(file->types.size()));
-        if (added) {
-            if (file->types.size() >= UINT16_MAX) Fail("the file names more than 65535 entities");
-            file->types.push_back(entity.type);
+        const int recordLine = line;
+        if (file->records.size() % StepFile::LineStride == 0)
+            file->lineMarks.push_back(static_cast<std::uint32_t>(line));
+        StepId id = 0;
+        if (!ScanInstance(&record.type, &id)) {
+            pos = record.offset;
+            line = recordLine;
+            StepEntity entity;
+            Instance(&entity, false);
+            auto [it, added] = typeIndex.emplace(entity.type, static_cast<std::uint16_t>(file->types.size()));
+            if (added) {
+                if (file->types.size() >= UINT16_MAX) Fail("the file names more than 65535 entities");
+                file->types.push_back(entity.type);
+                WriteTypeAsWritten(record.offset, entity.type, it->second);
+            }
+            record.type = it->second;
+            id = entity.id;
         }
-        record.type = it->second;
         file->records.push_back(record);
-        file->largestId = std::max(file->largestId, entity.id);
+        file->largestId = std::max(file->largestId, id);
+        if (progress != nullptr && *progress && (file->records.size() & 0x3FFF) == 0 &&
+            !(*progress)("reading", pos, s.size()))
+            throw Stopped{};
+    }
+
+    // The entity name as the text writes it at the instance (when it is written in upper case), for the
+    // scan to find.
+    void WriteTypeAsWritten(std::size_t offset, const std::string& type, std::uint16_t index) {
+        const std::size_t at = s.find('=', offset);
+        if (at == std::string::npos || s.compare(at + 1, type.size(), type) != 0) return;
+        writtenTypes.emplace(std::string_view(s.data() + at + 1, type.size()), index);
     }
 
     // One instance "#id=NAME(...);" or "#id=(A(...)B(...));"; its values only where keep is set.
@@ -540,6 +768,13 @@ StepId StepFile::IdAt(std::size_t index) const {
     return id;
 }
 
+int StepFile::LineAt(std::size_t index) const {
+    const std::size_t mark = index / LineStride;
+    const auto from = text.begin() + records[mark * LineStride].offset,
+               to = text.begin() + records[index].offset;
+    return static_cast<int>(lineMarks[mark]) + static_cast<int>(std::count(from, to, '\n'));
+}
+
 std::uint32_t StepFile::IndexOf(StepId id) const {
     if (!dense.empty() || sparse.empty()) return id < dense.size() ? dense[id] : NoIndex;
     auto it = std::lower_bound(sparse.begin(), sparse.end(), std::make_pair(id, std::uint32_t{0}));
@@ -568,7 +803,8 @@ std::string StepFile::Where(const StepEntity& entity) const {
     return fileName + ":" + std::to_string(entity.line) + " (#" + std::to_string(entity.id) + ")";
 }
 
-bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error) {
+bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
+               DanglingRefs dangling, const StepProgress& progress) {
     *file = StepFile{};
     file->fileName = fileName;
     file->text = std::move(text);
@@ -578,41 +814,55 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
         return false;
     };
     try {
-        StepReader(file->text, file).File();
+        StepReader reader(file->text, file);
+        reader.progress = &progress;
+        reader.File();
     } catch (const Problem& problem) {
         return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
+    } catch (const Stopped&) {
+        return refuse(fileName + ": stopped");
     }
-    // The index by number: dense where the numbers nearly fill their range, as exporters write them.
+    // The index by number: dense where the numbers nearly fill their range, as exporters write them, made
+    // in place (no pairs to sort, which would take more than the index itself at its peak).
     std::size_t count = file->records.size();
-    std::vector<std::pair<StepId, std::uint32_t>> byId(count);
-    for (std::size_t i = 0; i < count; ++i)
-        byId[i] = {file->IdAt(i), static_cast<std::uint32_t>(i)};
-    std::sort(byId.begin(), byId.end());
-    std::size_t twice = count; // the second of a pair defined twice that comes first in the file
-    for (std::size_t i = 1; i < count; ++i)
-        if (byId[i].first == byId[i - 1].first && (twice == count || byId[i].second < byId[twice].second))
-            twice = i;
-    if (twice != count)
-        return refuse(fileName + ":" + std::to_string(file->LineAt(byId[twice].second)) + ": instance #" +
-                      std::to_string(byId[twice].first) + " is defined twice (first on line " +
-                      std::to_string(file->LineAt(byId[twice - 1].second)) + ")");
+    auto twice = [&](std::size_t second, std::size_t first) {
+        return refuse(fileName + ":" + std::to_string(file->LineAt(second)) + ": instance #" +
+                      std::to_string(file->IdAt(second)) + " is defined twice (first on line " +
+                      std::to_string(file->LineAt(first)) + ")");
+    };
     if (file->largestId < 4 * static_cast<StepId>(count) + 1024) {
         file->dense.assign(static_cast<std::size_t>(file->largestId) + 1, StepFile::NoIndex);
-        for (const auto& [id, index] : byId)
-            file->dense[id] = index;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t& at = file->dense[file->IdAt(i)];
+            if (at != StepFile::NoIndex) return twice(i, at);
+            at = static_cast<std::uint32_t>(i);
+        }
     } else {
+        std::vector<std::pair<StepId, std::uint32_t>> byId(count);
+        for (std::size_t i = 0; i < count; ++i)
+            byId[i] = {file->IdAt(i), static_cast<std::uint32_t>(i)};
+        std::sort(byId.begin(), byId.end());
+        std::size_t second = count; // the second of a pair defined twice that comes first in the file
+        for (std::size_t i = 1; i < count; ++i)
+            if (byId[i].first == byId[i - 1].first &&
+                (second == count || byId[i].second < byId[second].second))
+                second = i;
+        if (second != count) return twice(byId[second].second, byId[second - 1].second);
         file->sparse = std::move(byId);
     }
-    std::vector<std::pair<StepId, std::uint32_t>>().swap(byId);
     StepReader refs(file->text, file);
     for (std::size_t i = 0; i < count; ++i) {
+        if (progress && (i & 0x3FFF) == 0 && !progress("references", i, count))
+            return refuse(fileName + ": stopped");
         StepId missing = 0;
         try {
             missing = refs.MissingRef(i);
         } catch (const Problem& problem) {
             return refuse(fileName + ":" + std::to_string(problem.line) + ": " + problem.what);
         }
-        if (missing != 0)
+        if (missing != 0 && dangling == DanglingRefs::Keep)
+            file->dangling.push_back({i, missing});
+        else if (missing != 0)
             return refuse(fileName + ":" + std::to_string(file->LineAt(i)) + " (#" +
                           std::to_string(file->IdAt(i)) + "): refers to #" + std::to_string(missing) +
                           ", which the file does not have");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,21 +51,48 @@ struct StepEntity {
 // A parsed file: its text, kept whole, and an index of its instances (where each stands, its line and its
 // entity name). An instance's parameters are parsed when it is first asked for and kept until
 // ForgetParsed(): a reader that walks a few instances of a large file holds little more than the file.
+// What a reference to an instance the file does not have does: refuse the file, or be kept in
+// StepFile::dangling for the reader to judge.
+enum class DanglingRefs { Refuse, Keep };
+
+// Told how far the reading is, a few times a second: the bytes of the text (stage "reading"), then the
+// instances whose references are checked ("references"). false stops it: the file is refused with
+// "file: stopped".
+using StepProgress = std::function<bool(const char* stage, std::size_t done, std::size_t total)>;
+
 class StepFile {
 public:
     std::string fileName;
     std::vector<std::string> schemas; // FILE_SCHEMA, upper case
     StepId largestId = 0;
     std::size_t dataEnd = 0; // where the last DATA section's ENDSEC stands in the text
-    // Strings holding bytes that are not UTF-8, read as Latin-1 (how many, and the line of the first).
+    // Strings holding bytes that are not UTF-8, read as Windows-1252 (how many, and the line of the first).
     std::size_t latin1Strings = 0;
     int firstLatin1Line = 0;
+    // References to instances the file does not have, one per instance that makes one (its first), in
+    // file order: only when parsed with DanglingRefs::Keep, else such a file is refused.
+    struct Dangling {
+        std::size_t index = 0;
+        StepId missing = 0;
+    };
+    std::vector<Dangling> dangling;
 
     // The instances in file order: their number, entity name ("" for a complex instance) and line.
     std::size_t Count() const { return records.size(); }
     StepId IdAt(std::size_t index) const;
     const std::string& TypeAt(std::size_t index) const { return types[records[index].type]; }
-    int LineAt(std::size_t index) const { return static_cast<int>(records[index].line); }
+    int LineAt(std::size_t index) const;
+    // Entity names as small numbers, for walks over every instance that compare names: the number of the
+    // instance at index, and of a name (upper case; NoType when no instance of the file has it).
+    static constexpr std::uint16_t NoType = 0xFFFF;
+    std::uint16_t TypeCodeAt(std::size_t index) const { return records[index].type; }
+    std::uint16_t TypeCode(const std::string& name) const {
+        for (std::size_t i = 0; i < types.size(); ++i)
+            if (types[i] == name) return static_cast<std::uint16_t>(i);
+        return NoType;
+    }
+    // Where the instance's "#" stands in Text().
+    std::size_t OffsetAt(std::size_t index) const { return records[index].offset; }
     // The instance at index, parsed (nullptr only if the file changed under it, which it cannot).
     const StepEntity* At(std::size_t index) const;
 
@@ -78,22 +106,34 @@ public:
     // "file:line (#id)" for messages about one instance.
     std::string Where(const StepEntity& entity) const;
 
+    // A reader that followed a reference of `from` to `missing`, which the file does not have, says so
+    // here; the first one is kept (0 while none).
+    void NoteMissing(StepId from, StepId missing) const {
+        if (missingFrom == 0) missingFrom = from, missingRef = missing;
+    }
+    StepId MissingFrom() const { return missingFrom; }
+    StepId MissingRef() const { return missingRef; }
+
 private:
     friend class StepReader;
-    friend bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
+    friend bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
+                          DanglingRefs dangling, const StepProgress& progress);
     static constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
     struct Record {
         std::uint32_t offset = 0; // of its '#'
-        std::uint32_t line = 0;
-        std::uint16_t type = 0; // in types
+        std::uint16_t type = 0;   // in types
     };
+    // Lines are kept for every LineStride-th instance only; the others' are counted from there.
+    static constexpr std::size_t LineStride = 4;
     std::string text;
     std::vector<Record> records;
+    std::vector<std::uint32_t> lineMarks; // the line of instance k * LineStride
     std::vector<std::string> types;
     // id -> index in records: dense (by id) where the numbers are, else sorted pairs.
     std::vector<std::uint32_t> dense;
     std::vector<std::pair<StepId, std::uint32_t>> sparse;
     mutable std::unordered_map<StepId, StepEntity> parsed;
+    mutable StepId missingFrom = 0, missingRef = 0;
 
     std::uint32_t IndexOf(StepId id) const;
 };
@@ -101,7 +141,8 @@ private:
 // Reads text (the file's whole content, kept by *file) into *file. false and *error ("file:line: problem")
 // when it is not a well-formed exchange structure; then *file is left empty. Files of 4 GiB and more are
 // refused.
-[[nodiscard]] bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error);
+[[nodiscard]] bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
+               DanglingRefs dangling = DanglingRefs::Refuse, const StepProgress& progress = {});
 [[nodiscard]] bool ReadStepFile(const std::string& path, StepFile* file, std::string* error);
 // The whole content of a file, read in one piece. false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text);

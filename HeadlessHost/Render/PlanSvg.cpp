@@ -11,6 +11,8 @@
 #include "RoomFacts.hpp"
 #include "RoomLabels.hpp"
 #include "StampDrawing.hpp"
+#include "StampSpacing.hpp"
+#include "WorkProgress.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +95,8 @@ struct StampLayout {
     bool wrong = false;
     double fontPx = 12.0;
     double x = 0, y = 0, width = 0, height = 0; // the box, pixels
+    double ax = 0, ay = 0;                      // the placement point, pixels: the box's corner unless moved
+    bool moved = false;                         // drawn beside, clear of another stamp, on a leader
 };
 
 double LineHeight(double fontPx) {
@@ -122,8 +126,8 @@ StampLayout LayOutStamp(const Element& label, const Frame& frame, const PanelSta
         widen(*s.drawing.total);
         ++rows;
     }
-    s.x = frame.X(label.begC.x);
-    s.y = frame.Y(label.begC.y);
+    s.x = s.ax = frame.X(label.begC.x);
+    s.y = s.ay = frame.Y(label.begC.y);
     s.width = std::max(width + 2 * pad, 4 * s.fontPx);
     s.height = static_cast<double>(rows) * LineHeight(s.fontPx) + pad;
     return s;
@@ -140,7 +144,12 @@ std::string DrawStampSvg(const StampLayout& s) {
            (s.wrong ? std::string(WrongColour) + "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""
                     : std::string("#202020\" stroke-width=\"1\"")) +
            "/>\n";
-    out += "<circle cx=\"" + Num(s.x) + "\" cy=\"" + Num(s.y) + "\" r=\"2.5\" fill=\"#202020\"/>\n";
+    if (s.moved) {
+        const API_Coord to = NearestOnBox({s.x, s.y, s.x + s.width, s.y + s.height}, {s.ax, s.ay});
+        out += "<line class=\"stamp-leader\" x1=\"" + Num(s.ax) + "\" y1=\"" + Num(s.ay) + "\" x2=\"" +
+               Num(to.x) + "\" y2=\"" + Num(to.y) + "\" stroke=\"#202020\" stroke-width=\"0.75\"/>\n";
+    }
+    out += "<circle cx=\"" + Num(s.ax) + "\" cy=\"" + Num(s.ay) + "\" r=\"2.5\" fill=\"#202020\"/>\n";
     double baseline = s.y + lh;
     out += Text(s.x + pad, baseline - lh * 0.25, Utf8(s.drawing.topId),
                 "class=\"stamp-top\" " + font + " font-weight=\"bold\"");
@@ -275,9 +284,19 @@ std::vector<Rect> LayOutStamps(const StoryContents& contents, const PanelState* 
     for (const Element* s : contents.stamps) {
         layout->stamps.push_back(LayOutStamp(*s, layout->frame, palette));
         const StampLayout& l = layout->stamps.back();
+        stampBoxes.push_back({l.x, l.y, l.x + l.width, l.y + l.height});
+    }
+    // Stamps of a dense storey would cover each other: their boxes are drawn apart, their points stay.
+    const Rect bounds{Margin / 2, TitleBand + Margin / 2, std::numeric_limits<double>::max(),
+                      std::numeric_limits<double>::max()};
+    stampBoxes = SeparateStampBoxes(stampBoxes, bounds, 4.0);
+    for (std::size_t i = 0; i < layout->stamps.size(); ++i) {
+        StampLayout& l = layout->stamps[i];
+        l.moved = stampBoxes[i].minX != l.x || stampBoxes[i].minY != l.y;
+        l.x = stampBoxes[i].minX;
+        l.y = stampBoxes[i].minY;
         layout->right = std::max(layout->right, l.x + l.width + Margin);
         layout->bottom = std::max(layout->bottom, l.y + l.height + Margin);
-        stampBoxes.push_back({l.x, l.y, l.x + l.width, l.y + l.height});
     }
     return stampBoxes;
 }
@@ -435,10 +454,11 @@ std::vector<LegendEntry> BuildLegend(const StoryContents& contents, const PlanLa
         anyWithoutTop |= !r.topId;
         anyInconsistent |= !r.consistent;
     }
+    bool anyStampMoved = false;
     for (const RoomLabelPlace& l : layout.labels)
         anyLeader |= l.leader;
     for (const StampLayout& s : layout.stamps)
-        anyWrong |= s.wrong;
+        anyWrong |= s.wrong, anyStampMoved |= s.moved;
 
     std::vector<LegendEntry> legend;
     AddUnitEntries(contents.rooms, colours, &legend);
@@ -465,6 +485,10 @@ std::vector<LegendEntry> BuildLegend(const StoryContents& contents, const PlanLa
          !layout.stamps.empty()});
     legend.push_back({LineSwatch("stroke=\"#404040\" stroke-width=\"0.75\""),
                       "thin line: a room's label beside it, where stamps cover the whole room", anyLeader});
+    if (anyStampMoved)
+        legend.push_back({LineSwatch("stroke=\"#202020\" stroke-width=\"0.75\""),
+                          "line from a dot: a stamp drawn beside its placement point, clear of another stamp",
+                          true});
     if (palette != nullptr)
         legend.push_back({Square("fill=\"#ffffff\" stroke=\"" + std::string(WrongColour) +
                                  "\" stroke-width=\"2\" stroke-dasharray=\"5 3\""),
@@ -612,8 +636,8 @@ std::string LinksSvg(const Model& model, short story, const StoryContents& conte
             for (std::size_t i = 0; i < contents.rooms.size(); ++i)
                 if (contents.rooms[i].zone == to)
                     at = layout.labels[i].leader ? layout.labels[i].leaderTo : layout.labels[i].Anchor();
-            svg += "<line class=\"link\" x1=\"" + Num(s.x) + "\" y1=\"" + Num(s.y) + "\" x2=\"" + Num(at.x) +
-                   "\" y2=\"" + Num(at.y) +
+            svg += "<line class=\"link\" x1=\"" + Num(s.ax) + "\" y1=\"" + Num(s.ay) + "\" x2=\"" +
+                   Num(at.x) + "\" y2=\"" + Num(at.y) +
                    "\" stroke=\"#1f4fbf\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n";
         }
     svg += "</g>\n";
@@ -722,11 +746,21 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
     const UnitColouring colours = ColourUnits(model);
     RenderOptions atScale = options;
     atScale.scaleDenominator = PlanScaleOf(model, options);
+    // Every plan drawn before any is written: a render stopped half way writes none.
+    Progress::Work work("render");
+    work.Stage("plans", model.stories.size(), "stories");
+    std::vector<std::pair<std::string, std::string>> plans;
     for (const Story& story : model.stories) {
-        const std::string path =
-            (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string();
-        if (!WriteTextFile(path, RenderPlanSvg(model, story.index, palette, atScale, colours), error))
+        if (!work.Step(plans.size())) {
+            if (error != nullptr) *error = "render: stopped; no plan was written";
             return false;
+        }
+        plans.emplace_back(
+            (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string(),
+            RenderPlanSvg(model, story.index, palette, atScale, colours));
+    }
+    for (const auto& [path, svg] : plans) {
+        if (!WriteTextFile(path, svg, error)) return false;
         if (files != nullptr) files->push_back(path);
     }
     return true;

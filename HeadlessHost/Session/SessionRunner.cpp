@@ -244,9 +244,19 @@ bool SessionRunner::Run(const std::vector<Action>& actions) {
     return true;
 }
 
+// An action's problem as the transcript states it: with the action's file and line; an action of the command
+// line (line 0) has no place of its own, and its problem names the file.
+namespace {
+
+std::string Placed(const Action& action, const std::string& problem) {
+    return action.line > 0 ? action.Where() + ": " + problem : problem;
+}
+
+} // namespace
+
 bool SessionRunner::Error(const Action& action, const std::string& problem) {
     ++errors;
-    const std::string text = action.Where() + ": " + problem;
+    const std::string text = Placed(action, problem);
     H().transcript.Emit("error", text, {{"file", action.file}, {"line", action.line}, {"problem", problem}});
     return false;
 }
@@ -289,7 +299,7 @@ ActionOutcome SessionRunner::Perform(const Action& action) {
     }
     if (ok) return {true, std::string()};
     Error(action, problem);
-    return {false, action.Where() + ": " + problem};
+    return {false, Placed(action, problem)};
 }
 
 } // namespace Headless

@@ -56,7 +56,7 @@ struct RunnerOptions {
 // How one action went.
 struct ActionOutcome {
     bool ok = false;
-    std::string problem; // "file:line: problem" when !ok
+    std::string problem; // "file:line: problem" when !ok (a command line's action: its problem alone)
 };
 
 class SessionRunner {

@@ -13,7 +13,7 @@ namespace Headless {
 
 struct PushedEvent {
     long long id = 0;
-    std::string type; // "changed", "ask", "answered", "notice"
+    std::string type; // "changed", "ask", "answered", "notice", "progress"
     std::string data; // one line of JSON
 };
 

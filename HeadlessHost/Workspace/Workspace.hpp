@@ -1,6 +1,7 @@
 // Workspace.hpp - the browser workspace as a whole: the host thread, the server, the session and the answers.
 #pragma once
 
+#include "WorkspaceProgress.hpp"
 #include "WorkspaceServer.hpp"
 
 #include <atomic>
@@ -37,6 +38,7 @@ private:
     bool ownUploadDir = false;
     WorkspaceOptions options;
     EventHub hub;
+    WorkspaceProgress progress{hub}; // long work's bar in the pages
     HostQueue queue;
     PageAnswers answers;
     WorkspaceSession session;

@@ -1,6 +1,8 @@
 // WorkspaceServer.cpp - the workspace's HTTP server.
 #include "WorkspaceServer.hpp"
 
+#include "WorkProgress.hpp"
+
 #include <httplib.h>
 #include "Json.hpp"
 
@@ -278,6 +280,13 @@ void WorkspaceServer::Routes() {
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
         Done(res, Json{{"ok", true}, {"line", line}}.dump());
+    });
+
+    // Asks the long work going on (an import, a render, an export) to stop: it gives up before it changes
+    // or writes anything. Not queued: the host thread is busy with that work.
+    s.Post("/api/cancel", [](const httplib::Request&, httplib::Response& res) {
+        Progress::RequestStop();
+        Done(res, "{\"ok\":true}");
     });
 
     s.Post("/api/answer", [this](const httplib::Request& req, httplib::Response& res) {

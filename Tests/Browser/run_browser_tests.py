@@ -662,6 +662,79 @@ class GrammarNamedRoomsStory(WorkspaceStory):
         # Every room was renamed once and no other: the edits landed where they were meant.
         zones = json.loads(self.server.get("/api/project"))["zones"]
         self.assertEqual(sorted(z["name"] for z in zones), sorted("Kitchen %d" % k for k in range(len(self.names))))
+def write_large_building(path, storeys=20, spaces=500):
+    """A generated IFC4 building of storeys x spaces rooms (extruded rectangles with their quantities), and
+    beside each room a wall of faceted faces the import never needs: some 30 MB."""
+    lines = ["ISO-10303-21;", "HEADER;", "FILE_DESCRIPTION(('ViewDefinition [ReferenceView]'),'2;1');",
+             "FILE_NAME('large.ifc','2027-01-01T00:00:00',(''),(''),'flatcard tests','','');",
+             "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+             "#1=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);", "#2=IFCUNITASSIGNMENT((#1));",
+             "#3=IFCPROJECT('0000000000000000000P01',$,'Large',$,$,$,$,$,#2);",
+             "#4=IFCCARTESIANPOINT((0.,0.,0.));", "#5=IFCAXIS2PLACEMENT3D(#4,$,$);", "#6=IFCLOCALPLACEMENT($,#5);",
+             "#7=IFCDIRECTION((0.,0.,1.));"]
+    n = 100
+    for s in range(storeys):
+        storey = n
+        n += 1
+        lines.append("#%d=IFCBUILDINGSTOREY('%022d',$,'Level %d',$,$,#6,$,$,.ELEMENT.,%d.);" % (storey, storey, s, 3000 * s))
+        members = []
+        for k in range(spaces):
+            b = n
+            n += 60
+            members.append("#%d" % b)
+            x, y = (k % 25) * 6000.0, (k // 25) * 5000.0
+            lines += ["#%d=IFCSPACE('%022d',$,'%d.%03d',$,$,#%d,#%d,'Room',.ELEMENT.,.SPACE.,$);" % (b, b, s, k, b + 1, b + 7),
+                      "#%d=IFCLOCALPLACEMENT(#6,#%d);" % (b + 1, b + 2), "#%d=IFCAXIS2PLACEMENT3D(#%d,$,$);" % (b + 2, b + 3),
+                      "#%d=IFCCARTESIANPOINT((%.1f,%.1f,%d.));" % (b + 3, x, y, 3000 * s),
+                      "#%d=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,5000.,4000.);" % (b + 4),
+                      "#%d=IFCEXTRUDEDAREASOLID(#%d,$,#7,2600.);" % (b + 5, b + 4),
+                      "#%d=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#%d));" % (b + 6, b + 5),
+                      "#%d=IFCPRODUCTDEFINITIONSHAPE($,$,(#%d));" % (b + 7, b + 6)]
+            points = ["#%d=IFCCARTESIANPOINT((%.3f,%.3f,%.3f));" % (b + 10 + c, c * 125.5, c * 7.25, c * 330.125)
+                      for c in range(40)]
+            lines += points
+        lines.append("#%d=IFCRELAGGREGATES('%022d',$,$,$,#%d,(%s));" % (n, n, storey, ",".join(members)))
+        n += 1
+    lines += ["ENDSEC;", "END-ISO-10303-21;", ""]
+    with open(path, "w") as out:
+        out.write("\n".join(lines))
+
+
+class LongImportStory(WorkspaceStory):
+    """A large building imported in the page: its bar shows how far the import is; cancelled, nothing changes;
+    let run, the building opens."""
+
+    def test_a_long_import_shows_its_progress_and_can_be_cancelled_without_a_trace(self):
+        path = os.path.join(self.downloads, "large.ifc")
+        write_large_building(path)
+        before = self.server.state()
+        # Cancel as soon as the bar shows: the page's own Cancel button, pressed by the page's first
+        # progress event, so that the import cannot finish first.
+        self.browser.execute_script("""
+            new MutationObserver(function (changes, observer) {
+              if (!document.getElementById('progress').hidden) {
+                document.getElementById('progress-stop').click();
+                observer.disconnect();
+              }
+            }).observe(document.getElementById('progress'), { attributes: true });""")
+        self.browser.find_element(By.ID, "import-file").send_keys(path)
+        self.wait_for(lambda: "stopped" in self.browser.find_element(By.ID, "progress").get_attribute("class"),
+                      "the import to stop", timeout=60)
+        self.assertIn("import (", self.browser.find_element(By.ID, "progress-work").text)
+        self.assertIn("stopped, nothing changed", self.browser.find_element(By.ID, "progress-text").text)
+        self.wait_for(lambda: "import was stopped" in self.browser.find_element(By.ID, "status").text,
+                      "the page to say the import stopped")
+        after = self.server.state()
+        self.assertEqual([s["name"] for s in after["stories"]], [s["name"] for s in before["stories"]])
+        self.shot("workspace-import-stopped.png")
+
+        # Let run, the bar fills, says how long it took, and the building is open.
+        self.browser.find_element(By.ID, "import-file").send_keys(path)
+        self.wait_for(lambda: "done in" in self.browser.find_element(By.ID, "progress-text").text,
+                      "the import to finish", timeout=120)
+        self.assertEqual(self.browser.find_element(By.ID, "progress-bar").get_attribute("value"), "1")
+        self.wait_for(lambda: len(self.server.state()["stories"]) == 20, "the imported storeys")
+        self.shot("workspace-import-done.png")
 
 
 def main():

@@ -76,7 +76,7 @@ Imported Import(const std::string& text, const ImportMapping& mapping = DefaultM
 
 } // namespace
 
-TEST(HostileInput, BytesThatAreNotUtf8AreReadAsLatin1WithANote) {
+TEST(HostileInput, BytesThatAreNotUtf8AreReadAsWindows1252WithANote) {
     Imported imported = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)",
                                      "K\xFC"
                                      "che\xFF",
@@ -85,16 +85,16 @@ TEST(HostileInput, BytesThatAreNotUtf8AreReadAsLatin1WithANote) {
     ASSERT_TRUE(imported.ok) << imported.error;
     const Json& zone = imported.project["zones"][0];
     EXPECT_EQ(zone["number"], "K\xC3\xBC"
-                              "che\xC3\xBF"); // Latin-1 bytes decoded
+                              "che\xC3\xBF"); // Windows-1252 bytes decoded
     EXPECT_EQ(zone["name"], "Gr\xC3\xBC\xC3\x9F"
                             "e"); // UTF-8 kept as it is
     EXPECT_TRUE(imported.Noted("h.ifc:15: 1 string holds bytes that are not UTF-8 (from here on); they are "
-                               "read as Latin-1"));
+                               "read as Windows-1252"));
     // A cut sequence, an overlong form and an encoded surrogate are no UTF-8 either.
     for (const char* bytes : {"a\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
         Imported odd = Import(Model("#50", Rectangle, "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)", bytes));
         ASSERT_TRUE(odd.ok) << odd.error;
-        EXPECT_TRUE(odd.Noted("read as Latin-1"));
+        EXPECT_TRUE(odd.Noted("read as Windows-1252"));
     }
 }
 

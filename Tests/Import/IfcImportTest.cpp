@@ -108,13 +108,15 @@ TEST(IfcImport, SpacesAsZonesInMetresWithTheirFootprints) {
 TEST(IfcImport, CategoriesTopIdsAndAreasByTheDefaultMapping) {
     Imported imported = Import(FixtureText("small-mm.ifc"));
     ASSERT_TRUE(imported.ok) << imported.error;
-    // Distinct values in text order, numbered from 1; "CODE: Name" gives code and name.
+    // Distinct values in text order, numbered from 1; "CODE: Name" gives code and name; a space without
+    // category property takes its LongName.
     EXPECT_EQ(imported.project["zoneCategories"],
-              Json::parse(R"([{"index": 1, "code": "KIT", "name": "Kitchen"},
-                              {"index": 2, "code": "LIV", "name": "Living room"},
-                              {"index": 3, "code": "STO", "name": "Storage"}])"));
-    EXPECT_EQ(imported.Zone("0.01")["category"], 2);
-    EXPECT_FALSE(imported.Zone("1.01").contains("category"));
+              Json::parse(R"([{"index": 1, "code": "Bedroom", "name": "Bedroom"},
+                              {"index": 2, "code": "KIT", "name": "Kitchen"},
+                              {"index": 3, "code": "LIV", "name": "Living room"},
+                              {"index": 4, "code": "STO", "name": "Storage"}])"));
+    EXPECT_EQ(imported.Zone("0.01")["category"], 3);
+    EXPECT_EQ(imported.Zone("1.01")["category"], 1);
     // TOP IDs from IfcZone membership.
     EXPECT_EQ(imported.Zone("0.01")["params"]["stApartmentId"], "TOP 1");
     EXPECT_EQ(imported.Zone("0.02")["params"]["stApartmentId"], "TOP 1");
@@ -134,12 +136,9 @@ TEST(IfcImport, WhatASpaceLacksIsNotedWithItsPlace) {
     ASSERT_TRUE(imported.ok) << imported.error;
     std::vector<std::string> expected = {
         "small-mm.ifc:76 (#400) space -1.01: no footprint: no body (the space has no representation)",
-        "small-mm.ifc:76 (#400) space -1.01: no TOP ID (tried zone, PSet_Revit_Other.OccupancyZoneName~^Unit "
-        "(\\S+), PSet_Revit_Other.OccupancyZoneName, Pset_SpaceCommon.Reference~^Unit (\\S+), "
-        "Pset_SpaceCommon.Reference)",
-        "small-mm.ifc:69 (#300) space 1.01: no category (tried Pset_SpaceCommon.Category, "
-        "PSet_Revit_Identity "
-        "Data.OmniClass Table 13 Category, objectType)",
+        "small-mm.ifc:76 (#400) space -1.01: no TOP ID (tried unitZone, zone, "
+        "PSet_Revit_Other.OccupancyZoneName~^Unit (\\S+), PSet_Revit_Other.OccupancyZoneName, "
+        "Pset_SpaceCommon.Reference~^Unit (\\S+))",
         "small-mm.ifc:69 (#300) space 1.01: area0, area1, area2, area3 from its outline (extrusion), not "
         "from "
         "the file's values"};
@@ -216,7 +215,8 @@ TEST(IfcImport, RefusesFilesItCannotRead) {
     std::string fixture = FixtureText("small-mm.ifc");
     const Case cases[] = {
         {Replaced(fixture, "FILE_SCHEMA(('IFC4'));", "FILE_SCHEMA(('AP214'));"),
-         "small-mm.ifc: schema AP214 is not read (IFC2X3 and IFC4 are, with their corrigenda and addenda)"},
+         "small-mm.ifc: schema AP214 is not read (IFC2X3, IFC4 and IFC4X3 are, with their corrigenda and "
+         "addenda)"},
         {Replaced(fixture, "FILE_SCHEMA(('IFC4'));\n", ""),
          "small-mm.ifc: the header names no schema (FILE_SCHEMA)"},
         {Replaced(fixture, ".MILLI.,.METRE.", ".MILLIS.,.METRE."),

@@ -51,7 +51,9 @@ TEST(ImportMapping, RefusesWhatNamesNothing) {
     };
     const Case cases[] = {
         {R"({"top": ["Pset"]})", nullptr,
-         "m.json:/top/0: \"Pset\" names no value (zone, number, name, objectType, predefinedType, outline or "
+         "m.json:/top/0: \"Pset\" names no value (zone, unitZone, number, name, objectType, predefinedType, "
+         "outline, "
+         "const:TEXT or "
          "Set.Property)"},
         {R"({"areas": []})", nullptr,
          "m.json:/areas: unknown key (known: top, category, area0, area1, area2, area3, area4, skip)"},
@@ -67,7 +69,9 @@ TEST(ImportMapping, RefusesWhatNamesNothing) {
          "\"top\": expected KEY=SOURCE with KEY one of top, category, area0, area1, area2, area3, "
          "area4, skip"},
         {nullptr, "area0=.x",
-         "\".x\" names no value (zone, number, name, objectType, predefinedType, outline or Set.Property)"},
+         "\".x\" names no value (zone, unitZone, number, name, objectType, predefinedType, outline, "
+         "const:TEXT "
+         "or Set.Property)"},
     };
     for (const Case& c : cases) {
         ImportMapping mapping = DefaultMapping();

@@ -147,9 +147,12 @@ TEST(Representations, TypePropertySetsGiveWhatTheSpaceDoesNotSay) {
     ASSERT_TRUE(imported.ok) << imported.error;
     const Json* typed = imported.Zone("R8");
     ASSERT_NE(typed, nullptr);
-    ASSERT_EQ(imported.project["zoneCategories"].size(), 1u);
-    EXPECT_EQ(imported.project["zoneCategories"][0]["name"], "Office");
-    EXPECT_EQ((*typed)["category"], 1);
+    // The type's category, not its LongName (the last default source, which the other spaces take).
+    const Json* office = nullptr;
+    for (const Json& category : imported.project["zoneCategories"])
+        if (category["name"] == "Office") office = &category;
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ((*typed)["category"], (*office)["index"]);
     EXPECT_EQ((*typed)["params"]["stApartmentId"], "7"); // Pset_SpaceCommon.Reference "Unit 7"
     EXPECT_DOUBLE_EQ((*typed)["areas"][1].get<double>(), 12.5);
 }

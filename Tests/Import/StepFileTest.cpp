@@ -11,6 +11,14 @@ using namespace Headless::Ifc;
 
 namespace {
 
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 std::string Wrap(const std::string& data) {
     return "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n" + data +
            "\nENDSEC;\nEND-ISO-10303-21;\n";
@@ -159,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadStep{"OpenComment", Wrap("/* never closed\n#1=IFCA();"), "bad.ifc:6: a comment is not closed"},
         BadStep{"DeepLists", Wrap("#1=IFCA(" + std::string(100, '(') + std::string(100, ')') + ");"),
                 "bad.ifc:6: lists nested more than 64 deep"},
+        // Typed values in typed values, deeper than any stack: refused, not followed down.
+        BadStep{"DeepTypedValues",
+                Wrap("#1=IFCA(" + Repeated("IFCB(", 200000) + "1" + std::string(200000, ')') + ");"),
+                "bad.ifc:6: lists nested more than 64 deep"},
+        // A string with a line end and a byte beyond ASCII, then a fault the message quotes readably.
+        BadStep{"FaultAfterMultiLineString", Wrap("#1=IFCA('two\nlines \xE9');\n#2=IFCA(\x01);"),
+                "bad.ifc:8: expected a value, found \"\\x01);\""},
         BadStep{"TruncatedFixture", FixtureText("truncated.ifc"),
                 "bad.ifc:13: the file ends inside a parameter list (truncated?)"},
         BadStep{"MalformedFixture", FixtureText("malformed.ifc"),

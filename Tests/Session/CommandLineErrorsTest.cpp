@@ -91,6 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"ScriptMissing", "--script none.fcs", 2, "none.fcs: cannot read the session script"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An import of the command line that fails is an error of the file, with its line: the command line has no
+// line of its own to name.
+TEST(CommandLineInput, AnImportThatFailsNamesTheFileAndItsLine) {
+    auto dir = TestDir();
+    std::ofstream(dir / "s.fcs") << "echo ran\n";
+    std::ofstream(dir / "cut.ifc") << "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\n";
+    HostRun run = RunHost(dir, "--import cut.ifc --script s.fcs");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("error: " + (dir / "cut.ifc").string() + ":4: the file ends inside the HEADER"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("--import:0"), std::string::npos) << run.output;
+}
+
 // Lines typed on standard input that cannot be read are errors: the exit says so, and the session goes on.
 TEST(CommandLineInput, BadLinesFromStandardInputEndWithStatusTwo) {
     auto dir = TestDir();

@@ -81,16 +81,17 @@ bool WriteImportedIfc(Host& host, const std::string& path, std::string* problem)
     std::vector<std::string> notes;
     std::vector<Ifc::UnitResult> units = Units(model, &notes);
     std::string written, error;
-    if (!Ifc::ExportIfcFile(source, model.importedIfcDigest, units, &written, &notes, &error) ||
+    std::size_t zones = 0;
+    Progress::Work work("export");
+    if (!Ifc::ExportIfcFile(source, model.importedIfcDigest, units, &written, &notes, &error, &zones, &work) ||
         !WriteFileAtomically(path, written, &error)) {
         *problem = "export-ifc: " + error;
         return false;
     }
     for (const std::string& note : notes)
         host.transcript.Emit("info", "export-ifc: " + note, {{"file", path}, {"note", note}});
-    host.transcript.Emit("info",
-                         "exported " + path + ": " + std::to_string(units.size()) + " zones from " + source,
-                         {{"file", path}, {"source", source}, {"zones", units.size()}});
+    host.transcript.Emit("info", "exported " + path + ": " + std::to_string(zones) + " zones from " + source,
+                         {{"file", path}, {"source", source}, {"zones", zones}});
     return true;
 }
 

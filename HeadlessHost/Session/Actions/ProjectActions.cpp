@@ -115,7 +115,10 @@ bool RunImport(ActionContext& c, const ImportArgs& args) {
     std::string text;
     if (!Ifc::ReadWholeFile(path, &text)) return c.Fail(path + ": cannot read the file");
     const std::size_t digest = std::hash<std::string>{}(text); // export-ifc checks the file is the same
-    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, &c.problem)) return false;
+    Progress::Work work("import");
+    if (!Ifc::ImportIfcText(std::move(text), path, mapping, &project, &report, &c.problem, &work))
+        return false;
+    work.Stage("project", 1, "");
     std::string error;
     LoadedProject loaded = ParseProject(project.dump(), path, BuiltInParts(host.model()), &error);
     if (!loaded.model) // the builder writes only what the project file takes: a fault of ours

@@ -439,6 +439,28 @@ FC.ref = function (id) {
     return document.querySelector('input[name="tool"]:checked').value;
   }, function (text) { status(text, true); });
 
+  // Long work's bar: what it does, how far (bytes in MB, else counted), the time left; gone when done.
+  var progressHides = null;
+  function showProgress(p) {
+    var amount = function (n) { return p.unit === "bytes" ? (n / 1e6).toFixed(1) : String(n); };
+    clearTimeout(progressHides);
+    $("progress").hidden = false;
+    $("progress").className = p.stopped ? "stopped" : p.finished ? "finished" : "";
+    $("progress-work").textContent = p.work + (p.stage ? " (" + p.stage + ")" : "");
+    $("progress-bar").value = p.total > 0 ? p.done / p.total : 0;
+    var text = p.unit ? amount(p.done) + " / " + amount(p.total) + " " + (p.unit === "bytes" ? "MB" : p.unit) : "";
+    if (p.stopped) text += " — stopped, nothing changed";
+    else if (p.finished) text += " — done in " + p.elapsed_s.toFixed(1) + " s";
+    else if (p.left_s >= 0) text += " — " + Math.round(p.left_s) + " s left";
+    $("progress-text").textContent = text;
+    $("progress-stop").disabled = p.finished;
+    if (p.finished) progressHides = setTimeout(function () { $("progress").hidden = true; }, 4000);
+  }
+  $("progress-stop").addEventListener("click", function () {
+    $("progress-stop").disabled = true;
+    post("/api/cancel", {}).catch(function (e) { status(e.message, true); });
+  });
+
   function connect() {
     var events = new EventSource("/api/events");
     events.addEventListener("hello", function (e) {
@@ -452,6 +474,7 @@ FC.ref = function (id) {
     events.addEventListener("ask", function (e) { ask(JSON.parse(e.data)); });
     events.addEventListener("answered", function (e) { answered(JSON.parse(e.data).question); load(); });
     events.addEventListener("notice", function (e) { showNotice(JSON.parse(e.data).text); });
+    events.addEventListener("progress", function (e) { showProgress(JSON.parse(e.data)); });
     events.onerror = function () {
       $("connection").textContent = "reconnecting…";
       $("connection").className = "offline";
