@@ -159,6 +159,9 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
             std::string error;
             return Headless::ParseScale(text, &n, &error) ? std::string() : error;
         });
+    app.add_option("--area-profile", options.areaProfiles,
+                   "an area profile the workbook and the report state figures by, a shipped name (woflv, "
+                   "din277, oenorm-b1800) or a profile file; repeatable, side by side (default: the project's)");
     app.add_option(
         "--export-ifc", c.exportIfc,
         "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");

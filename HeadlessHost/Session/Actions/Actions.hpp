@@ -57,5 +57,7 @@ bool WriteImportedIfc(const std::string& path, std::string* problem);
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();
 ActionHandlers EchoAction();
+// ReportActions.cpp
+ActionHandlers ReportAction();
 
 } // namespace Headless
