@@ -171,8 +171,9 @@ double RoomTable(cairo_t* cr, Pen& pen, double y, const AreaBook& book, const Ar
     y += 2;
     for (const AreaRoom* r : unit.rooms) {
         x = Margin;
+        double rowHeight = 11;
         auto cell = [&](double w, const std::string& t, bool right = false) {
-            pen.Text(x, y, w - 4, t, 7.5, false, right);
+            rowHeight = std::max(rowHeight, pen.Text(x, y, w - 4, t, 7.5, false, right) + 1.5);
             x += w;
         };
         cell(numW, r->number);
@@ -186,7 +187,7 @@ double RoomTable(cairo_t* cr, Pen& pen, double y, const AreaBook& book, const Ar
                                            Decimal(f.weighted_m2, p.decimals) + (f.weight != 1 ? " (×" + Decimal(f.weight, 2) + ")" : "");
             cell(profW, what, true);
         }
-        y += 11;
+        y += rowHeight;
         if (y > PageHeight - 200) break; // a unit of very many rooms: the workbook lists them all
     }
     return y;

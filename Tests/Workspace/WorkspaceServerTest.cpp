@@ -130,7 +130,7 @@ TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaults
     }
     std::sort(always.begin(), always.end());
     EXPECT_EQ(always, (std::vector<std::string>{"answer", "export-ifc", "fault", "import", "open", "render",
-                                                "save", "schedule"}));
+                                                "report", "save", "schedule"}));
     EXPECT_EQ(withTo, std::vector<std::string>{"dump"});
     // A dump that names no file is the page's to ask for.
     RunningWorkspace ws(Fixture("flat.json"));
