@@ -205,10 +205,12 @@ void ReadLists(const Json& root, AreaProfile& p) {
 }
 
 AreaProfile ReadProfile(const Json& root) {
-    CheckKeys(root, "", {"format", "version", "name", "title", "edition", "total", "area", "rounding", "figures",
-                         "enclosures", "settings", "classes"});
+    // The format first: a file that is no profile at all is told so, not what else is amiss.
+    if (!root.is_object()) Refuse("/", "must be an object");
     if (Text(Need(root, "", "format"), "/format") != "flatcard-area-profile")
         Refuse("/format", "must be \"flatcard-area-profile\"");
+    CheckKeys(root, "", {"format", "version", "name", "title", "edition", "total", "area", "rounding", "figures",
+                         "enclosures", "settings", "classes"});
     if (Number(Need(root, "", "version"), "/version", 0, 1000) != 1) Refuse("/version", "this host reads version 1");
     AreaProfile p;
     p.name = Text(Need(root, "", "name"), "/name");

@@ -1,5 +1,6 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
 #include "ActionTable.hpp"
+#include "AreaProfile.hpp"
 #include "AtomicFile.hpp"
 #include "Host.hpp"
 #include "OutputFiles.hpp"
@@ -181,12 +182,16 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
                    "the workspace's address (default: 127.0.0.1, this machine only)");
 }
 
-// The options that need more than CLI11 reads; false with *problem for a start fault it cannot read.
+// The options that need more than CLI11 reads; false with *problem for a start fault or an area profile it
+// cannot read.
 bool CompleteOptions(CommandLine& c, std::string* problem) {
     for (const std::string& skip : c.skips)
         c.options.mapSettings.push_back("skip=" + skip);
     c.options.loadAddOn = !c.noAddOn;
     if (!c.renderScale.empty()) Headless::ParseScale(c.renderScale, &c.options.renderScale, problem);
+    // A profile that cannot be read stops the run before anything is written.
+    for (const std::string& name : c.options.areaProfiles)
+        if (Headless::AreaProfile profile; !Headless::LoadAreaProfile(name, &profile, problem)) return false;
     for (const std::string& text : c.startFaults) {
         Headless::PendingFault fault;
         if (!Headless::ParseFaultOption(text, &fault, problem)) return false;
