@@ -5,6 +5,7 @@
 #include "Toolkit.hpp"
 #include "UnitColours.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct RenderOptions {
     bool showLinks = false; // dashed lines from each stamp to the rooms it is linked to
     // Drawn at 1:scaleDenominator; 0 (or out of range): fitted, as PlanScaleOf says.
     int scaleDenominator = 0;
+    // Each unit's figures by the project's area profiles, each naming its profile ("Living area (WoFlV)
+    // 64.20 m²; ..."), by TOP ID: the legend states them for the units of its story. Empty: none stated.
+    std::map<std::u16string, std::string> unitFigures = {};
 };
 
 // The N of the 1:N the plans are drawn at: the one the options state, or else the largest usual scale at

@@ -6,6 +6,7 @@
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace Headless {
@@ -53,6 +54,23 @@ bool ChosenProfiles(const Model& model, const std::vector<std::string>& chosen, 
             }
         }
         profiles->push_back(std::move(p));
+    }
+    return true;
+}
+
+bool UnitFigureNotes(const Model& model, const std::vector<std::string>& chosen,
+                     std::map<std::u16string, std::string>* notes, std::string* problem) {
+    std::vector<AreaProfile> profiles;
+    if (!ChosenProfiles(model, chosen, &profiles, problem)) return false;
+    const std::vector<AreaRoom> rooms = AreaRoomsOf(model);
+    for (const AreaUnit& unit : UnitsOf(rooms)) {
+        std::string note;
+        for (const AreaProfile& p : profiles) {
+            char figure[48];
+            std::snprintf(figure, sizeof figure, "%.*f", p.decimals, SumRooms(p, unit.rooms).total_m2);
+            note += (note.empty() ? "" : "; ") + p.totalTitle + " (" + p.name + ") " + figure + " m²";
+        }
+        (*notes)[FromUtf8(unit.top)] = note;
     }
     return true;
 }

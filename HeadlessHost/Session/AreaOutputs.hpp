@@ -19,6 +19,10 @@ std::vector<AreaRoom> AreaRoomsOf(const Model& model);
 [[nodiscard]] bool ChosenProfiles(const Model& model, const std::vector<std::string>& chosen,
                                   std::vector<AreaProfile>* profiles, std::string* problem);
 
+// Each unit's total by every chosen profile, for the plans' legend: "Usable area (...) 118.00 m²; ...".
+[[nodiscard]] bool UnitFigureNotes(const Model& model, const std::vector<std::string>& chosen,
+                                   std::map<std::u16string, std::string>* notes, std::string* problem);
+
 // The plan of the unit's main storey with the unit in its colour and every other unit grey.
 std::string UnitPlanSvg(const Model& model, const AreaUnit& unit);
 

@@ -75,7 +75,9 @@ bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& rende
     FlushUi(); // the palette's rows as the user sees them now
     const PanelState* palette = AddOnPalette();
     std::vector<std::string> files;
-    if (!RenderPlans(host.model(), palette, dir, renderOptions, &files, problem)) return false;
+    RenderOptions withFigures = renderOptions;
+    if (!UnitFigureNotes(host.model(), options.areaProfiles, &withFigures.unitFigures, problem)) return false;
+    if (!RenderPlans(host.model(), palette, dir, withFigures, &files, problem)) return false;
     if (palette != nullptr) {
         std::string path = (std::filesystem::path(dir) / "palette.svg").string();
         if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) return false;
