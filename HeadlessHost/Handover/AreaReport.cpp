@@ -169,6 +169,7 @@ double RoomTable(cairo_t* cr, Pen& pen, double y, const AreaBook& book, const Ar
     y += h + 2;
     Rule(cr, y);
     y += 2;
+    std::size_t shown = 0;
     for (const AreaRoom* r : unit.rooms) {
         x = Margin;
         double rowHeight = 11;
@@ -188,7 +189,12 @@ double RoomTable(cairo_t* cr, Pen& pen, double y, const AreaBook& book, const Ar
             cell(profW, what, true);
         }
         y += rowHeight;
-        if (y > PageHeight - 200) break; // a unit of very many rooms: the workbook lists them all
+        if (++shown < unit.rooms.size() && y > PageHeight - 250) {
+            // A unit of very many rooms: the page keeps room for its figures; the workbook lists them all.
+            pen.Text(Margin, y, ContentWidth,
+                     "… and " + std::to_string(unit.rooms.size() - shown) + " rooms more: see the workbook", 7.5);
+            return y + 11;
+        }
     }
     return y;
 }
@@ -208,7 +214,8 @@ void UnitPage(cairo_t* cr, const AreaBook& book, const AreaUnit& unit, const Uni
                       (unit.stories.size() > 1 ? "; rooms on storeys " + storeys : "") + "; " +
                       std::to_string(unit.rooms.size()) + " rooms",
                   9) + 6;
-    const double planHeight = 300;
+    // The plan gives way to the table of a unit of many rooms.
+    const double planHeight = std::max(170.0, 300.0 - 12.0 * std::max(0.0, double(unit.rooms.size()) - 12));
     Plan(cr, planOf ? planOf(unit) : std::string(), y, planHeight);
     y += planHeight + 8;
     y = RoomTable(cr, pen, y, book, unit) + 6;
