@@ -19,6 +19,7 @@ std::string SessionRun(const std::string& input);
 std::string Resources(const std::string& input);
 std::string Preferences(const std::string& input);
 std::string IfcImport(const std::string& input);
+std::string AreaProfile(const std::string& input);
 
 } // namespace FuzzCheck
 

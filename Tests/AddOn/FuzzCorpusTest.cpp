@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"session-run", FuzzCheck::SessionRun},
                                            Target{"resources", FuzzCheck::Resources},
                                            Target{"preferences", FuzzCheck::Preferences},
-                                           Target{"ifc-import", FuzzCheck::IfcImport}),
+                                           Target{"ifc-import", FuzzCheck::IfcImport},
+                                           Target{"area-profile", FuzzCheck::AreaProfile}),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              std::string name;
                              for (const char* c = info.param.corpus; *c != '\0'; ++c)

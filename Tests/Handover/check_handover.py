@@ -141,6 +141,27 @@ def check_report(path, work, csv_rows):
         check(png is not None and os.path.getsize(png) > 5000, f"page {n} drawn as a picture")
 
 
+def check_texts_stay_texts(host, source, work):
+    """TOP IDs, numbers, names and storey names that look like formulas are stored and read as texts."""
+    script = os.path.join(work, "open.fcs")
+    with open(script, "w") as f:
+        f.write("open\n")
+    out = os.path.join(work, "texts")
+    run = subprocess.run([host, "--project", os.path.join(source, "Tests/Handover/fixtures/formula-names.json"),
+                          "--script", script, "--out", out, "--render", "plans"],
+                         capture_output=True, text=True, timeout=120)
+    check(run.returncode == 0, "the run on formula-like names: " + run.stdout[-1500:])
+    path = os.path.join(out, "plans", "schedule.xlsx")
+    for book in (openpyxl.load_workbook(path), recalculated(path, os.path.join(work, "texts-recalc"))):
+        rooms, units = book["Rooms"], book["Units"]
+        for cell, text in ((rooms["B2"], "=cmd|' /C calc'!A0"), (rooms["C2"], "=1+1"), (rooms["D2"], "-2"),
+                           (rooms["D3"], "@SUM(1)"), (rooms["E3"], "+Living"), (units["A2"], "=1+1")):
+            check(cell.data_type == "s" and cell.value == text, f"{cell.coordinate} is the text {text}: {cell.value!r}")
+    # The unit's figure still finds its rooms: 20 m² and half of 6 m² under the project's setting.
+    recalc = recalculated(path, os.path.join(work, "texts-recalc2"))
+    check(abs((recalc["Units"]["F2"].value or 0) - 23.0) < 0.005, f"the unit's total: {recalc['Units']['F2'].value}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -162,6 +183,7 @@ def main():
         check_workbook(os.path.join(plans, "schedule.xlsx"), work, csv_rows)
         check_edit_follows(os.path.join(plans, "schedule.xlsx"), work)
         check_report(os.path.join(plans, "report.pdf"), work, csv_rows)
+        check_texts_stay_texts(args.host, args.source, work)
     finally:
         shutil.rmtree(args.out, ignore_errors=True)
     print("ok" if not failures else f"{len(failures)} failures")
