@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -260,6 +261,11 @@ bool WriteAreaReport(const std::string& path, const AreaBook& book, const UnitPl
     cairo_surface_finish(surface);
     const cairo_status_t finished = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    // Pango and fontconfig keep their fonts for the life of the process; a report is drawn now and then, so
+    // they are let go once it is done (and found again for the next one).
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
     if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
         *problem = "cannot write " + path + ": " +
                    cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished);

@@ -205,7 +205,7 @@ Sheet Builder::Rooms() const {
 Sheet Builder::Units() const {
     Sheet s;
     s.name = "Units";
-    s.header = {"TOP ID", "Storeys", "Main storey", "Rooms", "Rooms listed"};
+    s.header = {"TOP ID", "Storeys", "Main storey", "Living rooms and bedrooms", "Rooms listed"};
     for (const AreaProfile& p : book.profiles)
         for (const FigureColumn& c : ColumnsOf(p))
             s.header.push_back(ColumnTitle(p, c));
