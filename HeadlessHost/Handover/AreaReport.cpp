@@ -6,7 +6,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -261,11 +260,9 @@ bool WriteAreaReport(const std::string& path, const AreaBook& book, const UnitPl
     cairo_surface_finish(surface);
     const cairo_status_t finished = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    // Pango and fontconfig keep their fonts for the life of the process; a report is drawn now and then, so
-    // they are let go once it is done (and found again for the next one).
+    // Pango keeps its fonts for the life of the process; a report is drawn now and then, so they are let go
+    // once it is done (and found again for the next one).
     pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
     if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
         *problem = "cannot write " + path + ": " +
                    cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished);
@@ -275,3 +272,11 @@ bool WriteAreaReport(const std::string& path, const AreaBook& book, const UnitPl
 }
 
 } // namespace Headless
+
+// Fontconfig's configuration, made once a process first sets text, is never freed (its own FcFini asserts
+// while cairo still holds fonts); the leak checker of a sanitizer build is told it is the library's, not
+// ours. Outside such builds nothing calls this.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -6,6 +6,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -146,10 +149,18 @@ bool WriteWorkbook(const std::string& path, const std::vector<Sheet>& sheets, st
             *problem = "cannot write " + path + ": sheet " + sheet.name + ": " + why;
             return false;
         }
-    // libxlsxwriter writes to a file name only: a scratch file beside the target, then saved whole.
-    const std::string scratch = path + ".writing";
+    // libxlsxwriter writes to a file name only: a scratch file in a folder of its own, which no link can
+    // stand in, then saved whole at the target.
+    std::string folder = (std::filesystem::temp_directory_path() / "flatcard-workbook-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        *problem = "cannot write " + path + ": no scratch folder: " + std::strerror(errno);
+        return false;
+    }
+    const std::string scratch = folder + "/book.xlsx";
     lxw_workbook* book = workbook_new(scratch.c_str());
     if (book == nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         *problem = "cannot write " + path + ": the workbook could not be started";
         return false;
     }
@@ -164,7 +175,7 @@ bool WriteWorkbook(const std::string& path, const std::vector<Sheet>& sheets, st
     if (e == LXW_NO_ERROR) e = closed;
     std::error_code ignored;
     if (e != LXW_NO_ERROR) {
-        std::filesystem::remove(scratch, ignored);
+        std::filesystem::remove_all(folder, ignored);
         *problem = "cannot write " + path + ": " + lxw_strerror(e);
         return false;
     }
@@ -172,7 +183,7 @@ bool WriteWorkbook(const std::string& path, const std::vector<Sheet>& sheets, st
     std::ostringstream bytes;
     bytes << in.rdbuf();
     in.close();
-    std::filesystem::remove(scratch, ignored);
+    std::filesystem::remove_all(folder, ignored);
     return WriteFileAtomically(path, bytes.str(), problem);
 }
 

@@ -150,7 +150,8 @@ def check_texts_stay_texts(host, source, work):
     run = subprocess.run([host, "--project", os.path.join(source, "Tests/Handover/fixtures/formula-names.json"),
                           "--script", script, "--out", out, "--render", "plans"],
                          capture_output=True, text=True, timeout=120)
-    check(run.returncode == 0, "the run on formula-like names: " + run.stdout[-1500:])
+    check(run.returncode == 0, f"the run on formula-like names: status {run.returncode}: " + run.stdout[-1500:]
+          + run.stderr[-1500:])
     path = os.path.join(out, "plans", "schedule.xlsx")
     for book in (openpyxl.load_workbook(path), recalculated(path, os.path.join(work, "texts-recalc"))):
         rooms, units = book["Rooms"], book["Units"]
@@ -176,7 +177,8 @@ def main():
                               "--script", os.path.join(args.source, "Examples/apartment-block.fcs"),
                               "--out", os.path.join(work, "job"), "--render", "plans"],
                              capture_output=True, text=True, timeout=300)
-        check(run.returncode == 0, "the main job runs: " + run.stdout[-2000:] + run.stderr[-2000:])
+        check(run.returncode == 0, f"the main job runs: status {run.returncode}: " + run.stdout[-2000:]
+              + run.stderr[-2000:])
         plans = os.path.join(work, "job", "plans")
         with open(os.path.join(plans, "unit-areas.csv"), encoding="utf-8") as f:
             csv_rows = list(csv.DictReader(f))
