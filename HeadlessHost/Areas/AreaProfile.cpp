@@ -34,9 +34,11 @@ std::string Child(const std::string& place, std::size_t index) {
 
 void CheckKeys(const Json& j, const std::string& place, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) Refuse(place.empty() ? "/" : place, "must be an object");
-    for (const auto& [key, value] : j.items())
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
             Refuse(Child(place, key), "unknown key");
+    }
 }
 
 const Json& Need(const Json& j, const std::string& place, const char* key) {
