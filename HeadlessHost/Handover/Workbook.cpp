@@ -85,8 +85,19 @@ public:
         return f;
     }
 
+    lxw_format* Header() {
+        if (header == nullptr) {
+            header = workbook_add_format(book);
+            format_set_bold(header);
+            format_set_text_wrap(header);
+            format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+        }
+        return header;
+    }
+
 private:
     lxw_workbook* book;
+    lxw_format* header = nullptr;
     std::map<std::pair<int, bool>, lxw_format*> made;
 };
 
@@ -102,10 +113,12 @@ lxw_error WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
     auto keep = [&e](lxw_error r) {
         if (e == LXW_NO_ERROR) e = r;
     };
+    // Long column titles wrap in a taller header row rather than widen their columns past the page.
     std::vector<std::size_t> widths(sheet.header.size(), 8);
+    lxw_format* headerFormat = formats.Header();
     for (std::size_t c = 0; c < sheet.header.size(); ++c) {
-        keep(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), sheet.header[c].c_str(), formats.Of(-1, true)));
-        widths[c] = std::max(widths[c], Width(sheet.header[c]));
+        keep(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), sheet.header[c].c_str(), headerFormat));
+        widths[c] = std::max(widths[c], std::min<std::size_t>(Width(sheet.header[c]), 11));
     }
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const auto row = static_cast<lxw_row_t>(r + 1);
@@ -119,21 +132,29 @@ lxw_error WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
                 widths[c] = std::max(widths[c], Width(cell.text));
             } else if (cell.kind == SheetCell::Kind::Number) {
                 keep(worksheet_write_number(ws, row, col, cell.number, f));
-                widths[c] = std::max<std::size_t>(widths[c], 10);
+                widths[c] = std::max<std::size_t>(widths[c], 9);
             } else if (cell.kind == SheetCell::Kind::Formula) {
                 keep(worksheet_write_formula_num(ws, row, col, ("=" + cell.text).c_str(), f, cell.number));
-                widths[c] = std::max<std::size_t>(widths[c], 10);
+                widths[c] = std::max<std::size_t>(widths[c], 9);
             }
         }
     }
-    for (std::size_t c = 0; c < widths.size(); ++c)
+    std::size_t headerLines = 1;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        widths[c] = std::min<std::size_t>(widths[c], 48);
         keep(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                  static_cast<double>(std::min<std::size_t>(widths[c], 60)) + 2, nullptr));
+                                  static_cast<double>(widths[c]) + 2, nullptr));
+        if (c < sheet.header.size())
+            headerLines = std::max(headerLines, (Width(sheet.header[c]) + widths[c] + 1) / (widths[c] + 2));
+    }
+    keep(worksheet_set_row(ws, 0, 15.0 * static_cast<double>(std::min<std::size_t>(headerLines, 8)), headerFormat));
     worksheet_freeze_panes(ws, 1, 0);
     const std::size_t filtered = sheet.filterRows == 0 ? sheet.rows.size() : sheet.filterRows;
     if (!sheet.header.empty())
         keep(worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(filtered),
                                   static_cast<lxw_col_t>(sheet.header.size() - 1)));
+    // A sheet of many figures side by side goes on A3, so that its figures stay legible at the page's width.
+    worksheet_set_paper(ws, widths.size() > 12 ? 8 : 9);
     worksheet_set_landscape(ws);
     worksheet_fit_to_pages(ws, 1, 0);
     keep(worksheet_repeat_rows(ws, 0, 0));
