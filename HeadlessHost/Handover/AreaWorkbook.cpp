@@ -37,14 +37,15 @@ std::string StoriesText(const std::vector<short>& stories) {
     return text;
 }
 
-// The rooms in the order of every sheet: by storey, TOP ID and number.
+// The rooms in the order of every sheet: by storey, TOP ID (the common parts last) and number.
 std::vector<const AreaRoom*> SortedRooms(const AreaBook& book) {
     std::vector<const AreaRoom*> rooms;
     for (const AreaRoom& r : book.rooms)
         rooms.push_back(&r);
     std::stable_sort(rooms.begin(), rooms.end(), [](const AreaRoom* a, const AreaRoom* b) {
         if (a->story != b->story) return a->story < b->story;
-        if (a->top.value_or("") != b->top.value_or("")) return NaturalLess(a->top.value_or(""), b->top.value_or(""));
+        if (a->top.has_value() != b->top.has_value()) return a->top.has_value(); // common parts last
+        if (a->top != b->top) return NaturalLess(*a->top, *b->top);
         return NaturalLess(a->number, b->number);
     });
     return rooms;
