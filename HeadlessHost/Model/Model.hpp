@@ -215,6 +215,7 @@ public:
     // profile files), and the settings it gives them, "PROFILE.SETTING" to a value (docs/areas.md).
     std::vector<std::string> areaProfiles;
     std::map<std::string, double> areaSettings;
+    std::string areaProfileFolder; // a profile file the project names by a relative path is read from here
     bool InMyWorkspace(const Element& element) const; // true for every element of an unshared project
 
     // ---- undo ----

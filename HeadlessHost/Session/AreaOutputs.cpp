@@ -6,6 +6,7 @@
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -40,6 +41,13 @@ std::vector<AreaRoom> AreaRoomsOf(const Model& model) {
 bool ChosenProfiles(const Model& model, const std::vector<std::string>& chosen, std::vector<AreaProfile>* profiles,
                     std::string* problem) {
     std::vector<std::string> names = !chosen.empty() ? chosen : model.areaProfiles;
+    if (chosen.empty() && !model.areaProfileFolder.empty()) {
+        const auto& shipped = ShippedProfileNames();
+        for (std::string& name : names)
+            if (std::find(shipped.begin(), shipped.end(), name) == shipped.end() &&
+                std::filesystem::path(name).is_relative())
+                name = (std::filesystem::path(model.areaProfileFolder) / name).string();
+    }
     if (names.empty()) names = {"woflv"};
     profiles->clear();
     for (const std::string& name : names) {

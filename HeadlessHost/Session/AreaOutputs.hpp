@@ -14,8 +14,9 @@ namespace Headless {
 // common part; its clear height is its stRoomHeight, when it has one.
 std::vector<AreaRoom> AreaRoomsOf(const Model& model);
 
-// The profiles to state figures by: chosen (the command line's --area-profile) if any, else the project's,
-// else German living area; with the project's settings applied. false with *problem naming the profile.
+// The profiles to state figures by: chosen (the command line's --area-profile) if any, else the project's
+// (a relative file read from beside the project file), else German living area; with the project's settings
+// applied. false with *problem naming the profile.
 [[nodiscard]] bool ChosenProfiles(const Model& model, const std::vector<std::string>& chosen,
                                   std::vector<AreaProfile>* profiles, std::string* problem);
 

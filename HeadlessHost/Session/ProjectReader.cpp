@@ -11,6 +11,7 @@
 #include "NumberText.hpp"
 #include "TextFormat.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -789,7 +790,10 @@ LoadedProject LoadProjectFile(const std::string& path, const std::vector<Library
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return ParseProject(buffer.str(), path, builtInParts, error);
+    LoadedProject loaded = ParseProject(buffer.str(), path, builtInParts, error);
+    // The project's own profile files travel with it: named relative to the project file.
+    if (loaded.model) loaded.model->areaProfileFolder = std::filesystem::path(path).parent_path().string();
+    return loaded;
 }
 
 } // namespace Headless

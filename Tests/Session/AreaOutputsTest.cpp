@@ -101,6 +101,21 @@ TEST(AreaOutputs, AProfileFileOfTheUsersIsReadAndABadOneRefusedWithItsPlace) {
     std::string problem;
     EXPECT_TRUE(ChosenProfiles(*model, {path}, &profiles, &problem)) << problem;
     EXPECT_EQ(profiles.at(0).name, "mine");
+    // Named in the project file by a relative path, it is read from beside the project file.
+    {
+        std::string text = Project;
+        const std::string use = "[\"woflv\", \"oenorm-b1800\"]";
+        text.replace(text.find(use), use.size(), "[\"mine.json\"]");
+        std::ofstream((dir / "p.json").string()) << text;
+    }
+    std::string error;
+    LoadedProject loaded = LoadProjectFile((dir / "p.json").string(), {}, &error);
+    ASSERT_TRUE(loaded.model) << error;
+    EXPECT_TRUE(ChosenProfiles(*loaded.model, {}, &profiles, &problem)) << problem;
+    EXPECT_EQ(profiles.at(0).name, "mine");
+    const std::string saved = ProjectText(*loaded.model, nullptr); // as the file names it, not resolved
+    EXPECT_NE(saved.find("\"mine.json\""), std::string::npos);
+    EXPECT_EQ(saved.find(dir.string()), std::string::npos);
     {
         std::ofstream out(path);
         out << R"({"format": "flatcard-area-profile", "version": 1, "name": "mine"})";
