@@ -21,6 +21,7 @@ std::string Preferences(const std::string& input);
 std::string IfcImport(const std::string& input);
 std::string BcfArchive(const std::string& input);
 std::string IdsReader(const std::string& input);
+std::string AreaProfile(const std::string& input);
 
 } // namespace FuzzCheck
 

@@ -5,6 +5,8 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libsim
   clang libclang-rt-14-dev)
 packages+=(pkg-config libre2-dev libpolyclipping-dev libcpp-httplib-dev chromium chromium-driver python3-selenium)
 packages+=(libzip-dev libxml2-dev librsvg2-dev libcairo2-dev)
+# The workbook and the report, and the programs their tests open them with.
+packages+=(libxlsxwriter-dev libpango1.0-dev python3-openpyxl libreoffice-calc-nogui poppler-utils)
 # Node.js may be the machine's own; npm comes with some builds of node and is a package of its own in Debian's.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

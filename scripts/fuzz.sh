@@ -11,7 +11,8 @@ build=${2:-build-fuzz}
 jobs=${FC_JOBS:-2}
 # A fixed seed makes a run repeatable (up to where the time runs out); FC_FUZZ_SEED=0 draws one.
 seed=${FC_FUZZ_SEED:-1}
-targets=(project-file session-script session-run resources preferences ifc-import bcf-archive ids-reader)
+targets=(project-file session-script session-run resources preferences ifc-import bcf-archive ids-reader
+  area-profile)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_FUZZ=ON \
   -DFC_BENCHMARKS=OFF >/dev/null

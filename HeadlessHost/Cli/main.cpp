@@ -1,5 +1,6 @@
 // main.cpp - flatcard-host: the headless host's command line (docs/user-guide.md).
 #include "ActionTable.hpp"
+#include "AreaProfile.hpp"
 #include "AtomicFile.hpp"
 #include "Host.hpp"
 #include "IdsRun.hpp"
@@ -175,6 +176,9 @@ void DeclareOptions(CLI::App& app, CommandLine& c) {
             std::string error;
             return Headless::ParseScale(text, &n, &error) ? std::string() : error;
         });
+    app.add_option("--area-profile", options.areaProfiles,
+                   "an area profile the workbook and the report state figures by, a shipped name (woflv, "
+                   "din277, oenorm-b1800) or a profile file; repeatable, side by side (default: the project's)");
     app.add_option(
         "--export-ifc", c.exportIfc,
         "after the session, write the imported IFC file back with a zone per TOP (relative to --out)");
@@ -222,7 +226,8 @@ bool IsIfcName(const std::string& path) {
     return extension == ".ifc";
 }
 
-// The options that need more than CLI11 reads; false with *problem for a start fault it cannot read.
+// The options that need more than CLI11 reads; false with *problem for a start fault or an area profile it
+// cannot read.
 bool CompleteOptions(CommandLine& c, std::string* problem) {
     const std::pair<const char*, bool> importOptions[] = {{"--mapping", !c.options.mappingPath.empty()},
                                                           {"--map", !c.options.mapSettings.empty()},
@@ -240,6 +245,9 @@ bool CompleteOptions(CommandLine& c, std::string* problem) {
     c.options.loadAddOn = !c.noAddOn;
     if (!c.renderScale.empty() && !Headless::ParseScale(c.renderScale, &c.options.renderScale, problem))
         return false;
+    // A profile that cannot be read stops the run before anything is written.
+    for (const std::string& name : c.options.areaProfiles)
+        if (Headless::AreaProfile profile; !Headless::LoadAreaProfile(name, &profile, problem)) return false;
     for (const std::string& text : c.startFaults) {
         Headless::PendingFault fault;
         if (!Headless::ParseFaultOption(text, &fault, problem)) return false;

@@ -211,6 +211,11 @@ public:
     // writes it back as it was; empty for a project opened or made otherwise.
     std::string importedIfcPath;
     std::size_t importedIfcDigest = 0;
+    // The area profiles the project's schedule, workbook and report state figures by (shipped names or
+    // profile files), and the settings it gives them, "PROFILE.SETTING" to a value (docs/areas.md).
+    std::vector<std::string> areaProfiles;
+    std::map<std::string, double> areaSettings;
+    std::string areaProfileFolder; // a profile file the project names by a relative path is read from here
     bool InMyWorkspace(const Element& element) const; // true for every element of an unshared project
 
     // ---- undo ----

@@ -11,6 +11,7 @@
 #include "NumberText.hpp"
 #include "TextFormat.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,7 +36,7 @@ public:
         CheckKeys(root, "/",
                   {"format", "version", "teamwork", "stories", "currentStory", "layers", "layerCombinations",
                    "currentLayerCombination", "suspendGroups", "zoneCategories", "library", "defaults",
-                   "zones", "labels", "walls", "selection", "preferences"});
+                   "zones", "labels", "walls", "selection", "preferences", "areaProfiles"});
         if (root.contains("format") && Text(root["format"], "/format") != FormatName)
             Fail("/format", "must be " + Quoted(FormatName));
         if (root.contains("version") && Integer(root["version"], "/version", 0, 1000) != FormatVersion)
@@ -82,6 +83,7 @@ public:
         for (auto& [ref, place] : refusedRefs)
             model.team.refuseReservation.push_back(Resolve(ref, place));
         if (auto j = get("preferences")) result->preferences = ReadPreferences(*j);
+        if (auto j = get("areaProfiles")) ReadAreaProfiles(*j);
         model.IndexLinks();
     }
 
@@ -109,6 +111,25 @@ private:
         std::string place;
     };
     std::vector<PendingParent> pendingParents;
+
+    // {"use": ["woflv", "profiles/mine.json"], "settings": {"woflv.balcony-weight": 0.5}}; the profiles
+    // themselves are read when figures are made, and their own errors named then.
+    void ReadAreaProfiles(const JsonNode& j) {
+        const std::string place = "/areaProfiles";
+        CheckKeys(j, place, {"use", "settings"});
+        if (j.contains("use")) {
+            const JsonNode use = List(j["use"], Child(place, "use"));
+            for (std::size_t i = 0; i < use.size(); ++i)
+                model.areaProfiles.push_back(Text(use[i], Child(Child(place, "use"), i)));
+        }
+        if (j.contains("settings")) {
+            const JsonNode settings = j["settings"];
+            if (!settings.is_object()) Fail(Child(place, "settings"), "must be an object");
+            for (const auto& [key, value] : settings.Members())
+                model.areaSettings[std::string(key)] =
+                    Number(value, Child(Child(place, "settings"), std::string(key)));
+        }
+    }
 
     // Every GUID the file gives, wherever it stands, is kept from the GUIDs made for elements, groups and
     // links that have none: a made GUID must never meet one that comes later in the file.
@@ -763,7 +784,10 @@ LoadedProject LoadProjectFile(const std::string& path, const std::vector<Library
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return ParseProject(buffer.str(), path, builtInParts, error);
+    LoadedProject loaded = ParseProject(buffer.str(), path, builtInParts, error);
+    // The project's own profile files travel with it: named relative to the project file.
+    if (loaded.model) loaded.model->areaProfileFolder = std::filesystem::path(path).parent_path().string();
+    return loaded;
 }
 
 } // namespace Headless

@@ -349,6 +349,26 @@ void WriteRefs(JsonTextWriter& w, const Model& model, const auto& guids) {
     w.EndArray();
 }
 
+// Only a project that chose its area profiles says so: other files stay as they were.
+void WriteAreaProfiles(JsonTextWriter& w, const Model& model) {
+    if (model.areaProfiles.empty() && model.areaSettings.empty()) return;
+    w.Key("areaProfiles");
+    w.BeginObject();
+    w.Key("use");
+    w.BeginArray();
+    for (const std::string& name : model.areaProfiles)
+        w.String(name);
+    w.EndArray();
+    w.Key("settings");
+    w.BeginObject();
+    for (const auto& [key, value] : model.areaSettings) {
+        w.Key(key);
+        WriteNumber(w, value);
+    }
+    w.EndObject();
+    w.EndObject();
+}
+
 void WriteTeam(JsonTextWriter& w, const Model& model) {
     w.Key("teamwork");
     w.BeginObject();
@@ -488,6 +508,7 @@ void WriteProject(JsonTextWriter& w, const Model& model, const PreferencesRecord
     w.Int(FormatVersion);
     WriteTeam(w, model);
     WriteAttributes(w, model);
+    WriteAreaProfiles(w, model);
     WriteLibrary(w, model);
     w.Key("defaults");
     w.BeginObject();

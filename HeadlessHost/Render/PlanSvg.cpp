@@ -462,6 +462,10 @@ std::vector<LegendEntry> BuildLegend(const StoryContents& contents, const PlanLa
 
     std::vector<LegendEntry> legend;
     AddUnitEntries(contents.rooms, colours, &legend);
+    for (const auto& [fill, units] : TopsByColour(contents.rooms, colours))
+        for (const std::u16string& top : units)
+            if (auto it = options.unitFigures.find(top); it != options.unitFigures.end())
+                legend.push_back({NoSwatch(), TopLabel(top) + ": " + it->second, true});
     legend.push_back({[](double y) {
                           return Square("fill=\"" + std::string(NoTopFill) + "\" stroke=\"#404040\"")(y) +
                                  Square("fill=\"url(#no-top-hatch)\" stroke=\"none\"")(y);

@@ -6,6 +6,7 @@
 #include "UnitColours.hpp"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct RenderOptions {
     // Drawn at 1:scaleDenominator; 0 (or out of range): fitted, as PlanScaleOf says.
     int scaleDenominator = 0;
     const PlanOverlay* overlay = nullptr; // drawn over the plan when given
+    // Each unit's figures by the project's area profiles, each naming its profile ("Living area (WoFlV)
+    // 64.20 m²; ..."), by TOP ID: the legend states them for the units of its story. Empty: none stated.
+    std::map<std::u16string, std::string> unitFigures = {};
 };
 
 // The N of the 1:N the plans are drawn at: the one the options state, or else the largest usual scale at

@@ -124,8 +124,13 @@ const std::vector<ActionRow>& ActionTable() {
          RenderAction(), WritesFile, {"links"}},
         {"schedule", "schedule [FILE]",
          "the area schedule of every stamp as CSV (default `schedule.csv`, under `--out`), printed as a "
-         "table too",
+         "table too, and beside it the workbook (`schedule.xlsx`) and `unit-areas.csv` of the area profiles "
+         "(docs/areas.md)",
          ScheduleAction(), WritesFile, {}},
+        {"report", "report [FILE]",
+         "the areas as a report to print (default `report.pdf`, under `--out`): the building's totals and "
+         "unit mix, then a page per unit with its plan and its figures by every area profile",
+         ReportAction(), WritesFile, {}},
         {"export-ifc", "export-ifc FILE",
          "writes the imported IFC file back with one `IfcZone` per TOP grouping its spaces and a property "
          "set of "

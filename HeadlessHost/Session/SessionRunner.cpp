@@ -2,6 +2,7 @@
 #include "SessionRunner.hpp"
 
 #include "ActionTable.hpp"
+#include "AreaOutputs.hpp"
 #include "Host.hpp"
 #include "HostServices.hpp"
 #include "MemoryHandles.hpp"
@@ -73,7 +74,9 @@ bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& rende
     FlushUi(); // the palette's rows as the user sees them now
     const PanelState* palette = AddOnPalette();
     std::vector<std::string> files;
-    if (!RenderPlans(host.model(), palette, dir, renderOptions, &files, problem)) return false;
+    RenderOptions withFigures = renderOptions;
+    if (!UnitFigureNotes(host.model(), options.areaProfiles, &withFigures.unitFigures, problem)) return false;
+    if (!RenderPlans(host.model(), palette, dir, withFigures, &files, problem)) return false;
     if (palette != nullptr) {
         std::string path = (std::filesystem::path(dir) / "palette.svg").string();
         if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) return false;
@@ -94,7 +97,22 @@ bool SessionRunner::WriteSchedule(const std::string& path, std::string* problem)
     if (!WriteTextFile(path, ScheduleCsv(rows), problem)) return false;
     host.transcript.Emit("show", "area schedule (" + path + "):\n" + ScheduleTable(rows),
                          {{"file", path}, {"stamps", rows.size()}});
+    const std::string book = std::filesystem::path(path).replace_extension(".xlsx").string();
+    if (!WriteAreaWorkbookOf(host.model(), options.areaProfiles, ProjectName(), book, problem)) return false;
+    host.transcript.Emit("info", "area workbook " + book, {{"file", book}});
     return true;
+}
+
+bool SessionRunner::WriteReport(const std::string& path, std::string* problem) {
+    Host& host = H();
+    if (!WriteAreaReportOf(host.model(), options.areaProfiles, ProjectName(), path, problem)) return false;
+    host.transcript.Emit("info", "area report " + path, {{"file", path}});
+    return true;
+}
+
+std::string SessionRunner::ProjectName() const {
+    const std::string& from = options.projectPath.empty() ? options.importPath : options.projectPath;
+    return from.empty() ? std::string("the project") : std::filesystem::path(from).stem().string();
 }
 
 bool SessionRunner::OutPath(const std::string& path, std::string* resolved, std::string* problem) const {
@@ -183,7 +201,8 @@ bool SessionRunner::RenderTo(const std::string& dir) {
     RenderOptions renderOptions;
     renderOptions.scaleDenominator = options.renderScale;
     if (OutFolder(dir, &target, &problem) && RenderAll(target, renderOptions, &problem) &&
-        WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem))
+        WriteSchedule((std::filesystem::path(target) / "schedule.csv").string(), &problem) &&
+        WriteReport((std::filesystem::path(target) / "report.pdf").string(), &problem))
         return true;
     ++errors;
     H().transcript.Emit("error", problem, {{"problem", problem}});

@@ -48,6 +48,9 @@ struct RunnerOptions {
     std::string mappingPath;
     std::vector<std::string> mapSettings;
     int renderScale = 0; // --render-scale 1:N; 0: each plan fitted at a stated scale
+    // --area-profile: the profiles the workbook and the report state figures by, in place of the project's
+    // choice (shipped names or profile files; docs/areas.md).
+    std::vector<std::string> areaProfiles;
     // --fault: armed before the add-on loads, for its entry points and the first project event. An add-on
     // that these faults keep from starting leaves the session running without it (`reload` starts it).
     std::vector<PendingFault> startFaults;
@@ -66,8 +69,9 @@ public:
     bool Start();
     // Runs the actions in order and stops at the first error; opens --project first if need be.
     bool Run(const std::vector<Action>& actions);
-    // Writes the plans of every story, the palette picture and the area schedule (schedule.csv) into dir;
-    // a failure counts as an error of the session.
+    // Writes the plans of every story, the palette picture, the area schedule (schedule.csv and
+    // schedule.xlsx, with unit-areas.csv) and the report (report.pdf) into dir; a failure counts as an error
+    // of the session.
     bool RenderTo(const std::string& dir);
     // One action; errors are reported and counted, and the session goes on (interactive use).
     bool RunAction(const Action& action);
@@ -110,7 +114,9 @@ public:
     // add-on unloaded and is no failure of the action; any other failed load is (false, *problem).
     [[nodiscard]] bool ReloadAddOn(std::string* problem);
     [[nodiscard]] bool RenderAll(const std::string& dir, const RenderOptions& renderOptions, std::string* problem);
+    // The schedule as CSV at path, and as a workbook beside it (the same name, .xlsx), with unit-areas.csv.
     [[nodiscard]] bool WriteSchedule(const std::string& path, std::string* problem);
+    [[nodiscard]] bool WriteReport(const std::string& path, std::string* problem);
 
 private:
     RunnerOptions options;
@@ -126,6 +132,7 @@ private:
     static void ArmFaults(const std::vector<PendingFault>& faults);
     static void ReportFaults();
     const PanelState* AddOnPalette() const;
+    std::string ProjectName() const; // the project file's name without its folder and extension
 };
 
 } // namespace Headless

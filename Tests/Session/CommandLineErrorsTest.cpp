@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--out small.json: is a file, not a folder"},
         CliCase{"OutUnderAFile", "--project small.json --script s.fcs --out small.json/out", 2,
                 "--out small.json/out: cannot make the folder"},
-        CliCase{"ScriptMissing", "--script none.fcs", 2, "none.fcs: cannot read the session script"}),
+        CliCase{"ScriptMissing", "--script none.fcs", 2, "none.fcs: cannot read the session script"},
+        CliCase{"AreaProfileUnknown", "--project small.json --script s.fcs --area-profile gif", 2,
+                "area profile gif: no shipped profile of that name"},
+        CliCase{"AreaProfileNotAProfile", "--project small.json --script s.fcs --area-profile small.json", 2,
+                "small.json:/format: must be \"flatcard-area-profile\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An import of the command line that fails is an error of the file, with its line: the command line has no

@@ -130,7 +130,8 @@ TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaults
     }
     std::sort(always.begin(), always.end());
     EXPECT_EQ(always, (std::vector<std::string>{"answer", "bcf", "bcf-in", "compare", "export-ifc", "fault",
-                                                "ids", "import", "open", "render", "save", "schedule"}));
+                                                "ids", "import", "open", "render", "report", "save",
+                                                "schedule"}));
     EXPECT_EQ(withTo, std::vector<std::string>{"dump"});
     // A dump that names no file is the page's to ask for.
     RunningWorkspace ws(Fixture("flat.json"));

@@ -71,5 +71,7 @@ ActionHandlers IdsAction();
 ActionHandlers RenderAction();
 ActionHandlers ScheduleAction();
 ActionHandlers EchoAction();
+// ReportActions.cpp
+ActionHandlers ReportAction();
 
 } // namespace Headless
