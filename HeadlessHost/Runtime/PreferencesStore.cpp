@@ -2,6 +2,7 @@
 #include "PreferencesStore.hpp"
 
 #include "AtomicFile.hpp"
+#include "JsonNesting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +76,7 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
         if (error != nullptr) *error = filePath + ": " + problem;
         return false;
     };
+    if (std::string deep = JsonNestingProblem(content); !deep.empty()) return fail(deep);
     nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
     if (doc.empty()) return true; // the record was cleared

@@ -1,6 +1,8 @@
 // WorkspaceServer.cpp - the workspace's HTTP server.
 #include "WorkspaceServer.hpp"
 
+#include "JsonNesting.hpp"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -83,6 +85,10 @@ bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t l
     }
     if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
         Fail(res, 415, "the body must be JSON (Content-Type: application/json)");
+        return false;
+    }
+    if (JsonNestingPastLimit(req.body) != std::string_view::npos) {
+        Fail(res, 400, "the body nests deeper than " + std::to_string(JsonNestingLimit) + " levels");
         return false;
     }
     *out = nlohmann::json::parse(req.body, nullptr, false);
