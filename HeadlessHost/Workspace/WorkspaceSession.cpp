@@ -166,6 +166,16 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
     std::filesystem::create_directories(uploadDir, ec);
     const std::string path =
         (std::filesystem::path(uploadDir) / (std::to_string(++uploads) + "-" + safe)).string();
+    // A project is read whole when it opens, and a refused file is of no further use: either goes at once.
+    // An imported IFC file stays for the export that writes it back, until the workspace ends.
+    struct Remove {
+        const std::string& path;
+        bool keep = false;
+        ~Remove() {
+            std::error_code ignored;
+            if (!keep) std::filesystem::remove(path, ignored);
+        }
+    } remove{path};
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -177,6 +187,7 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
     std::string problem;
     if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, problem};
     LineOutcome outcome = Run(action, verb + Quoted(safe));
+    remove.keep = import && outcome.status == 200;
     if (outcome.status != 200) {
         // The runner names the kept copy; the user knows the file by its own name.
         std::size_t at;
