@@ -296,12 +296,16 @@ void WorkspaceServer::Routes() {
     }
 
     s.Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
-        long long since = 0, links = 0;
+        long long since = 0, links = 0, scriptFrom = 0;
         if (!NumberParam(req, "since", 0, 1LL << 40, 0, &since) ||
-            !NumberParam(req, "links", 0, 1, 0, &links))
-            return Fail(res, 400, "since must be an event number and links 0 or 1");
+            !NumberParam(req, "links", 0, 1, 0, &links) ||
+            !NumberParam(req, "scriptFrom", 0, 1LL << 40, 0, &scriptFrom))
+            return Fail(res, 400, "since and scriptFrom must be counts and links 0 or 1");
         auto state = queue.Call(
-            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); },
+            [this, since, links, scriptFrom] {
+                return session.StateJson(static_cast<std::size_t>(since), links == 1,
+                                         static_cast<std::size_t>(scriptFrom));
+            },
             Work::Read);
         if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
         Done(res, *state);

@@ -202,7 +202,7 @@ void WorkspaceSession::Changed() {
     hub.Publish("changed", Dump(nlohmann::json{{"version", version}}));
 }
 
-std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
+std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size_t scriptFrom) {
     Host& host = Host::Get();
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
@@ -272,7 +272,13 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["eventsFrom"] = from;
     state["eventsTotal"] = events.size();
     state["events"] = std::move(log);
-    state["script"] = recorded;
+    // The recorded script only grows; a page that holds more lines than there are (a page left open over a
+    // restart) gets them all again.
+    const std::size_t scriptStart = scriptFrom <= recorded.size() ? scriptFrom : 0;
+    state["scriptFrom"] = scriptStart;
+    state["scriptTotal"] = recorded.size();
+    state["script"] = std::vector<std::string>(recorded.begin() + static_cast<std::ptrdiff_t>(scriptStart),
+                                               recorded.end());
     state["pending"] = Json::parse(Dump(answers.Pending()));
     state["notices"] = answers.Notices();
     return Dump(state);

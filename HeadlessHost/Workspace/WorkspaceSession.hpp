@@ -45,7 +45,8 @@ public:
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
-    std::string StateJson(std::size_t since, bool links);
+    // scriptFrom: the recorded lines the page holds already; only those after them are sent.
+    std::string StateJson(std::size_t since, bool links, std::size_t scriptFrom = 0);
     std::string RecordedScript() const;
     std::string ProjectText() const;
     std::string ScheduleText() const;

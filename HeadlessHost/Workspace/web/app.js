@@ -13,6 +13,7 @@ FC.quote = function (text) {
 (function () {
   var $ = function (id) { return document.getElementById(id); };
   var state = null, eventsSeen = 0, loading = false, again = false, question = null, noticesShown = "";
+  var scriptLines = []; // the recorded script: the state sends only the lines after these
 
   function status(text, error) {
     $("status").textContent = text || "";
@@ -41,7 +42,8 @@ FC.quote = function (text) {
     if (loading) { again = true; return; }
     loading = true;
     var links = $("links").checked ? 1 : 0;
-    fetch("/api/state?since=" + eventsSeen + "&links=" + links).then(function (r) { return r.json(); })
+    fetch("/api/state?since=" + eventsSeen + "&links=" + links + "&scriptFrom=" + scriptLines.length)
+      .then(function (r) { return r.json(); })
       .then(function (s) { draw(s); })
       .catch(function (e) { status("cannot load the state: " + e.message, true); })
       .finally(function () {
@@ -52,6 +54,11 @@ FC.quote = function (text) {
 
   var drawn = "";
   function draw(s) {
+    // The script's lines after those held; a state that starts elsewhere (a workspace started again under an
+    // open page) is asked for again from the first line.
+    if (s.scriptFrom === scriptLines.length) Array.prototype.push.apply(scriptLines, s.script);
+    else if (s.scriptFrom === 0) scriptLines = s.script.slice();
+    else { scriptLines = []; again = true; return; }
     // The same state twice (the answer to an action and the event of its change) is drawn once.
     var key = s.version + "/" + s.eventsTotal + "/" + $("links").checked;
     if (key === drawn) return;
@@ -80,7 +87,7 @@ FC.quote = function (text) {
     });
     eventsSeen = s.eventsTotal;
     log.scrollTop = log.scrollHeight;
-    $("script").textContent = s.script.join("\n");
+    $("script").textContent = scriptLines.join("\n");
     // A note is shown once it comes (here or in another page); a click puts it away.
     if (s.notices.length && s.notices.join("\n") !== noticesShown) {
       noticesShown = s.notices.join("\n");
