@@ -14,6 +14,9 @@ FC.quote = function (text) {
   var $ = function (id) { return document.getElementById(id); };
   var state = null, eventsSeen = 0, loading = false, again = false, question = null, noticesShown = "";
   var scriptLines = []; // the recorded script: the state sends only the lines after these
+  // Questions answered (here, in another page or by default): a state read before the answer may arrive
+  // after it with the question still waiting, and must not open it again.
+  var answeredIds = {};
 
   function status(text, error) {
     $("status").textContent = text || "";
@@ -305,6 +308,7 @@ FC.quote = function (text) {
 
   // An alert or the add-on's dialog, modal until answered here, in another page, or by default.
   function ask(q) {
+    if (answeredIds[q.id]) return;
     question = q;
     var box = $("modal-box");
     box.innerHTML = "";
@@ -364,6 +368,7 @@ FC.quote = function (text) {
     $("modal").hidden = false;
   }
   function answered(id) {
+    if (id !== null && id !== undefined) answeredIds[id] = true;
     if (question && question.id === id) {
       question = null;
       $("modal").hidden = true;
@@ -381,6 +386,7 @@ FC.quote = function (text) {
       $("connection").textContent = "live";
       $("connection").className = "online";
       var hello = JSON.parse(e.data);
+      answeredIds = {}; // a workspace started again numbers its questions afresh
       if (!hello.pending) answered(question && question.id);
       load();
     });
