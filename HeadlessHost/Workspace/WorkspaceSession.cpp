@@ -207,10 +207,19 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
     const PanelState* palette = AddOnPalette();
-    RenderOptions renderOptions;
-    renderOptions.showLinks = links;
-    const std::string svg = RenderPlanSvg(model, model.currentStory, palette, renderOptions);
-    const PlanFrame frame = FitPlanFrame(model, model.currentStory, svg);
+    const std::string key = std::to_string(version) + "/" + std::to_string(host.transcript.Events().size()) +
+                            "/" + std::to_string(model.currentStory) + "/" + (links ? "1" : "0");
+    if (key != planKey) {
+        RenderOptions renderOptions;
+        renderOptions.showLinks = links;
+        planSvg = RenderPlanSvg(model, model.currentStory, palette, renderOptions);
+        const PlanFrame frame = FitPlanFrame(model, model.currentStory, planSvg);
+        planFrame[0] = frame.scale;
+        planFrame[1] = frame.x0;
+        planFrame[2] = frame.y0;
+        planKey = key;
+    }
+    const std::string& svg = planSvg;
 
     Json state = Json::object();
     state["version"] = version;
@@ -220,7 +229,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     state["stories"] = std::move(stories);
     state["story"] = model.currentStory;
     state["plan"] = svg;
-    state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
+    state["frame"] = {{"scale", planFrame[0]}, {"x0", planFrame[1]}, {"y0", planFrame[2]}};
 
     Json selection = Json::array();
     Json inspect = Json::array();

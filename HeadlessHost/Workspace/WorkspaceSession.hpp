@@ -68,6 +68,11 @@ private:
     int uploads = 0;
     long long version = 0;
     std::vector<std::string> recorded;
+    // The plan the state last drew, and what it was drawn from (version, transcript length, story, links):
+    // every page reading the same state gets it without drawing it again.
+    std::string planKey;
+    std::string planSvg;
+    double planFrame[3] = {0, 0, 0}; // scale, x0, y0
 };
 
 } // namespace Headless
