@@ -6,9 +6,10 @@
 Starts `flatcard-host --serve` on the sample building and runs three rounds against it:
   1. slow: 200 connections send half a request head and wait; an ordinary state read must still be answered.
   2. clients: N clients for S seconds, each a page that edits (one room's name, a line of its own) and reads
-     the state, then waits about --pause seconds (5: a person at work); the latencies of all requests, and whether every edit the server took is
-     in the recorded script.
-  3. uploads: 40 uploads of a 20 MB project at once (2,000 rooms with long notes); the server's peak memory (VmHWM) and the files left.
+     the state, then waits about --pause seconds (5: a person at work); the latencies of all requests, and
+     whether every edit the server took is in the recorded script.
+  3. uploads: 40 uploads of a 20 MB project at once (2,000 rooms with long notes); the server's peak memory
+     (VmHWM) and the files left.
 The figures go to standard output; docs/reliability.md keeps those of a run.
 """
 import argparse
@@ -26,8 +27,8 @@ import time
 
 def start(host, project):
     prefs = tempfile.mkdtemp(prefix="fc-load-")
-    process = subprocess.Popen([host, "--serve", "--project", project, "--prefs", os.path.join(prefs, "p.json")],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    command = [host, "--serve", "--project", project, "--prefs", os.path.join(prefs, "p.json")]
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = process.stdout.readline()
     port = int(line.rsplit(":", 1)[1].strip().rstrip("/"))
     return process, port
@@ -105,10 +106,10 @@ def clients_round(port, clients, seconds, pause):
     _, script, _ = request(port, "GET", "/api/script")
     recorded = set(script.decode("utf-8").splitlines())
     lost = [line for line in taken if line not in recorded]
-    print("clients: %d for %d s, a pause of %.1f s: %d requests, p50 %.3f s, p99 %.3f s, max %.3f s; %d edits taken, %d lost, "
-          "refused or failed: %s" % (clients, seconds, pause, len(latencies), percentile(latencies, 0.5),
-                                     percentile(latencies, 0.99), max(latencies or [0]), len(taken), len(lost),
-                                     counts(failures)))
+    print("clients: %d for %d s, a pause of %.1f s: %d requests, p50 %.3f s, p99 %.3f s, max %.3f s; "
+          "%d edits taken, %d lost, refused or failed: %s"
+          % (clients, seconds, pause, len(latencies), percentile(latencies, 0.5), percentile(latencies, 0.99),
+             max(latencies or [0]), len(taken), len(lost), counts(failures)))
 
 
 def peak_memory(pid):

@@ -16,8 +16,8 @@ constexpr std::size_t JsonNestingLimit = 256;
 // A linear scan without recursion, so any depth of text is safe to give it.
 std::size_t JsonNestingPastLimit(std::string_view text, std::size_t limit = JsonNestingLimit);
 
-// Empty when the text nests within the limit; else "LINE: invalid JSON: nested deeper than 256 levels", LINE the
-// 1-based line of the bracket past the limit, for the caller to put after the file's name and a colon.
+// Empty when the text nests within the limit; else "LINE: invalid JSON: nested deeper than 256 levels", LINE
+// the 1-based line of the bracket past the limit, for the caller to put after the file's name and a colon.
 std::string JsonNestingProblem(std::string_view text, std::size_t limit = JsonNestingLimit);
 
 } // namespace Headless

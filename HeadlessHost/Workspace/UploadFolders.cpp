@@ -35,8 +35,7 @@ int RemoveStaleUploadFolders(const std::string& folder) {
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
         std::error_code ignored;
         if (it->is_symlink(ignored) || !it->is_directory(ignored)) continue;
-        if (std::filesystem::remove_all(it->path(), ignored) > 0)
-            ++removed;
+        if (std::filesystem::remove_all(it->path(), ignored) > 0) ++removed;
     }
     return removed;
 }

@@ -250,7 +250,8 @@ void WorkspaceServer::Guards() {
         }
         // Refused before the body is read: only an upload may be large, and a body of unstated length
         // could be of any.
-        const std::size_t limit = req.path == "/api/upload" ? options.maxUploadBytes : options.maxRequestBytes;
+        const std::size_t limit =
+            req.path == "/api/upload" ? options.maxUploadBytes : options.maxRequestBytes;
         if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
             Fail(res, 411, "a request's body must state its length (Content-Length)");
             return httplib::Server::HandlerResponse::Handled;
@@ -423,7 +424,8 @@ void WorkspaceServer::Upload(const httplib::Request& req, httplib::Response& res
     if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
     if (req.get_header_value("Content-Type") != "application/octet-stream")
         return Fail(res, 415, "the file must be sent as application/octet-stream");
-    if (uploading.exchange(true)) return Fail(res, 503, "another file is being uploaded; try again when it is in");
+    if (uploading.exchange(true))
+        return Fail(res, 503, "another file is being uploaded; try again when it is in");
     struct Release {
         std::atomic<bool>& flag;
         ~Release() { flag = false; }
@@ -438,9 +440,11 @@ void WorkspaceServer::Upload(const httplib::Request& req, httplib::Response& res
         body.append(data, length);
         return true;
     });
-    if (large) return Fail(res, 413, "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
-    if (late) return Fail(res, 408, "the file did not arrive within " +
-                                        std::to_string(UploadDeadline.count()) + " seconds");
+    if (large)
+        return Fail(res, 413, "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
+    if (late)
+        return Fail(res, 408,
+                    "the file did not arrive within " + std::to_string(UploadDeadline.count()) + " seconds");
     if (!read) return Fail(res, 400, "the file did not arrive whole");
     auto outcome =
         queue.Call([this, &name, &body, &kind] { return session.OpenUpload(name, body, kind == "ifc"); });

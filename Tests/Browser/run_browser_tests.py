@@ -239,7 +239,9 @@ class WorkspaceStory(unittest.TestCase):
             window.fetch = function (url, init) {
                 var reply = fetch0(url, init);
                 if (String(url).indexOf("/api/state") !== 0) return reply;
-                return reply.then(function (r) { return new Promise(function (done) { setTimeout(function () { done(r); }, ms); }); });
+                return reply.then(function (r) {
+                    return new Promise(function (done) { setTimeout(function () { done(r); }, ms); });
+                });
             };""", ms)
 
     def create_stamps(self):
@@ -312,7 +314,8 @@ class HandPlacedStampStory(WorkspaceStory):
         final = self.server.state()["version"]
         self.wait_for(lambda: self.version() == final and not self.browser.execute_script(
             "return document.querySelector('#status').textContent.startsWith('> ')"), "the last state")
-        self.assertFalse(self.browser.find_element(By.ID, "modal").is_displayed(), "an answered alert came back")
+        self.assertFalse(self.browser.find_element(By.ID, "modal").is_displayed(),
+                         "an answered alert came back")
         script = self.server.state()["script"]
         self.assertEqual(script[2:4], ["answer dialog select 4 2 ok", "answer alert 31019 1"])
         self.assertTrue(script[4].startswith("place label part=stamp at="), script)

@@ -48,7 +48,8 @@ protected:
     // A project file whose one parameter nests depth levels: well-formed JSON, deep where a value may be.
     static std::string DeepProject(std::size_t depth) {
         std::string text = R"({"format": "flatcard-project", "version": 1, "zones": [{"id": "Z1",)"
-                           "\n" R"("params": {"deep": )";
+                           "\n"
+                           R"("params": {"deep": )";
         text.append(depth, '[');
         text.append(depth, ']');
         text += "}}]}\n";
@@ -69,7 +70,8 @@ TEST_F(UnreadableSaves, NestingPastTheLimitIsRefusedWithItsLineByEveryJsonReader
     Headless::ParseProject(DeepProject(deep), "deep.json", {}, &error);
     EXPECT_EQ(error, "deep.json:2: invalid JSON: nested deeper than 256 levels");
     Headless::ParseProject(DeepProject(Headless::JsonNestingLimit - 4), "fine.json", {}, &error);
-    EXPECT_EQ(error.find("nested"), std::string::npos) << "the limit leaves room for any file the host writes";
+    EXPECT_EQ(error.find("nested"), std::string::npos)
+        << "the limit leaves room for any file the host writes";
 
     Headless::PreferencesStore prefs;
     prefs.filePath = "prefs.json";
@@ -200,9 +202,10 @@ TEST_F(UnreadableSaves, TheWriterRefusesWhatItsReaderWouldAndLeavesTheOldFile) {
     Headless::Model& model = *p.model;
     model.FindById("Z2")->polygon[1].x = std::nan("");
     EXPECT_FALSE(Headless::SaveProjectFile(target.string(), model, nullptr, &error));
-    EXPECT_EQ(error, "cannot save " + target.string() +
-                         ": zone \"Z2\" has a coordinate that is not a finite number (polygon/1); nothing was "
-                         "written");
+    EXPECT_EQ(error,
+              "cannot save " + target.string() +
+                  ": zone \"Z2\" has a coordinate that is not a finite number (polygon/1); nothing was "
+                  "written");
     EXPECT_EQ(Read(target), "old");
     model.FindById("Z2")->polygon[1].x = 5;
     model.FindById("Z1")->life = Headless::Life::Deleted; // as no action leaves it: N1 is attached to Z1

@@ -35,7 +35,8 @@ public:
     bool Send(const std::string& bytes) { return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
     // What the server sent within the time, up to the first blank line.
     std::string ReadHead(std::chrono::milliseconds wait = 10s) {
-        timeval tv{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+        timeval tv{static_cast<time_t>(wait.count() / 1000),
+                   static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         std::string got;
         char c;
@@ -114,7 +115,8 @@ TEST(HostileClients, OversizedAndUnstatedBodiesAreRefusedBeforeTheyAreRead) {
         const char* status;
     } cases[] = {
         {"/api/action", "Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n", " 413 "},
-        {"/api/answer", "Content-Type: application/json\r\nContent-Length: 99999999999999999999\r\n\r\n", " 413 "},
+        {"/api/answer", "Content-Type: application/json\r\nContent-Length: 99999999999999999999\r\n\r\n",
+         " 413 "},
         {"/api/action", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n", " 411 "},
         {"/api/upload?kind=project&name=a.json",
          "Content-Type: application/octet-stream\r\nContent-Length: 2000000\r\n\r\n", " 413 "},
@@ -157,7 +159,8 @@ TEST(HostileClients, UploadsOneAtATimeAndRefusedOnesLeaveNothing) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(status, 422);
-    EXPECT_NE(body.find("deep.json:2: invalid JSON: nested deeper than 256 levels"), std::string::npos) << body;
+    EXPECT_NE(body.find("deep.json:2: invalid JSON: nested deeper than 256 levels"), std::string::npos)
+        << body;
     EXPECT_EQ(UploadedFiles(), std::vector<std::string>{});
 
     std::ifstream in(Fixture("flat.json"));
@@ -176,10 +179,12 @@ TEST(HostileClients, TheUploadFoldersOfEndedWorkspacesAreRemoved) {
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
     TempDir temp;
-    const auto dead = std::filesystem::path(temp.path) / ("flatcard-workspace-" + std::to_string(gone) + "-abcDEF");
+    const auto dead =
+        std::filesystem::path(temp.path) / ("flatcard-workspace-" + std::to_string(gone) + "-abcDEF");
     const auto alive =
         std::filesystem::path(temp.path) / ("flatcard-workspace-" + std::to_string(getppid()) + "-abcDEF");
-    const auto other = std::filesystem::path(temp.path) / ("flatcard-workspace-" + std::to_string(gone) + "-x");
+    const auto other =
+        std::filesystem::path(temp.path) / ("flatcard-workspace-" + std::to_string(gone) + "-x");
     for (const auto& folder : {dead, alive, other}) {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "1-upload.ifc") << "ISO-10303-21;";
