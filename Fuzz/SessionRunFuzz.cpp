@@ -3,6 +3,7 @@
 // or a write outside the output folder.
 #include "FuzzTargets.hpp"
 #include "Host.hpp"
+#include "ProjectFile.hpp"
 #include "SessionRunner.hpp"
 
 #include <dlfcn.h>
@@ -72,6 +73,25 @@ WorkFolder& Work() {
     return work;
 }
 
+// Every project the session saved opens again, with the add-on's own library parts as when it was saved.
+std::string SavedProjectThatDoesNotOpen(const std::string& outDir) {
+    std::vector<Headless::LibraryPart> builtIns;
+    for (const Headless::LibraryPart& part : Headless::Host::Get().model().library)
+        if (part.builtInResId != 0) builtIns.push_back(part);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string head(64, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        if (head.find("\"format\": \"flatcard-project\"") == std::string::npos) continue;
+        std::string error;
+        Headless::LoadProjectFile(it->path().string(), builtIns, &error);
+        if (!error.empty()) return "a saved project does not open: " + error;
+    }
+    return {};
+}
+
 std::string Run(const std::vector<Headless::Action>& actions) {
     Headless::Host& host = Headless::Host::Get();
     const WorkFolder& work = Work();
@@ -84,6 +104,10 @@ std::string Run(const std::vector<Headless::Action>& actions) {
     Headless::SessionRunner runner(options);
     if (!runner.Start()) return "the add-on does not load";
     runner.Run(actions);
+    if (std::string unopened = SavedProjectThatDoesNotOpen(options.outDir); !unopened.empty()) {
+        runner.Finish();
+        return unopened;
+    }
     runner.Finish();
 
     // The runner's errors name their line; the host's services report misuse of their own (an answer

@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/Fuzz/fuzz-$t" "$work/$t/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -seed="$seed" \
-    -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$work/$t/artifacts/" \
+    -rss_limit_mb=2048 -max_len=1048576 -print_final_stats=1 -artifact_prefix="$work/$t/artifacts/" \
     >"$work/$t/log" 2>&1
   rc=$?
   set -e

@@ -1,6 +1,8 @@
 // AtomicFile.cpp - the host's one way of saving a file: a temporary file beside the target, fsync, rename.
 #include "AtomicFile.hpp"
 
+#include "LeftoverTemporaries.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -68,6 +70,8 @@ bool AtomicFile::Open(std::string* error) {
         if (error != nullptr) *error = "cannot write " + path + ": not a regular file; it is left as it is";
         return false;
     }
+    // What a killed save left in this folder goes now, before this save adds its own.
+    (void)RemoveLeftoverTemporaries(FolderOf(path));
     // A name of its own for every save of this process, hidden beside the target.
     static std::atomic<unsigned> counter{0};
     const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";

@@ -150,9 +150,16 @@ bool ParseMappingFile(const std::string& text, const std::string& fileName, Impo
             return false;
         }
         list->clear();
-        bool one = !it.value().is_array(); // one text for a list of one; null for none
-        nlohmann::ordered_json items = one ? nlohmann::ordered_json::array({it.value()}) : it.value();
-        if (it.value().is_null()) items = nlohmann::ordered_json::array();
+        // Read in place and never copied: a copy of a value nested without bound would recurse per level.
+        const nlohmann::ordered_json& value = it.value();
+        bool one = !value.is_array(); // one text for a list of one; null for none
+        if (one && !value.is_string() && !value.is_null()) {
+            *error = place + ": a source is a text";
+            return false;
+        }
+        nlohmann::ordered_json single = nlohmann::ordered_json::array();
+        if (one && value.is_string()) single.push_back(value);
+        const nlohmann::ordered_json& items = one ? single : value;
         for (std::size_t i = 0; i < items.size(); ++i) {
             ValueSource source;
             std::string problem;

@@ -279,6 +279,17 @@ Element& Model::Edit(const API_Guid& guid) {
 void Model::Delete(const API_Guid& guid) {
     Edit(guid).life = Life::Deleted;
     NoteDeleted(guid);
+    // An attached label goes with its element, as in the host: one left behind would name an element that
+    // is gone. Both are edits of the same step, so one undo brings both back.
+    for (const API_Guid& label : AttachedLabels(guid))
+        Delete(label);
+}
+
+std::vector<API_Guid> Model::AttachedLabels(const API_Guid& guid) const {
+    std::vector<API_Guid> attached;
+    for (const API_Guid& label : ElementsOfType(API_LabelID))
+        if (const Element* e = FindAlive(label); e != nullptr && e->parent == guid) attached.push_back(label);
+    return attached;
 }
 
 void Model::NoteDeleted(const API_Guid& guid) {

@@ -171,7 +171,8 @@ public:
     void ForgetReservedGuids();
     void Reserve(std::size_t count); // room for count elements, for loading large projects
     // Marks the element deleted (recorded in the open step); its links stay readable until the next purge.
-    void Delete(const API_Guid& guid);
+    void Delete(const API_Guid& guid); // and the labels attached to it, in the same undo step
+    std::vector<API_Guid> AttachedLabels(const API_Guid& guid) const; // the living ones
     // Alive, or deleted and not yet purged: GetLinks may answer.
     bool LinksReadable(const Element& element) const;
     Refusal WhyRefused(const Element& element, ChangeKind kind) const;

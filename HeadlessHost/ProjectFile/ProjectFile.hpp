@@ -36,6 +36,9 @@ LoadedProject ParseProject(const std::string& text, const std::string& fileName,
 Json ProjectToJson(const Model& model, const PreferencesRecord* preferences);
 // The same as text, as it is saved (written straight, not through a JSON document).
 std::string ProjectText(const Model& model, const PreferencesRecord* preferences);
+// Why the model cannot be written as a file its reader takes (a coordinate that is not a finite number, a
+// label attached to an element that is gone), naming the element; empty when it can.
+std::string UnwritableElement(const Model& model);
 [[nodiscard]] bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
                      std::string* error);
 

@@ -4,6 +4,7 @@
 // About 750 lines, one class: every part of the reader shares its state (ids and places met, groups,
 // references waiting for their elements), and cutting it would hand that state around; single values and
 // parameters are in ProjectReading.cpp, the cut into items in ProjectChunks.cpp.
+#include "JsonNesting.hpp"
 #include "JsonNode.hpp"
 #include "ProjectChunks.hpp"
 #include "ProjectReading.hpp"
@@ -727,6 +728,8 @@ namespace {
 std::string ParseForReading(const std::string& text, const std::string& fileName,
                             simdjson::dom::parser& parser, simdjson::dom::parser& itemParser,
                             ProjectChunks* chunks, bool* cut, simdjson::dom::element* root) {
+    // Refused before any parser sees it: the JSON library's account of a malformed file recurses per level.
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fileName + ":" + deep;
     *cut = CutProject(text, chunks);
     if (*cut) {
         bool sound = parser.parse(chunks->frame).get(*root) == simdjson::SUCCESS;

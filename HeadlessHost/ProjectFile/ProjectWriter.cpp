@@ -1,11 +1,13 @@
 // ProjectWriter.cpp - writes a model as a project file, straight to text (docs/project-format.md). Every
 // value is written in a form the reader takes back as the same value.
+#include "ElementCoordinates.hpp"
 #include "JsonTextWriter.hpp"
 #include "NumberText.hpp"
 #include "ProjectFile.hpp"
 
 #include "AtomicFile.hpp"
 #include "ProjectFormat.hpp"
+#include "ProjectReading.hpp"
 #include "TextFormat.hpp"
 
 #include <cmath>
@@ -565,8 +567,28 @@ Json ProjectToJson(const Model& model, const PreferencesRecord* preferences) {
     return Json::parse(ProjectText(model, preferences));
 }
 
+std::string UnwritableElement(const Model& model) {
+    for (auto type : {API_ZoneID, API_LabelID, API_WallID})
+        for (const API_Guid& g : model.ElementsOfType(type)) {
+            const Element* e = model.FindAlive(g);
+            if (e == nullptr) continue;
+            const char* kind = type == API_ZoneID ? "zone" : type == API_LabelID ? "label" : "wall";
+            const std::string named = std::string(kind) + " " + ProjectReading::Quoted(ElementRef(*e));
+            if (std::string at = NonFiniteCoordinate(*e); !at.empty())
+                return named + " has a coordinate that is not a finite number (" + at + ")";
+            if (type == API_LabelID && e->parent != APINULLGuid && model.FindAlive(e->parent) == nullptr)
+                return named + " is attached to an element that no longer exists";
+        }
+    return std::string();
+}
+
 bool SaveProjectFile(const std::string& path, const Model& model, const PreferencesRecord* preferences,
                      std::string* error) {
+    // What the reader would refuse is not written: the old file stays, and the save says why.
+    if (std::string why = UnwritableElement(model); !why.empty()) {
+        *error = "cannot save " + path + ": " + why + "; nothing was written";
+        return false;
+    }
     AtomicFile file(path); // the old file stays whole until the new one is
     if (!file.Open(error)) return false;
     {

@@ -750,7 +750,8 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
     const UnitColouring colours = ColourUnits(model);
     RenderOptions atScale = options;
     atScale.scaleDenominator = PlanScaleOf(model, options);
-    // Every plan drawn before any is written: a render stopped half way writes none.
+    // Every plan is drawn before the first is written: a render stopped half way writes none, and only the
+    // disk can stop the writing; each file is written whole, and a failure says which were written before it.
     Progress::Work work("render");
     work.Stage("plans", model.stories.size(), "stories");
     std::vector<std::pair<std::string, std::string>> plans;
@@ -763,11 +764,24 @@ bool RenderPlans(const Model& model, const PanelState* palette, const std::strin
             (std::filesystem::path(outDir) / ("plan-" + std::to_string(story.index) + ".svg")).string(),
             RenderPlanSvg(model, story.index, palette, atScale, colours));
     }
+    std::vector<std::string> written;
     for (const auto& [path, svg] : plans) {
-        if (!WriteTextFile(path, svg, error)) return false;
-        if (files != nullptr) files->push_back(path);
+        if (!WriteTextFile(path, svg, error)) {
+            if (error != nullptr) *error += WrittenBefore(written);
+            return false;
+        }
+        written.push_back(path);
     }
+    if (files != nullptr) files->insert(files->end(), written.begin(), written.end());
     return true;
+}
+
+std::string WrittenBefore(const std::vector<std::string>& written) {
+    if (written.empty()) return "; no other file of this render was written";
+    std::string text = "; written before it, each whole:";
+    for (const std::string& path : written)
+        text += " " + path;
+    return text;
 }
 
 } // namespace Headless

@@ -57,9 +57,13 @@ std::string RenderPlanSvg(const Model& model, short story, const PanelState* pal
                           const RenderOptions& options, const UnitColouring& colours);
 
 // One SVG per story of the project into outDir (created if missing), named plan-<story index>.svg. Appends
-// the paths written to *files; false with *error ("cannot write <path>: <reason>") on the first failure.
+// the paths written to *files; false with *error ("cannot write <path>: <reason>", then which plans were
+// written before it) on the first failure. Every plan is drawn before any is written.
 [[nodiscard]] bool RenderPlans(const Model& model, const PanelState* palette, const std::string& outDir,
                  const RenderOptions& options, std::vector<std::string>* files, std::string* error);
+
+// What a render's error adds about the files it wrote before failing (each of them whole).
+std::string WrittenBefore(const std::vector<std::string>& written);
 
 // Writes text to path, replacing the file; false with *error as above.
 [[nodiscard]] bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);

@@ -3,6 +3,7 @@
 
 #include "AtomicFile.hpp"
 #include "TextFormat.hpp"
+#include "JsonNesting.hpp"
 
 #include "Json.hpp"
 
@@ -43,6 +44,7 @@ bool PreferencesStore::LoadText(const std::string& content, std::string* error) 
         if (error != nullptr) *error = filePath + ": " + problem;
         return false;
     };
+    if (std::string deep = JsonNestingProblem(content); !deep.empty()) return fail(deep);
     Json doc = Json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
     if (doc.empty()) return true; // the record was cleared

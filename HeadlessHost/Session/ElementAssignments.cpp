@@ -2,6 +2,7 @@
 #include "ElementAssignments.hpp"
 
 #include "ElementQueries.hpp"
+#include "JsonNesting.hpp"
 #include "NumberText.hpp"
 #include "PartVocabulary.hpp"
 #include "ProjectFile.hpp"
@@ -25,11 +26,11 @@ ParamValue* FindParamRecord(Element& e, const std::string& name) {
 
 } // namespace
 
-// "x,y"
+// "x,y", both finite: a point is where an element stands, and NaN or an infinity is nowhere.
 bool ParsePoint(const std::string& text, API_Coord* point) {
     auto comma = text.find(',');
     return comma != std::string::npos && Num(text.substr(0, comma), &point->x) &&
-           Num(text.substr(comma + 1), &point->y);
+           Num(text.substr(comma + 1), &point->y) && std::isfinite(point->x) && std::isfinite(point->y);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -50,6 +51,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 // A script value as the project file would hold it: quoted text stays text, [..] and {..} are JSON.
 bool ValueJson(const std::string& value, bool quoted, Json* out, std::string* problem) {
     if (!quoted && !value.empty() && (value[0] == '[' || value[0] == '{')) {
+        if (JsonNestingPastLimit(value) != std::string_view::npos) {
+            *problem = "the value nests deeper than " + std::to_string(JsonNestingLimit) + " levels";
+            return false;
+        }
         try {
             *out = Json::parse(value);
             return true;
@@ -177,7 +182,7 @@ Setting AssignZoneSetting(Model& model, Element& e, const std::string& key, cons
     }
     if (key == "position") {
         if (!ParsePoint(value, &e.pos)) {
-            *problem = "position is x,y";
+            *problem = "position is x,y, two finite numbers";
             return Setting::Refused;
         }
         return Setting::Done;
@@ -189,7 +194,7 @@ Setting AssignZoneSetting(Model& model, Element& e, const std::string& key, cons
         for (const std::string& point : Split(value, ';')) {
             API_Coord c{};
             if (!ParsePoint(point, &c)) {
-                *problem = "polygon is x,y;x,y;... (\"" + point + "\" is not a point)";
+                *problem = "polygon is x,y;x,y;... of finite numbers (\"" + point + "\" is not a point)";
                 return Setting::Refused;
             }
             e.polygon.push_back(c);
@@ -230,7 +235,7 @@ Setting AssignLabelSetting(Model& model, Element& e, const std::string& key, con
     }
     if (key == "at") {
         if (!ParsePoint(value, &e.begC)) {
-            *problem = "at is x,y";
+            *problem = "at is x,y, two finite numbers";
             return Setting::Refused;
         }
         e.midC = e.endC = e.begC;

@@ -45,7 +45,7 @@ IdsOutcome RunIdsCheck(const std::string& idsPath, const std::string& ifcPath, c
     std::vector<Ids::IdsFinding>& kept = Findings();
     kept.clear();
     for (const Ids::SpecificationResult& spec : report.specifications) {
-        transcript.Emit("ids", Ids::SpecificationText(spec), nlohmann::json::parse(Ids::SpecificationJson(spec).dump()));
+        transcript.Emit("ids", Ids::SpecificationText(spec), Ids::SpecificationJson(spec));
         kept.insert(kept.end(), spec.failures.begin(), spec.failures.end());
     }
     transcript.Emit("ids", Ids::SummaryText(report),

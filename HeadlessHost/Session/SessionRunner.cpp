@@ -79,7 +79,10 @@ bool SessionRunner::RenderAll(const std::string& dir, const RenderOptions& rende
     if (!RenderPlans(host.model(), palette, dir, withFigures, &files, problem)) return false;
     if (palette != nullptr) {
         std::string path = (std::filesystem::path(dir) / "palette.svg").string();
-        if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) return false;
+        if (!WriteTextFile(path, RenderPaletteSvg(*palette), problem)) {
+            *problem += WrittenBefore(files);
+            return false;
+        }
         files.push_back(path);
     }
     Json list = files;

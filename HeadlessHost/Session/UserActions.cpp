@@ -112,11 +112,16 @@ void DeleteElements(const std::string& step, const std::vector<API_Guid>& elemen
     UserStep undoStep(step);
     std::vector<Notification> notes;
     for (const API_Guid& guid : elements) {
+        if (host.model().FindAlive(guid) == nullptr) continue; // a label that went with its element
+        std::vector<API_Guid> gone = host.model().AttachedLabels(guid);
         host.model().Delete(guid);
-        Notification note;
-        note.id = APINotifyElement_Delete;
-        note.guid = guid;
-        notes.push_back(std::move(note));
+        gone.insert(gone.begin(), guid);
+        for (const API_Guid& g : gone) {
+            Notification note;
+            note.id = APINotifyElement_Delete;
+            note.guid = g;
+            notes.push_back(std::move(note));
+        }
     }
     host.notifier.DeliverBatch(notes);
 }

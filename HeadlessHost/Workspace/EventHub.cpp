@@ -27,22 +27,52 @@ long long EventHub::LastId() const {
     return lastId;
 }
 
-bool EventHub::Subscribe() {
+long long EventHub::Subscribe(const std::string& address) {
+    long long ticket = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (closed || subscribers >= maxSubscribers) return false;
+        if (closed) return 0;
+        int fromAddress = 0;
+        for (const Stream& s : streams)
+            fromAddress += !s.ended && s.address == address;
+        if (fromAddress >= maxPerAddress) EndOldest(&address);
+        if (subscribers >= maxSubscribers) EndOldest(nullptr);
+        ticket = ++lastTicket;
+        streams.push_back({ticket, address, false});
         ++subscribers;
     }
+    arrived.notify_all(); // an ended stream's wait ends now
     if (onSubscribersChanged) onSubscribersChanged();
-    return true;
+    return ticket;
 }
 
-void EventHub::Unsubscribe() {
+void EventHub::EndOldest(const std::string* address) {
+    for (Stream& s : streams)
+        if (!s.ended && (address == nullptr || s.address == *address)) {
+            s.ended = true;
+            --subscribers; // counted out at once, so that the new stream fits
+            return;
+        }
+}
+
+void EventHub::Unsubscribe(long long ticket) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        --subscribers;
+        for (auto it = streams.begin(); it != streams.end(); ++it)
+            if (it->ticket == ticket) {
+                if (!it->ended) --subscribers;
+                streams.erase(it);
+                break;
+            }
     }
     if (onSubscribersChanged) onSubscribersChanged();
+}
+
+bool EventHub::Ended(long long ticket) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Stream& s : streams)
+        if (s.ticket == ticket) return s.ended;
+    return true;
 }
 
 int EventHub::Subscribers() const {

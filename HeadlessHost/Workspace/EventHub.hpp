@@ -25,9 +25,13 @@ public:
     std::vector<PushedEvent> WaitAfter(long long after, std::chrono::milliseconds timeout);
     long long LastId() const;
 
-    // An open page's event stream; false when maxSubscribers are open already.
-    bool Subscribe();
-    void Unsubscribe();
+    // An open page's event stream from a client's address: its ticket, 0 once closed. A client address
+    // with maxPerAddress streams open, or a hub with maxSubscribers, makes room by ending the oldest
+    // stream (of that address, else of all): a page that opens always gets in, and streams that hang
+    // unread cannot lock pages out. The page of an ended stream reconnects by itself.
+    long long Subscribe(const std::string& address = std::string());
+    void Unsubscribe(long long ticket);
+    bool Ended(long long ticket) const; // the stream must close: room was made with it
     int Subscribers() const;
     // Called (on the thread that subscribed or unsubscribed) whenever the count changes.
     std::function<void()> onSubscribersChanged;
@@ -36,6 +40,7 @@ public:
     bool Closed() const;
 
     int maxSubscribers = 32;
+    int maxPerAddress = 8;
 
 private:
     static constexpr std::size_t Kept = 512; // a page that fell further behind reloads the state
@@ -45,6 +50,14 @@ private:
     long long lastId = 0;
     int subscribers = 0;
     bool closed = false;
+    struct Stream {
+        long long ticket = 0;
+        std::string address;
+        bool ended = false;
+    };
+    std::deque<Stream> streams; // oldest first
+    long long lastTicket = 0;
+    void EndOldest(const std::string* address); // with the mutex held
 };
 
 } // namespace Headless

@@ -2,6 +2,7 @@
 #include "Workspace.hpp"
 
 #include "Host.hpp"
+#include "UploadFolders.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -17,10 +18,7 @@ namespace {
 
 // A fresh directory for the uploads when none was given; left empty when none can be made.
 WorkspaceOptions WithUploadDir(WorkspaceOptions options) {
-    if (!options.uploadDir.empty()) return options;
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "flatcard-workspace-XXXXXX").string();
-    if (!ec && mkdtemp(pattern.data()) != nullptr) options.uploadDir = pattern;
+    if (options.uploadDir.empty()) options.uploadDir = MakeUploadFolder();
     return options;
 }
 

@@ -10,16 +10,16 @@
 
 namespace Headless {
 
-nlohmann::json IdsFindingsJson(const Model& model) {
+Json IdsFindingsJson(const Model& model) {
     const auto& findings = LastIdsFindings();
-    nlohmann::json out = nlohmann::json::array();
+    Json out = Json::array();
     if (findings.empty()) return out;
     // A room imported from a space has the GUID its GlobalId stands for.
     std::unordered_map<std::string, const Element*> rooms;
     for (const API_Guid& guid : model.ElementsOfType(API_ZoneID))
         if (const Element* zone = model.FindAlive(guid)) rooms[GuidText(zone->guid)] = zone;
     for (const Ids::IdsFinding& f : findings) {
-        nlohmann::json entry = {{"specification", f.specification}, {"globalId", f.globalId}, {"entity", f.entity},
+        Json entry = {{"specification", f.specification}, {"globalId", f.globalId}, {"entity", f.entity},
                                 {"name", f.name}, {"requirement", f.requirement}};
         std::string guid = Ifc::GuidOfGlobalId(f.globalId);
         std::transform(guid.begin(), guid.end(), guid.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -1,7 +1,7 @@
 // WorkspaceProgress.cpp - progress reports published as the pages' "progress" events.
 #include "WorkspaceProgress.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 namespace Headless {
 
@@ -14,7 +14,7 @@ WorkspaceProgress::~WorkspaceProgress() {
 }
 
 void WorkspaceProgress::Update(const Progress::Report& report) {
-    hub.Publish("progress", nlohmann::json{{"work", report.work},
+    hub.Publish("progress", Json{{"work", report.work},
                                            {"stage", report.stage},
                                            {"done", report.done},
                                            {"total", report.total},

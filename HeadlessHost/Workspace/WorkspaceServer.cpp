@@ -1,14 +1,18 @@
 // WorkspaceServer.cpp - the workspace's HTTP server.
 #include "WorkspaceServer.hpp"
 
+#include "ConnectionThreads.hpp"
+#include "Json.hpp"
+#include "JsonNesting.hpp"
 #include "WorkProgress.hpp"
 
 #include <httplib.h>
-#include "Json.hpp"
+#include <sys/socket.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace Headless {
@@ -23,7 +27,12 @@ std::string DefaultWebDir() {
 
 namespace {
 
-constexpr int ServerThreads = 48; // event streams and keep-alive connections each hold one
+// Connections served at once, each on its thread (event streams and keep-alive connections hold theirs);
+// the backlog is how many the kernel keeps waiting for their turn to be accepted.
+constexpr std::size_t MaxConnections = 1024;
+constexpr int ListenBacklog = 4096;
+// An upload's body must arrive within this time, however slowly its bytes trickle in.
+constexpr auto UploadDeadline = std::chrono::seconds(120);
 constexpr std::size_t MaxLineBytes = 8192;
 
 void Fail(httplib::Response& res, int status, const std::string& problem) {
@@ -77,6 +86,16 @@ bool NumberParam(const httplib::Request& req, const char* key, long long low, lo
     return *out >= low && *out <= high;
 }
 
+// The body's length as its Content-Length states it; 0 when none is stated, and more than any limit when the
+// header is not a plain number.
+std::size_t StatedLength(const httplib::Request& req) {
+    const std::string v = req.get_header_value("Content-Length");
+    if (v.empty()) return 0;
+    if (v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(std::stoull(v));
+}
+
 // The JSON object of a request's body; false and a 4xx written when there is none.
 bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t limit, Json* out) {
     if (req.body.size() > limit) {
@@ -85,6 +104,10 @@ bool JsonBody(const httplib::Request& req, httplib::Response& res, std::size_t l
     }
     if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
         Fail(res, 415, "the body must be JSON (Content-Type: application/json)");
+        return false;
+    }
+    if (JsonNestingPastLimit(req.body) != std::string_view::npos) {
+        Fail(res, 400, "the body nests deeper than " + std::to_string(JsonNestingLimit) + " levels");
         return false;
     }
     *out = Json::parse(req.body, nullptr, false);
@@ -144,7 +167,11 @@ bool WorkspaceServer::Start(std::string* problem) {
 
     std::signal(SIGPIPE, SIG_IGN); // a page that vanished mid-write is a failed write, not the end
     server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    server->new_task_queue = [] { return new ConnectionThreads(MaxConnections); };
+    server->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket = sock;
+    });
     server->set_payload_max_length(std::max(options.maxUploadBytes, options.maxRequestBytes));
     server->set_keep_alive_timeout(2);
     Routes();
@@ -162,6 +189,9 @@ bool WorkspaceServer::Start(std::string* problem) {
         }
         port = options.port;
     }
+    // The library listens with a backlog of 5, which under a burst of clients leaves connections waiting
+    // for the kernel's retries (seconds each); listening again only raises it.
+    if (listenSocket >= 0) (void)::listen(listenSocket, ListenBacklog);
     listener = std::thread([this] {
         server->listen_after_bind();
         finished = true;
@@ -219,6 +249,18 @@ void WorkspaceServer::Guards() {
             Fail(res, 403, "cross-site requests are refused");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // Refused before the body is read: only an upload may be large, and a body of unstated length
+        // could be of any.
+        const std::size_t limit =
+            req.path == "/api/upload" ? options.maxUploadBytes : options.maxRequestBytes;
+        if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+            Fail(res, 411, "a request's body must state its length (Content-Length)");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (StatedLength(req) > limit) {
+            Fail(res, 413, "the request is larger than " + std::to_string(limit) + " bytes");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // The library compresses Brotli at its highest quality, which takes seconds for a story's plan of
         // thousands of rooms; gzip takes milliseconds. The request is the server's own object, handed to
         // the handlers as const.
@@ -256,12 +298,16 @@ void WorkspaceServer::Routes() {
     }
 
     s.Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
-        long long since = 0, links = 0;
+        long long since = 0, links = 0, scriptFrom = 0;
         if (!NumberParam(req, "since", 0, 1LL << 40, 0, &since) ||
-            !NumberParam(req, "links", 0, 1, 0, &links))
-            return Fail(res, 400, "since must be an event number and links 0 or 1");
+            !NumberParam(req, "links", 0, 1, 0, &links) ||
+            !NumberParam(req, "scriptFrom", 0, 1LL << 40, 0, &scriptFrom))
+            return Fail(res, 400, "since and scriptFrom must be counts and links 0 or 1");
         auto state = queue.Call(
-            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); },
+            [this, since, links, scriptFrom] {
+                return session.StateJson(static_cast<std::size_t>(since), links == 1,
+                                         static_cast<std::size_t>(scriptFrom));
+            },
             Work::Read);
         if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
         Done(res, *state);
@@ -297,26 +343,8 @@ void WorkspaceServer::Routes() {
         Done(res, "{\"ok\":true}");
     });
 
-    s.Post("/api/upload", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string kind = req.get_param_value("kind");
-        if (kind != "project" && kind != "ifc" && kind != "bcf")
-            return Fail(res, 400, "kind must be project, ifc or bcf");
-        const std::string name = req.get_param_value("name");
-        if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
-        if (req.body.size() > options.maxUploadBytes)
-            return Fail(res, 413,
-                        "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
-        if (req.get_header_value("Content-Type") != "application/octet-stream")
-            return Fail(res, 415, "the file must be sent as application/octet-stream");
-        const std::string body = req.body;
-        auto outcome = queue.Call([this, name, body, kind] {
-            return kind == "bcf" ? session.ReadBcfUpload(name, body)
-                                 : session.OpenUpload(name, body, kind == "ifc");
-        });
-        if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
-        if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, "{\"ok\":true}");
-    });
+    s.Post("/api/upload", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& content) { Upload(req, res, content); });
 
     // "compare with…": an uploaded version (the body), the file the workspace opened, or no more comparing.
     s.Post("/api/compare", [this](const httplib::Request& req, httplib::Response& res) {
@@ -394,13 +422,15 @@ void WorkspaceServer::Routes() {
         Download(res, *svg, "image/svg+xml", "plan-" + std::to_string(story) + ".svg");
     });
 
-    s.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
-        if (!hub.Subscribe()) return Fail(res, 503, "too many pages are open");
+    s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+        const long long ticket = hub.Subscribe(req.remote_addr);
+        if (ticket == 0) return Fail(res, 503, "the workspace is stopping");
         res.set_header("Cache-Control", "no-store");
         auto last = std::make_shared<long long>(-1);
         res.set_chunked_content_provider(
             "text/event-stream",
-            [this, last](std::size_t, httplib::DataSink& sink) {
+            [this, last, ticket](std::size_t, httplib::DataSink& sink) {
+                if (hub.Ended(ticket)) return false; // room made for a newer page
                 std::string out;
                 if (*last < 0) {
                     // A page that (re)connects learns where things stand: it then loads the state.
@@ -420,8 +450,49 @@ void WorkspaceServer::Routes() {
                 }
                 return sink.write(out.data(), out.size());
             },
-            [this](bool) { hub.Unsubscribe(); });
+            [this, ticket](bool) { hub.Unsubscribe(ticket); });
     });
+}
+
+// One upload at a time, read here rather than by the library so that a second is answered at once without
+// its body; the body goes to the host thread without a copy, within a deadline for its arrival.
+void WorkspaceServer::Upload(const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& content) {
+    const std::string kind = req.get_param_value("kind");
+    if (kind != "project" && kind != "ifc" && kind != "bcf")
+        return Fail(res, 400, "kind must be project, ifc or bcf");
+    const std::string name = req.get_param_value("name");
+    if (name.size() > 255) return Fail(res, 400, "the file name is longer than 255 bytes");
+    if (req.get_header_value("Content-Type") != "application/octet-stream")
+        return Fail(res, 415, "the file must be sent as application/octet-stream");
+    if (uploading.exchange(true))
+        return Fail(res, 503, "another file is being uploaded; try again when it is in");
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = false; }
+    } release{uploading};
+    const auto deadline = std::chrono::steady_clock::now() + UploadDeadline;
+    std::string body;
+    body.reserve(std::min<std::size_t>(StatedLength(req), options.maxUploadBytes));
+    bool late = false, large = false;
+    const bool read = content([&](const char* data, std::size_t length) {
+        if (body.size() + length > options.maxUploadBytes) return !(large = true);
+        if (std::chrono::steady_clock::now() > deadline) return !(late = true);
+        body.append(data, length);
+        return true;
+    });
+    if (large)
+        return Fail(res, 413, "the file is larger than " + std::to_string(options.maxUploadBytes) + " bytes");
+    if (late)
+        return Fail(res, 408,
+                    "the file did not arrive within " + std::to_string(UploadDeadline.count()) + " seconds");
+    if (!read) return Fail(res, 400, "the file did not arrive whole");
+    auto outcome = queue.Call([this, &name, &body, &kind] {
+        return kind == "bcf" ? session.ReadBcfUpload(name, body) : session.OpenUpload(name, body, kind == "ifc");
+    });
+    if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+    if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
+    Done(res, "{\"ok\":true}");
 }
 
 } // namespace Headless

@@ -18,6 +18,9 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
+class ContentReader;
 }
 
 namespace Headless {
@@ -53,6 +56,7 @@ private:
     void Guards();
     void Routes();
     bool HostAllowed(const std::string& host) const;
+    void Upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content);
 
     ServerOptions options;
     HostQueue& queue;
@@ -63,6 +67,8 @@ private:
     std::thread listener;
     std::atomic<bool> finished{false};
     int port = 0;
+    int listenSocket = -1;
+    std::atomic<bool> uploading{false}; // one upload at a time
     struct PageFile {
         std::string type;
         std::string body;

@@ -165,11 +165,22 @@ LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::stri
     const std::string safe = SafeName(name, fallback);
     const std::string path = KeepUpload(safe, bytes);
     if (path.empty()) return {500, "cannot keep the uploaded file " + safe};
+    // A project or an archive is read whole when it opens, and a refused file is of no further use: either
+    // goes at once. An imported IFC file stays for the export that writes it back, until the workspace ends.
+    struct Remove {
+        const std::string& path;
+        bool keep = false;
+        ~Remove() {
+            std::error_code ignored;
+            if (!keep) std::filesystem::remove(path, ignored);
+        }
+    } remove{path};
     Action action;
     bool isAction = false;
     std::string problem;
     if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, problem};
     LineOutcome outcome = Run(action, verb + Quoted(safe));
+    remove.keep = verb == "import " && outcome.status == 200;
     if (outcome.status != 200) {
         // The runner names the kept copy; the user knows the file by its own name.
         std::size_t at;
@@ -184,19 +195,28 @@ void WorkspaceSession::Changed() {
     hub.Publish("changed", Dump(Json{{"version", version}}));
 }
 
-std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
+std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size_t scriptFrom) {
     Host& host = Host::Get();
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
     const PanelState* palette = AddOnPalette();
-    RenderOptions renderOptions;
-    renderOptions.showLinks = links;
-    // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's).
+    // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's); else the
+    // plan the state last drew, when nothing it was drawn from has changed since.
     const WorkspaceComparison::View compared = comparison.Show(model, model.currentStory);
-    const std::string svg = !compared.planSvg.empty()
-                                ? compared.planSvg
-                                : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
-    const PlanFrame frame = FitPlanFrame(model, model.currentStory, svg);
+    const std::string key = std::to_string(version) + "/" + std::to_string(host.transcript.Events().size()) +
+                            "/" + std::to_string(model.currentStory) + "/" + (links ? "1" : "0");
+    if (!compared.planSvg.empty() || key != planKey) {
+        RenderOptions renderOptions;
+        renderOptions.showLinks = links;
+        planSvg = !compared.planSvg.empty() ? compared.planSvg
+                                            : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
+        const PlanFrame frame = FitPlanFrame(model, model.currentStory, planSvg);
+        planFrame[0] = frame.scale;
+        planFrame[1] = frame.x0;
+        planFrame[2] = frame.y0;
+        planKey = compared.planSvg.empty() ? key : std::string();
+    }
+    const std::string& svg = planSvg;
 
     Json state = Json::object();
     state["version"] = version;
@@ -206,7 +226,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["stories"] = std::move(stories);
     state["story"] = model.currentStory;
     state["plan"] = svg;
-    state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
+    state["frame"] = {{"scale", planFrame[0]}, {"x0", planFrame[1]}, {"y0", planFrame[2]}};
     state["compare"] = comparison.Active() ? compared.page : Json();
     state["ids"] = IdsFindingsJson(model); // docs/ids.md
 
@@ -266,7 +286,13 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     state["eventsFrom"] = from;
     state["eventsTotal"] = events.size();
     state["events"] = std::move(log);
-    state["script"] = recorded;
+    // The recorded script only grows; a page that holds more lines than there are (a page left open over a
+    // restart) gets them all again.
+    const std::size_t scriptStart = scriptFrom <= recorded.size() ? scriptFrom : 0;
+    state["scriptFrom"] = scriptStart;
+    state["scriptTotal"] = recorded.size();
+    state["script"] = std::vector<std::string>(recorded.begin() + static_cast<std::ptrdiff_t>(scriptStart),
+                                               recorded.end());
     state["pending"] = answers.Pending();
     state["notices"] = answers.Notices();
     state["bcf"] = PlacedTopicsJson(model); // the topics read last, their markers in metres

@@ -54,7 +54,8 @@ public:
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
-    std::string StateJson(std::size_t since, bool links);
+    // scriptFrom: the recorded lines the page holds already; only those after them are sent.
+    std::string StateJson(std::size_t since, bool links, std::size_t scriptFrom = 0);
     std::string RecordedScript() const;
     std::string ProjectText() const;
     std::string ScheduleText() const;
@@ -82,6 +83,11 @@ private:
     WorkspaceComparison comparison;
     std::string KeepUpload(const std::string& safe,
                            const std::string& bytes); // its path; empty when it cannot
+    // The plan the state last drew, and what it was drawn from (version, transcript length, story, links):
+    // every page reading the same state gets it without drawing it again.
+    std::string planKey;
+    std::string planSvg;
+    double planFrame[3] = {0, 0, 0}; // scale, x0, y0
 };
 
 } // namespace Headless

@@ -84,6 +84,10 @@ CheckPalette& CheckPalette::GetInstance() {
     return instance;
 }
 
+void CheckPalette::RefreshStampRows() {
+    if (builtInstance != nullptr) builtInstance->FillStampsList();
+}
+
 void CheckPalette::ShowPalette() {
     try {
         GetInstance().Show(-32768);

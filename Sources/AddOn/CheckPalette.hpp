@@ -19,6 +19,9 @@ public:
     // Built on first use; lives until the add-on image is unloaded. Throws when the palette cannot be built.
     static CheckPalette& GetInstance();
     static void ShowPalette();
+    // The stamps' rows again, when the palette is built: a listed stamp an undo took away has no row, and
+    // gets it back when a redo brings it back.
+    static void RefreshStampRows();
     static GSErrCode PaletteAPIControlCallBack(Int32 referenceID, API_PaletteMessageID messageID,
                                                GS::IntPtr param);
 

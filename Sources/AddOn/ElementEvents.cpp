@@ -13,6 +13,7 @@ struct BatchFindings {
     bool updateError = false;
     bool unofficialStamp = false;
     bool roomWOApartmentID = false;
+    bool stampsUndone = false; // an undo or redo took stamps away or brought them back
     GS::HashSet<API_Guid> wrongStamps;
     GS::HashSet<API_Guid> correctStamps;
     GS::HashSet<API_Guid> inconsistentRooms;
@@ -48,6 +49,11 @@ void EndBatch(BatchFindings& findings) {
     if (findings.roomWOApartmentID) {
         ShowRoomsWoApartmentIdWarning();
         findings.roomWOApartmentID = false;
+    }
+
+    if (findings.stampsUndone) {
+        CheckPalette::RefreshStampRows();
+        findings.stampsUndone = false;
     }
 
     const bool anyFinding = !findings.consistentRooms.IsEmpty() || !findings.inconsistentRooms.IsEmpty() ||
@@ -134,8 +140,9 @@ GSErrCode DispatchStamp(const API_NotifyElementType& note, BatchFindings& findin
     case APINotifyElement_Redo_Modified:
     case APINotifyElement_Redo_Deleted:
     case APINotifyElement_UndoRedo_Links:
-        // An undo or redo that took the stamp away leaves it off the wrong list, as a deletion does.
-        if (IsGone(stamp)) findings.correctStamps.Add(stamp);
+        // A listed stamp stays listed: an undo that takes it away hides its row, the redo that brings it
+        // back shows it again, and its rooms are as wrong as they were.
+        findings.stampsUndone = true;
         break;
     case APINotifyElement_Recalculated: {
         GS::Array<API_Guid> links;

@@ -93,15 +93,17 @@ bool LinkBothWays(const API_Guid& stamp, const GS::Array<API_Guid>& rooms) {
 
 GSErrCode UpdateStampsBody(GS::HashSet<API_Guid>& wrongStamps, GS::HashSet<API_Guid>& inconsistentRooms) {
     // A listed stamp may be gone since it was listed (an undo, a deletion while live updating was off):
-    // it leaves the list, and nothing below, the reservation included, ever reads it.
+    // nothing below, the reservation included, ever reads it, and it stays listed, without a row, for the
+    // redo that may bring it back.
     // A listed label the user has since given another part is detached, as its refresh does, and leaves the
-    // list too: it has no TOP ID, and reading one would stop the update of every other stamp.
+    // list: it has no TOP ID, and reading one would stop the update of every other stamp.
     Int32 stampLibInd = 0;
     if (FindLibPart(StampLibPart, stampLibInd) != NoError) stampLibInd = 0;
     GS::Array<API_Guid> stamps;
     GS::Array<API_Guid> gone;
     for (const API_Guid& stamp : wrongStamps) {
-        if (IsGone(stamp) || DetachedAsNoStamp(stamp, stampLibInd))
+        if (IsGone(stamp)) continue;
+        if (DetachedAsNoStamp(stamp, stampLibInd))
             gone.Push(stamp);
         else
             stamps.Push(stamp);

@@ -135,7 +135,9 @@ TEST_F(ElementEventsTest, NotificationsSixToTwelveMoveARoomBetweenThePalettesLis
 
 // An undo or redo that takes a listed stamp or room away takes it off the palette's lists, as a deletion
 // does; one that leaves the element in the project keeps it listed.
-TEST_F(ElementEventsTest, UndoOrRedoThatTakesAListedElementAwayTakesItOffThePalette) {
+// A listed stamp that an undo or redo takes away keeps its place in the list without a row; when one brings
+// it back, its row is there again (its rooms are as wrong as before).
+TEST_F(ElementEventsTest, UndoOrRedoThatTakesAListedStampAwayHidesItsRowUntilItIsBack) {
     for (int id = APINotifyElement_Undo_Created; id <= APINotifyElement_UndoRedo_Links; ++id) {
         SCOPED_TRACE(id);
         const auto notification = static_cast<API_NotifyElementID>(id);
@@ -148,10 +150,15 @@ TEST_F(ElementEventsTest, UndoOrRedoThatTakesAListedElementAwayTakesItOffThePale
         TheModel().Delete(room);
         ASSERT_EQ(Deliver({Note(notification, stamp), Note(notification, room), Note(notification, staying)}),
                   3);
-        EXPECT_FALSE(palette.WrongStamps().Contains(stamp));
+        EXPECT_TRUE(palette.WrongStamps().Contains(stamp));
         EXPECT_TRUE(palette.WrongStamps().Contains(staying));
+        EXPECT_EQ(StampRows(), 1u);
         EXPECT_FALSE(palette.InconsistentRooms().Contains(room));
         EXPECT_TRUE(ErrorAlertCodes().empty());
+
+        TheModel().Edit(stamp).life = Headless::Life::Alive;
+        ASSERT_EQ(Deliver({Note(notification, stamp)}), 1);
+        EXPECT_EQ(StampRows(), 2u);
         const GS::HashSet<API_Guid> listed = palette.WrongStamps();
         palette.ConsiderStampsCorrect(listed);
     }

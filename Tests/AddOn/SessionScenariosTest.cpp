@@ -6,6 +6,7 @@
 // TOP H room h1 on the hidden layer "Hidden zones"; n1 has no TOP ID; T1 is a text label without a library
 // part and P1 a label of another part.
 #include "Host.hpp"
+#include "Support/AddOnFixture.hpp"
 #include "Support/TestFolder.hpp"
 #include "SessionRunner.hpp"
 #include "SessionScript.hpp"
@@ -70,6 +71,7 @@ void Play(const Scenario& scenario) {
     options.prefsPath = (Support::TestFolder() / "prefs.json").string();
     Headless::SessionRunner runner(options);
     ASSERT_TRUE(runner.Start());
+    FlatcardTest::ReturnPaletteToItsFreshState();
     EXPECT_TRUE(runner.Run(actions)) << Told();
     EXPECT_EQ(runner.Errors(), 0) << Told();
     EXPECT_EQ(runner.FailedExpectations(), 0) << Told();
@@ -197,5 +199,110 @@ const Scenario live[] = {
     )"},
 };
 INSTANTIATE_TEST_SUITE_P(LiveUpdate, SessionScenario, ::testing::ValuesIn(live), ScenarioName);
+
+// The palette's buttons: each updates or checks what it names and nothing else. SA's content was never
+// filled (one line, category -1), so a refresh of it shows; b1 made inconsistent lists SB alone.
+const Scenario paletteButtons[] = {
+    {"UpdateListedRefreshesOnlyTheListedStamps", R"(
+        set b1 areas=10,12,10,10,0
+        expect palette /lists/8 count == 1
+        palette click 9
+        expect SA /params/fc_roomCats count == 1
+        expect SA /params/fc_roomCats/0 == -1
+        expect SB /params/fc_roomCats count == 2
+        expect alert:31016 count == 0
+    )"},
+    {"UpdateAllRefreshesEveryStamp", R"(
+        set b1 areas=10,12,10,10,0
+        palette click 10
+        expect SA /params/fc_roomCats count == 2
+        expect SB /params/fc_roomCats count == 2
+        expect alert:31016 count == 0
+    )"},
+    {"CheckAllRoomsChangesNoStamp", R"(
+        set b1 areas=10,12,10,10,0
+        palette click 5
+        expect SA /params/fc_roomCats/0 == -1
+        expect palette /lists/4 count == 1
+    )"},
+};
+INSTANTIATE_TEST_SUITE_P(PaletteButtons, SessionScenario, ::testing::ValuesIn(paletteButtons), ScenarioName);
+
+// A reservation the user declines is the user's choice, not a failure: no error alert, through the
+// palette's updates, the menu's and the live updating alike. eva holds c1 (or SB) and will not give it.
+const Scenario declined[] = {
+    {"DeclinedRoomsInTheListedUpdate", R"(
+        set b1 areas=10,12,10,10,0
+        hold c1 by eva
+        refuse-reservation c1
+        answer alert 31010 2
+        palette click 9
+        expect alert:31010 count == 1
+        expect alert:31016 count == 0
+        expect alert:31001 count == 0
+    )"},
+    {"DeclinedRoomsInTheUpdateOfAllStamps", R"(
+        menu palette
+        hold c1 by eva
+        refuse-reservation c1
+        answer alert 31010 2
+        palette click 10
+        expect alert:31010 count == 1
+        expect alert:31016 count == 0
+        expect alert:31001 count == 0
+    )"},
+    {"DeclinedStampsWhileARoomJoinsAnotherTop", R"(
+        hold SB by eva
+        refuse-reservation SB
+        answer alert 31011 2
+        set a1 top=B
+        expect alert:31011 count == 1
+        expect alert:31001 count == 0
+    )"},
+    {"DeclinedRoomsWhileAStampChangesItsTop", R"(
+        hold c1 by eva
+        refuse-reservation c1
+        answer alert 31010 2
+        set SA top=C
+        expect alert:31010 count == 1
+        expect alert:31001 count == 0
+    )"},
+};
+INSTANTIATE_TEST_SUITE_P(DeclinedReservations, SessionScenario, ::testing::ValuesIn(declined), ScenarioName);
+
+// The empty TOP ID is a TOP like any other, and having none is not having the empty one: a room that goes
+// from one to the other leaves or joins the empty TOP's stamp (SA, given the empty TOP ID here).
+const Scenario emptyTop[] = {
+    {"ARoomLeavesAndRejoinsTheEmptyTop", R"(
+        set a2 top=""
+        set SA top=""
+        expect SA /links count == 1
+        expect n1 /links count == 0
+        unset top from a2
+        expect SA /links count == 0
+        expect a2 /links count == 0
+        expect SA /params/fc_roomAreasInTop/0/0 == 0
+        set a2 top=""
+        expect SA /links count == 1
+        expect a2 /links count == 1
+        expect SA /params/fc_roomAreasInTop/0/0 == 12
+    )"},
+};
+INSTANTIATE_TEST_SUITE_P(EmptyTopId, SessionScenario, ::testing::ValuesIn(emptyTop), ScenarioName);
+
+// A listed stamp that an undo takes away keeps its place: the redo shows its row again.
+const Scenario undoRedo[] = {
+    {"AListedStampKeepsItsRowThroughUndoAndRedo", R"(
+        set a1 areas=10,12,10,10,0
+        select a1
+        menu create
+        expect palette /lists/8 count == 2
+        undo
+        expect palette /lists/8 count == 1
+        redo
+        expect palette /lists/8 count == 2
+    )"},
+};
+INSTANTIATE_TEST_SUITE_P(UndoRedo, SessionScenario, ::testing::ValuesIn(undoRedo), ScenarioName);
 
 } // namespace

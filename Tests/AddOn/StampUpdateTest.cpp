@@ -154,7 +154,8 @@ TEST_F(StampUpdateTest, DeclinedRoomReservationChangesNothing) {
 
 // A listed stamp deleted since (an undo of its creation, a deletion while live updating was off) must
 // neither stop the update nor be offered for reservation: it leaves the list and the rest are updated.
-TEST_F(StampUpdateTest, ListedStampsThatAreGoneLeaveTheListAndTheRestAreUpdated) {
+// A gone stamp is never read, and stays listed for the redo that may bring it back.
+TEST_F(StampUpdateTest, ListedStampsThatAreGoneStayListedAndTheRestAreUpdated) {
     for (const bool all : {false, true}) {
         SCOPED_TRACE(all ? "update all stamps" : "update the listed stamps");
         TheHost().NewProject();
@@ -170,7 +171,8 @@ TEST_F(StampUpdateTest, ListedStampsThatAreGoneLeaveTheListAndTheRestAreUpdated)
         wrong.Add(gone);
         wrong.Add(kept);
         EXPECT_EQ(all ? UpdateAllStamps(wrong, inconsistent) : UpdateStamps(wrong, inconsistent), NoError);
-        EXPECT_TRUE(wrong.IsEmpty());
+        EXPECT_EQ(wrong.GetSize(), 1u);
+        EXPECT_TRUE(wrong.Contains(gone));
         EXPECT_TRUE(LinkedBothWays(kept, room));
         EXPECT_EQ(StampParam(kept, "fc_roomCats")->dim1, 1);
         EXPECT_EQ(AlertsShown(FC_ALERT_RESERVE_STAMPS), 0);

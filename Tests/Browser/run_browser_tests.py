@@ -236,6 +236,19 @@ class WorkspaceStory(unittest.TestCase):
             os.makedirs(ARGS.docs, exist_ok=True)
             self.browser.save_screenshot(os.path.join(ARGS.docs, name))
 
+    def slow_state(self, ms):
+        """Makes the page's state reads arrive ms late, as on a loaded machine: a read sent before an answer
+        then lands after it."""
+        self.browser.execute_script("""
+            var fetch0 = window.fetch, ms = arguments[0];
+            window.fetch = function (url, init) {
+                var reply = fetch0(url, init);
+                if (String(url).indexOf("/api/state") !== 0) return reply;
+                return reply.then(function (r) {
+                    return new Promise(function (done) { setTimeout(function () { done(r); }, ms); });
+                });
+            };""", ms)
+
     def create_stamps(self):
         self.menu("Create Flatcards")
         self.answer(31019, "OK")  # the stairs have no TOP ID
@@ -320,6 +333,9 @@ class SharedProjectStory(WorkspaceStory):
 class HandPlacedStampStory(WorkspaceStory):
     def test_a_top_is_picked_in_the_selection_dialog_for_a_stamp_placed_by_hand(self):
         self.create_stamps()
+        # The state read that the dialog's answer starts sees the warning that follows it still waiting, and
+        # arrives after the warning is answered: the page must not ask it again.
+        self.slow_state(1500)
         self.click('input[name="tool"][value="stamp"]')
         plan = self.browser.find_element(By.CSS_SELECTOR, "#plan svg")
         ActionChains(self.browser).move_to_element_with_offset(plan, -plan.size["width"] // 2 + 20,
@@ -332,6 +348,11 @@ class HandPlacedStampStory(WorkspaceStory):
         self.click("#modal-box button.item", "OK")
         self.answer(31019, "OK")
         self.wait_for(lambda: len(self.css('#plan g.stamp[data-top="TOP 2"]')) == 2, "the hand-placed stamp")
+        final = self.server.state()["version"]
+        self.wait_for(lambda: self.version() == final and not self.browser.execute_script(
+            "return document.querySelector('#status').textContent.startsWith('> ')"), "the last state")
+        self.assertFalse(self.browser.find_element(By.ID, "modal").is_displayed(),
+                         "an answered alert came back")
         script = self.server.state()["script"]
         self.assertEqual(script[2:4], ["answer dialog select 4 2 ok", "answer alert 31019 1"])
         self.assertTrue(script[4].startswith("place label part=stamp at="), script)
@@ -750,7 +771,10 @@ def main():
         print("skipped: needs chromium, chromium-driver and python3-selenium (scripts/deps.sh); missing: " +
               (", ".join(missing) or "selenium"))
         return 77
-    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    loader = unittest.TestLoader()
+    if rest:  # words of the stories to run, e.g. selection_dialog
+        loader.testNamePatterns = ["*%s*" % word for word in rest]
+    suite = loader.loadTestsFromModule(sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 

@@ -153,6 +153,31 @@ TEST(AtomicSave, AKillDuringTheSaveOfAProjectLeavesTheOldFileWhole) {
         EXPECT_FALSE(nlohmann::json::parse(now, nullptr, false).is_discarded()) << round;
     }
     EXPECT_GT(killedMidway, 0) << "no kill landed during a save";
+    // The next save in the folder removes what the killed ones left.
+    ASSERT_TRUE(Headless::WriteFileAtomically(target.string(), "{}", &error)) << error;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"big.json"});
+    std::filesystem::remove_all(dir);
+}
+
+// Temporary files of processes that are gone are removed by the next save in their folder; those of running
+// processes, whose saves may be under way, and files that only look alike stay.
+TEST(AtomicSave, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves) {
+    auto dir = TestDir();
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+    const std::vector<std::string> planted = {
+        ".p.json." + dead + ".0.tmp", ".other.svg." + dead + ".12.tmp", ".p.json." + alive + ".3.tmp",
+        ".p.json.tmp", "p.json." + dead + ".0.tmp", ".p.json." + dead + ".x.tmp"};
+    for (const std::string& name : planted)
+        std::ofstream(dir / name) << "part";
+    std::string error;
+    ASSERT_TRUE(Headless::WriteFileAtomically((dir / "p.json").string(), "{}", &error)) << error;
+    std::vector<std::string> kept = {"p.json", planted[2], planted[3], planted[4], planted[5]};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(dir), kept);
     std::filesystem::remove_all(dir);
 }
 

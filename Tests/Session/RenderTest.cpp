@@ -264,6 +264,24 @@ TEST(RenderPlan, AnUnwritableDirectoryIsReported) {
     EXPECT_TRUE(files.empty());
 }
 
+// A plan that cannot be written stops the render; the error says which were written before it, each whole,
+// so that the user is not told "nothing was written" of a folder holding new plans.
+TEST(RenderPlan, AFailedWriteSaysWhichPlansWereWrittenBeforeIt) {
+    Project p;
+    Build(p);
+    const ScratchDir scratch("partly");
+    const std::filesystem::path& dir = scratch.path;
+    std::filesystem::create_directories(dir / "plan-1.svg"); // a folder where the second plan goes
+    std::vector<std::string> files;
+    std::string error;
+    EXPECT_FALSE(Headless::RenderPlans(p.model, nullptr, dir.string(), {}, &files, &error));
+    const std::string first = (dir / "plan-0.svg").string();
+    EXPECT_EQ(error.rfind("cannot write " + (dir / "plan-1.svg").string(), 0), 0u) << error;
+    EXPECT_NE(error.find("; written before it, each whole: " + first), std::string::npos) << error;
+    EXPECT_TRUE(IsRenderableSvg(first));
+    EXPECT_TRUE(files.empty());
+}
+
 TEST(RenderPalette, ShowsTitleHeadersRowsAndButtonsAndRenders) {
     Project p;
     Build(p);

@@ -57,6 +57,41 @@ inline const Headless::ParamValue* FindParam(const Headless::ParamList& params, 
     return nullptr;
 }
 
+// The add-on's palette lives as long as its image, which every test of this program shares (a session's
+// runner loads the same image): a test finds it as an earlier one left it. It is brought back to what a first build leaves: hidden, both lists empty,
+// at its resource's size, its items enabled, nothing remembered of an earlier visibility.
+inline void ReturnPaletteToItsFreshState() {
+    Headless::Host& host = TheHost();
+    Headless::PanelState* panel = host.toolkit.FindPalette(GSGuid2APIGuid(CheckPalette::paletteGuid));
+    if (panel == nullptr) return;
+    CheckPalette& palette = CheckPalette::GetInstance();
+    const GS::HashSet<API_Guid> rooms = palette.InconsistentRooms();
+    const GS::HashSet<API_Guid> stamps = palette.WrongStamps();
+    palette.ConsiderConsistent(rooms);
+    palette.ConsiderStampsCorrect(stamps);
+    CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_DisableItems_End, 0);
+    if (palette.IsVisible()) palette.Hide();
+    CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_ClosePalette, 0);
+    // The resource's geometry, then one step out and back so that the palette fits its columns to it.
+    const Headless::DialogResource& resource = host.resources.dialogs.at(FC_PALETTE_CHECK);
+    panel->width = resource.width;
+    panel->height = resource.height;
+    for (const Headless::DialogItemResource& from : resource.items)
+        if (Headless::ItemState* item = panel->Item(from.id)) {
+            item->x = from.x;
+            item->y = from.y;
+            item->width = from.width;
+            item->height = from.height;
+            item->selected = 0;
+        }
+    // The user can resize a shown palette only; it is taken for shown for the two steps.
+    std::string error;
+    panel->visible = true;
+    EXPECT_TRUE(host.toolkit.Resize(panel->id, 1, 1, &error)) << error;
+    EXPECT_TRUE(host.toolkit.Resize(panel->id, -1, -1, &error)) << error;
+    panel->visible = false;
+}
+
 // On top of the host's fresh project: the add-on's resources are loaded and its built-in library is
 // registered, so the stamp part is in the project's library.
 class AddOnFixture : public HostTest::HostFixture {
@@ -77,41 +112,6 @@ protected:
         host.transcript.Clear();
         startHandles = Headless::LiveHandleCount();
         startLocations = Headless::LiveLocationCount();
-    }
-
-    // The add-on's palette lives as long as its image, which every test of this program shares: a test finds
-    // it as an earlier one left it. It is brought back to what a first build leaves: hidden, both lists empty,
-    // at its resource's size, its items enabled, nothing remembered of an earlier visibility.
-    static void ReturnPaletteToItsFreshState() {
-        Headless::Host& host = TheHost();
-        Headless::PanelState* panel = host.toolkit.FindPalette(GSGuid2APIGuid(CheckPalette::paletteGuid));
-        if (panel == nullptr) return;
-        CheckPalette& palette = CheckPalette::GetInstance();
-        const GS::HashSet<API_Guid> rooms = palette.InconsistentRooms();
-        const GS::HashSet<API_Guid> stamps = palette.WrongStamps();
-        palette.ConsiderConsistent(rooms);
-        palette.ConsiderStampsCorrect(stamps);
-        CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_DisableItems_End, 0);
-        if (palette.IsVisible()) palette.Hide();
-        CheckPalette::PaletteAPIControlCallBack(CheckPalette::refId, APIPalMsg_ClosePalette, 0);
-        // The resource's geometry, then one step out and back so that the palette fits its columns to it.
-        const Headless::DialogResource& resource = host.resources.dialogs.at(FC_PALETTE_CHECK);
-        panel->width = resource.width;
-        panel->height = resource.height;
-        for (const Headless::DialogItemResource& from : resource.items)
-            if (Headless::ItemState* item = panel->Item(from.id)) {
-                item->x = from.x;
-                item->y = from.y;
-                item->width = from.width;
-                item->height = from.height;
-                item->selected = 0;
-            }
-        // The user can resize a shown palette only; it is taken for shown for the two steps.
-        std::string error;
-        panel->visible = true;
-        EXPECT_TRUE(host.toolkit.Resize(panel->id, 1, 1, &error)) << error;
-        EXPECT_TRUE(host.toolkit.Resize(panel->id, -1, -1, &error)) << error;
-        panel->visible = false;
     }
 
     // The palette as the toolkit shows it, or "none" while the add-on has not built it.

@@ -41,6 +41,34 @@ TEST(RecordedScript, AnUploadOpensByItsOwnNameAndAMalformedOneChangesNothing) {
     EXPECT_EQ(ws.State()["script"].size(), 1u);
 }
 
+// A page asks for the lines after those it holds, so that a long session's state stays small; a page
+// holding more lines than there are gets them all.
+TEST(RecordedScript, TheStateSendsTheLinesAfterThoseThePageHolds) {
+    RunningWorkspace ws(Fixture("flat.json"));
+    ASSERT_TRUE(ws.ok) << ws.problem;
+    for (const char* line : {"select Z1", "story 0", "select Z2"})
+        ASSERT_EQ(ws.Act(line)->status, 200) << line;
+    const struct {
+        const char* query;
+        std::size_t from;
+        json script;
+    } cases[] = {
+        {"", 0, json::array({"select Z1", "story 0", "select Z2"})},
+        {"?scriptFrom=2", 2, json::array({"select Z2"})},
+        {"?scriptFrom=3", 3, json::array()},
+        {"?scriptFrom=7", 0, json::array({"select Z1", "story 0", "select Z2"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto res = ws.Client().Get(std::string("/api/state") + c.query);
+        ASSERT_TRUE(res);
+        json state = json::parse(res->body);
+        EXPECT_EQ(state["scriptFrom"], c.from);
+        EXPECT_EQ(state["scriptTotal"], 3);
+        EXPECT_EQ(state["script"], c.script);
+    }
+}
+
 TEST(RecordedScript, TheDownloadedSessionReplaysToTheSameProject) {
     RunningWorkspace ws(Fixture("flat.json"));
     ASSERT_TRUE(ws.ok) << ws.problem;

@@ -2,6 +2,7 @@
 #include "Actions.hpp"
 
 #include "ElementAssignments.hpp"
+#include "JsonNesting.hpp"
 #include "Host.hpp"
 #include "Render.hpp"
 #include "SessionRunner.hpp"
@@ -164,6 +165,9 @@ bool RunExpect(ActionContext& c, const ExpectArgs& args) {
     if (!LookAt(args.look, Context(c), &value, &missing, &c.problem)) return false;
     Json wanted = args.hasValue ? LiteralJson(args.value) : Json();
     if (!args.rawJson.empty()) {
+        if (JsonNestingPastLimit(args.rawJson) != std::string_view::npos)
+            return c.Fail("\"" + args.rawJson.substr(0, 40) + "...\" nests deeper than " +
+                          std::to_string(JsonNestingLimit) + " levels");
         try {
             wanted = Json::parse(args.rawJson);
         } catch (const std::exception&) {

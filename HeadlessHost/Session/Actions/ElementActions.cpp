@@ -2,11 +2,16 @@
 #include "Actions.hpp"
 
 #include "ElementAssignments.hpp"
+#include "ElementCoordinates.hpp"
 #include "ElementQueries.hpp"
 #include "Host.hpp"
+#include "NumberText.hpp"
+#include "ProjectFile.hpp"
 #include "UserActions.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace Headless {
@@ -65,6 +70,26 @@ bool RunUnset(ActionContext& c, const UnsetArgs& args) {
     return true;
 }
 
+// An offset or target is a finite number; NaN and the infinities are words a script may spell.
+bool FiniteOffset(ArgReader& a, const API_Coord& c) {
+    if (std::isfinite(c.x) && std::isfinite(c.y)) return true;
+    return a.Fail("a coordinate must be a finite number, not " + NumberText(std::isfinite(c.x) ? c.y : c.x));
+}
+
+// Every element stays within the numbers a coordinate can hold once moved (1e308 twice is infinite):
+// the first that would not is named and nothing moves.
+bool StaysFinite(ActionContext& c, const std::vector<API_Guid>& guids,
+                 const std::function<API_Coord(const Element&)>& offsetOf) {
+    for (const API_Guid& guid : guids) {
+        Element moved = *c.host.model().FindAlive(guid);
+        Translate(moved, offsetOf(moved));
+        if (std::string at = NonFiniteCoordinate(moved); !at.empty())
+            return c.Fail(ElementRef(moved) + " would leave the numbers a coordinate can hold (" + at +
+                          "); nothing was changed");
+    }
+    return true;
+}
+
 struct MoveArgs {
     std::vector<std::string> refs;
     bool absolute = false; // to X Y; by DX DY otherwise
@@ -75,16 +100,18 @@ bool ParseMove(ArgReader& a, MoveArgs& args) {
     std::string how;
     if (!a.Refs(&args.refs, {"by", "to"}) || !a.OneOf("\"by\" or \"to\"", {"by", "to"}, &how)) return false;
     args.absolute = how == "to";
-    return a.Number("x", &args.d.x) && a.Number("y", &args.d.y) && a.End();
+    return a.Number("x", &args.d.x) && a.Number("y", &args.d.y) && FiniteOffset(a, args.d) && a.End();
 }
 
 bool RunMove(ActionContext& c, const MoveArgs& args) {
     std::vector<API_Guid> guids;
     if (!ResolveElementList(c.host.model(), args.refs, false, &guids, &c.problem)) return false;
-    ChangeElements("Move", guids, APINotifyElement_Edit, [&](Element& e) {
+    auto offsetOf = [&](const Element& e) {
         API_Coord from = e.type == API_ZoneID ? e.pos : e.type == API_LabelID ? e.begC : e.wallBeg;
-        Translate(e, args.absolute ? API_Coord{args.d.x - from.x, args.d.y - from.y} : args.d);
-    });
+        return args.absolute ? API_Coord{args.d.x - from.x, args.d.y - from.y} : args.d;
+    };
+    if (!StaysFinite(c, guids, offsetOf)) return false;
+    ChangeElements("Move", guids, APINotifyElement_Edit, [&](Element& e) { Translate(e, offsetOf(e)); });
     return true;
 }
 
@@ -97,7 +124,9 @@ struct CopyArgs {
 bool ParseCopy(ArgReader& a, CopyArgs& args) {
     if (!a.Refs(&args.refs, {"as", "by"})) return false;
     if (a.TakeWord("as") && !a.Any("the copy's id", &args.copyId)) return false;
-    if (a.TakeWord("by") && !(a.Number("dx", &args.offset.x) && a.Number("dy", &args.offset.y))) return false;
+    if (a.TakeWord("by") && !(a.Number("dx", &args.offset.x) && a.Number("dy", &args.offset.y) &&
+                              FiniteOffset(a, args.offset)))
+        return false;
     return a.End();
 }
 
@@ -112,6 +141,7 @@ bool RunCopy(ActionContext& c, const CopyArgs& args) {
     }
     if (!args.copyId.empty() && guids.size() != 1)
         return c.Fail("copy ... as ID names one copy, of one element");
+    if (!StaysFinite(c, guids, [&](const Element&) { return args.offset; })) return false;
     std::vector<API_Guid> made = CopyElements("Copy", guids, args.offset, args.copyId);
     std::string ids;
     std::vector<std::string> copies;

@@ -26,6 +26,10 @@ FC.ref = function (id) {
 (function () {
   var $ = function (id) { return document.getElementById(id); };
   var state = null, eventsSeen = 0, loading = false, again = false, question = null, noticesShown = "";
+  var scriptLines = []; // the recorded script: the state sends only the lines after these
+  // Questions answered (here, in another page or by default): a state read before the answer may arrive
+  // after it with the question still waiting, and must not open it again.
+  var answeredIds = {};
 
   function status(text, error) {
     $("status").textContent = text || "";
@@ -54,7 +58,8 @@ FC.ref = function (id) {
     if (loading) { again = true; return; }
     loading = true;
     var links = $("links").checked ? 1 : 0;
-    fetch("/api/state?since=" + eventsSeen + "&links=" + links).then(function (r) { return r.json(); })
+    fetch("/api/state?since=" + eventsSeen + "&links=" + links + "&scriptFrom=" + scriptLines.length)
+      .then(function (r) { return r.json(); })
       .then(function (s) { draw(s); })
       .catch(function (e) { status("cannot load the state: " + e.message, true); })
       .finally(function () {
@@ -91,6 +96,11 @@ FC.ref = function (id) {
 
   var drawn = "";
   function draw(s) {
+    // The script's lines after those held; a state that starts elsewhere (a workspace started again under an
+    // open page) is asked for again from the first line.
+    if (s.scriptFrom === scriptLines.length) Array.prototype.push.apply(scriptLines, s.script);
+    else if (s.scriptFrom === 0) scriptLines = s.script.slice();
+    else { scriptLines = []; again = true; return; }
     // The same state twice (the answer to an action and the event of its change) is drawn once.
     var key = s.version + "/" + s.eventsTotal + "/" + $("links").checked;
     if (key === drawn) return;
@@ -123,7 +133,7 @@ FC.ref = function (id) {
     });
     eventsSeen = s.eventsTotal;
     log.scrollTop = log.scrollHeight;
-    $("script").textContent = s.script.join("\n");
+    $("script").textContent = scriptLines.join("\n");
     // A note is shown once it comes (here or in another page); a click puts it away.
     if (s.notices.length && s.notices.join("\n") !== noticesShown) {
       noticesShown = s.notices.join("\n");
@@ -369,6 +379,7 @@ FC.ref = function (id) {
 
   // An alert or the add-on's dialog, modal until answered here, in another page, or by default.
   function ask(q) {
+    if (answeredIds[q.id]) return;
     question = q;
     var box = $("modal-box");
     box.innerHTML = "";
@@ -428,6 +439,7 @@ FC.ref = function (id) {
     $("modal").hidden = false;
   }
   function answered(id) {
+    if (id !== null && id !== undefined) answeredIds[id] = true;
     if (question && question.id === id) {
       question = null;
       $("modal").hidden = true;
@@ -467,6 +479,7 @@ FC.ref = function (id) {
       $("connection").textContent = "live";
       $("connection").className = "online";
       var hello = JSON.parse(e.data);
+      answeredIds = {}; // a workspace started again numbers its questions afresh
       if (!hello.pending) answered(question && question.id);
       load();
     });
