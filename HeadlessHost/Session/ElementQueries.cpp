@@ -5,8 +5,6 @@
 #include "StampDrawing.hpp"
 #include "TextFormat.hpp"
 
-#include <unordered_set>
-
 namespace Headless {
 
 namespace {
@@ -124,9 +122,10 @@ bool ResolveElementList(const Model& model, const std::vector<std::string>& refs
     std::vector<API_Guid> all;
     for (const std::string& ref : refs)
         if (!ResolveElements(model, ref, withDeleted, &all, problem)) return false;
-    std::unordered_set<API_Guid> seen;
+    GuidSet& seen = model.selection.Scratch();
+    seen.Reserve(all.size());
     for (const API_Guid& guid : all)
-        if (seen.insert(guid).second) out->push_back(guid);
+        if (seen.Insert(guid)) out->push_back(guid);
     return true;
 }
 
