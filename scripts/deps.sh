@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
+# The benchmarks: Python's json is one of their floors, GNU time measures the sample job's peak memory.
+packages+=(python3 time)
 packages+=(pkg-config libre2-dev libpolyclipping-dev libcpp-httplib-dev chromium chromium-driver python3-selenium)
 # Node.js may be the machine's own; npm comes with some builds of node and is a package of its own in Debian's.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
