@@ -76,8 +76,8 @@ public:
             // CPU time: on a shared machine the wall clock also counts the time other programs held the
             // core. A child process's CPU time is handed over as manual time, in the real-time column.
             const bool manual = run.counters.count("manual_time") != 0;
-            const double ms =
-                (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * ToMilliseconds(run.time_unit);
+            const double ms = (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) *
+                              ToMilliseconds(run.time_unit);
             if (run.aggregate_name == "median") {
                 figure.ms = ms;
                 for (const auto& [key, counter] : run.counters)
@@ -122,12 +122,12 @@ const char* const Operations[] = {"LoadProject",
                                   "DeleteRoomAfterUndo",
                                   "PaletteRefill10k"};
 // Whole-project operations: their growth is held to n^1.1 and their time set against the floors.
-const char* const WholeProject[] = {"LoadProject",     "OpenAndSave",          "WholeJob",
-                                    "CheckAllRooms",   "CreateStampsOneFloor", "CreateStampsAllFloors",
-                                    "UpdateAllStamps", "Select"};
+const char* const WholeProject[] = {
+    "LoadProject",          "OpenAndSave",           "WholeJob",        "CheckAllRooms",
+    "CreateStampsOneFloor", "CreateStampsAllFloors", "UpdateAllStamps", "Select"};
 // The floors, measured in the same run.
-const char* const Floors[] = {"PerTopSumsBaseline", "BareReadFloor", "PerTopWriteFloor", "ProjectFileMemcpy",
-                              "SimdjsonParse", "PythonJson"};
+const char* const Floors[] = {"PerTopSumsBaseline", "BareReadFloor", "PerTopWriteFloor",
+                              "ProjectFileMemcpy",  "SimdjsonParse", "PythonJson"};
 // The live edits, each measured fresh and after an update and its undo.
 const char* const LiveEdits[] = {"RoomAreaChange", "NewRoom",        "Copy100Rooms",
                                  "DeleteRoom",     "StampTopIdEdit", "RoomTopIdChange"};
@@ -284,7 +284,8 @@ std::vector<GoalRow> Goals(const Figures& figures) {
     }
     if (const Figure* f = Find(figures, "LoadProject", "L")) {
         const double perRoom = Counter(*f, "held_B_per_room");
-        rows.push_back({"loaded project < 1.5 KB per room", Fixed(perRoom, 0) + " B", "", true, perRoom < 1536});
+        rows.push_back(
+            {"loaded project < 1.5 KB per room", Fixed(perRoom, 0) + " B", "", true, perRoom < 1536});
     } else {
         rows.push_back({"loaded project < 1.5 KB per room"});
     }
@@ -396,8 +397,7 @@ void WriteLoad(std::ostream& out, const std::vector<double>& loads) {
 void WriteReport(std::ostream& out, const Figures& figures, const std::vector<double>& loads,
                  const std::string& command) {
     const std::vector<std::string> sizes = SizesIn(figures);
-    out << "Command: `" << command << "`, " << Bench::Repetitions()
-        << " repetitions.\n\n";
+    out << "Command: `" << command << "`, " << Bench::Repetitions() << " repetitions.\n\n";
     WriteLoad(out, loads);
     out << "\n| size | rooms | TOPs |\n|---|---:|---:|\n";
     for (const std::string& size : sizes)
@@ -408,7 +408,8 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::vector<do
     out << "\n### Time per operation (ms of CPU time, one core: median (min–max) of the repetitions)\n\n";
     Table(out, figures, sizes, "operation", WithRange);
     if (const Figure* sample = Find(figures, "SampleMainJob", "sample"))
-        out << "The README's main job (`scripts/sample.sh` once built: the sample building's script, its plans "
+        out << "The README's main job (`scripts/sample.sh` once built: the sample building's script, its "
+               "plans "
                "rendered; the whole process): "
             << WithRange(*sample) << " ms of CPU time, peak resident "
             << Fixed(Counter(*sample, "peak_rss_KiB") / 1024.0, 1) << " MiB.\n\n";

@@ -133,12 +133,14 @@ void RegisterFloorBenchmarks(const BuildingPlan& plan, int wholeIterations) {
         {"SimdjsonParse", SimdjsonParse},
     };
     for (const auto& [name, body] : benchmarks)
-        Configure(benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
-                                               [body = body, plan](benchmark::State& state) { body(state, plan); }),
-                  wholeIterations * 10);
-    ConfigureManual(benchmark::RegisterBenchmark(("PythonJson/" + plan.name).c_str(),
-                                                 [plan](benchmark::State& state) { PythonJson(state, plan); }),
-                    1);
+        Configure(
+            benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
+                                         [body = body, plan](benchmark::State& state) { body(state, plan); }),
+            wholeIterations * 10);
+    ConfigureManual(
+        benchmark::RegisterBenchmark(("PythonJson/" + plan.name).c_str(),
+                                     [plan](benchmark::State& state) { PythonJson(state, plan); }),
+        1);
 }
 
 } // namespace Bench

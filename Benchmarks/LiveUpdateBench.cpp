@@ -138,11 +138,11 @@ void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations) {
                 continue; // fewer than 10,000 rooms: no such list
             const std::string op = std::string(name) + (after ? "AfterUndo" : "");
             Configure(benchmark::RegisterBenchmark((op + "/" + plan.name).c_str(),
-                                         [body = body, plan, after](benchmark::State& state) {
-                                             afterUpdate = after;
-                                             body(state, plan);
-                                             afterUpdate = false;
-                                         }),
+                                                   [body = body, plan, after](benchmark::State& state) {
+                                                       afterUpdate = after;
+                                                       body(state, plan);
+                                                       afterUpdate = false;
+                                                   }),
                       liveIterations);
         }
     }

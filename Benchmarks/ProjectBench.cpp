@@ -317,9 +317,10 @@ void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
     for (const auto& [name, body] : benchmarks) {
         // The baseline is fast; more runs steady its figure without lengthening the suite.
         const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
-        Configure(benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
-                                               [body = body, plan](benchmark::State& state) { body(state, plan); }),
-                  iterations);
+        Configure(
+            benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
+                                         [body = body, plan](benchmark::State& state) { body(state, plan); }),
+            iterations);
     }
 }
 

@@ -97,12 +97,23 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     if (elemList == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
     elemList->Clear();
-    const std::vector<API_Guid>& guids =
-        typeID == API_ZombieElemID ? model.AllElements() : model.ElementsOfType(typeID);
-    elemList->EnsureCapacity(static_cast<USize>(guids.size()));
-    for (const API_Guid& guid : guids) {
-        const Element* element = model.FindAlive(guid);
-        if (element != nullptr && PassesFilter(model, *element, filterBits)) elemList->Push(guid);
+    // The list is read by slot: without a filter that looks at the elements, a list of every room reads
+    // the model's dense arrays only and never the rooms themselves.
+    const bool looksAtElements =
+        (filterBits & (APIFilt_OnVisLayer | APIFilt_OnActFloor | APIFilt_InMyWorkspace)) != 0;
+    auto take = [&](std::size_t slot) {
+        if (model.AliveAt(slot) && (!looksAtElements || PassesFilter(model, model.At(slot), filterBits)))
+            elemList->Push(model.GuidAt(slot));
+    };
+    if (typeID == API_ZombieElemID) {
+        elemList->EnsureCapacity(static_cast<USize>(model.SlotCount()));
+        for (std::size_t slot = 0; slot < model.SlotCount(); ++slot)
+            take(slot);
+    } else {
+        const std::vector<std::size_t>& slots = model.SlotsOfType(typeID);
+        elemList->EnsureCapacity(static_cast<USize>(slots.size()));
+        for (std::size_t slot : slots)
+            take(slot);
     }
     return NoError;
 }

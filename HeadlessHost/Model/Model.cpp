@@ -152,12 +152,19 @@ const std::vector<API_Guid>& Model::ElementsOfType(API_ElemTypeID type) const {
     return it == byType.end() ? noElements : it->second;
 }
 
+const std::vector<std::size_t>& Model::SlotsOfType(API_ElemTypeID type) const {
+    static const std::vector<std::size_t> noSlots;
+    auto it = slotsByType.find(type);
+    return it == slotsByType.end() ? noSlots : it->second;
+}
+
 const std::vector<API_Guid>& Model::AllElements() const {
     return all;
 }
 
 void Model::Reserve(std::size_t count) {
     elements.reserve(count);
+    alive.reserve(count);
     byGuid.Reserve(count);
     byId.reserve(count);
     all.reserve(count);
@@ -215,7 +222,9 @@ Element& Model::Add(Element element) {
     }
     byId.emplace(element.id, slot);
     byType[element.type].push_back(element.guid);
+    slotsByType[element.type].push_back(slot);
     all.push_back(element.guid);
+    alive.push_back(element.IsAlive() ? 1 : 0);
     if (openStep) {
         // Before the step the element did not exist: a deleted stub without links stands for that.
         Element stub = element;
@@ -298,6 +307,7 @@ void Model::MarkLinksDirty(std::size_t slot) {
 void Model::IndexLinks() {
     for (std::size_t slot : linksDirty) {
         isLinksDirty[slot] = false;
+        alive[slot] = elements[slot]->IsAlive() ? 1 : 0;
         for (const Link& link : elements[slot]->links) {
             std::vector<std::size_t>& holders = incoming[link.to];
             if (std::find(holders.begin(), holders.end(), slot) == holders.end()) holders.push_back(slot);

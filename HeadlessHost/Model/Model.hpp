@@ -154,6 +154,18 @@ public:
     Element* FindById(const std::string& id);
     const std::vector<API_Guid>& ElementsOfType(API_ElemTypeID type) const; // alive and deleted
     const std::vector<API_Guid>& AllElements() const;                       // alive and deleted
+    // Element lists by slot, for passes over a whole type that need not visit each element: slots are
+    // numbered in creation order (slot i is AllElements()[i]), and whether a slot is alive is read from a
+    // dense array kept beside the elements, not from the element.
+    const std::vector<std::size_t>& SlotsOfType(API_ElemTypeID type) const; // alive and deleted
+    std::size_t SlotCount() const { return all.size(); }
+    bool AliveAt(std::size_t slot) const {
+        // An element changed since the last refresh may have changed its life: it is asked itself.
+        if (slot < isLinksDirty.size() && isLinksDirty[slot]) return elements[slot]->IsAlive();
+        return alive[slot] != 0;
+    }
+    const API_Guid& GuidAt(std::size_t slot) const { return all[slot]; }
+    const Element& At(std::size_t slot) const { return *elements[slot]; }
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);
@@ -247,6 +259,8 @@ private:
     GuidIndex byGuid;
     std::unordered_map<std::string, std::size_t> byId;
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
+    std::map<API_ElemTypeID, std::vector<std::size_t>> slotsByType; // byType's elements by slot
+    std::vector<unsigned char> alive; // by slot, as of the last refresh of linksDirty (or the slot's Add)
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
     std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests

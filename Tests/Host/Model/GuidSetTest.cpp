@@ -1,4 +1,5 @@
-// GuidSetTest.cpp - the flat GUID set: membership through growth, clearing by generation, and the scratch set.
+// GuidSetTest.cpp - the flat GUID set: membership through growth, clearing by generation, and the scratch
+// set.
 #include "GuidSet.hpp"
 #include "Model.hpp"
 
