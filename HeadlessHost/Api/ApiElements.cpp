@@ -139,9 +139,12 @@ GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32 /*mask*/) {
 GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UInt64 mask) {
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetMemo")) return err;
     if (memo == nullptr) return APIERR_BADPARS;
-    const Element* found = Host::Get().model().FindAlive(guid);
+    const Model& model = Host::Get().model();
+    const Element* found = model.FindAlive(guid);
     if (found == nullptr) return APIERR_DELETED;
-    Headless::FillMemo(*found, memo, mask);
+    Headless::FillMemo(*found, memo, mask & ~APIMemoMask_AddPars);
+    // The parameters come from the image the model keeps of them: a read of an unchanged element copies.
+    if ((mask & APIMemoMask_AddPars) && !found->params.empty()) memo->params = model.EncodedParams(guid);
     return NoError;
 }
 

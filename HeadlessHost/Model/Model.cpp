@@ -1,6 +1,7 @@
 // Model.cpp - the project model: element storage and indexes, attributes, library, teamwork, undo steps.
 #include "Model.hpp"
 
+#include "MemoCache.hpp"
 #include "Ring.hpp"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ struct Model::Step {
     }
 };
 
-Model::Model() {
+Model::Model() : memoCache(std::make_unique<MemoCache>()) {
     stories.push_back(Story{0, u"Ground floor", 0.0});
     layers[1] = Layer{1, "Base layer", 0};
     zoneDefault.type = API_ZoneID;
@@ -150,6 +151,11 @@ Element* Model::FindById(const std::string& id) {
 const std::vector<API_Guid>& Model::ElementsOfType(API_ElemTypeID type) const {
     auto it = byType.find(type);
     return it == byType.end() ? noElements : it->second;
+}
+
+API_AddParType** Model::EncodedParams(const API_Guid& guid) const {
+    const std::size_t* slot = byGuid.Find(guid);
+    return slot == nullptr ? nullptr : memoCache->Encode(*slot, elements[*slot]->params);
 }
 
 const std::vector<std::size_t>& Model::SlotsOfType(API_ElemTypeID type) const {
@@ -210,6 +216,7 @@ Element& Model::Add(Element element) {
             byId[element.id] = existingSlot;
         }
         existing = std::move(element);
+        memoCache->Forget(existingSlot);
         MarkLinksDirty(existingSlot);
         return existing;
     }
@@ -280,6 +287,7 @@ Element& Model::Edit(const API_Guid& guid) {
     if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
     const std::size_t slot = *found;
     Record(slot);
+    memoCache->Forget(slot); // the caller may change anything, its parameters too
     MarkLinksDirty(slot);
     return *elements[slot];
 }
@@ -476,6 +484,7 @@ bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
         // memory where it was, and what the next action reads is not spread over the blocks the step made.
         Element previous = current;
         current = image;
+        memoCache->Forget(slot);
         MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
         current.holder = std::move(previous.holder);

@@ -142,6 +142,8 @@ enum class Refusal { None = 0, Locked = 1, LockedLayer = 2, HiddenLayer = 3, Not
 // Element_Tool only checks the layer and the workspace: it is how locks and groups are taken off.
 enum class ChangeKind { Edit = 1, Tool = 2 };
 
+class MemoCache;
+
 class Model {
 public:
     Model();
@@ -166,6 +168,9 @@ public:
     }
     const API_Guid& GuidAt(std::size_t slot) const { return all[slot]; }
     const Element& At(std::size_t slot) const { return *elements[slot]; }
+    // The element's parameters as a params handle (the caller's, FreeParams), copied from the image the
+    // model keeps of them until the element changes; nullptr for a GUID that never existed.
+    API_AddParType** EncodedParams(const API_Guid& guid) const;
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);
@@ -260,7 +265,8 @@ private:
     std::unordered_map<std::string, std::size_t> byId;
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
     std::map<API_ElemTypeID, std::vector<std::size_t>> slotsByType; // byType's elements by slot
-    std::vector<unsigned char> alive; // by slot, as of the last refresh of linksDirty (or the slot's Add)
+    std::vector<unsigned char> alive;     // by slot, as of the last refresh of linksDirty (or the slot's Add)
+    std::unique_ptr<MemoCache> memoCache; // read through a const model: an image is made at a first read
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
     std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests
