@@ -484,11 +484,13 @@ int main(int argc, char** argv) {
     const std::string reportPath = TakeFlag(args, "--fc_report", "");
     const std::string docTemplate = TakeFlag(args, "--fc_doc_template", "");
     const std::string docPath = TakeFlag(args, "--fc_doc", "");
+    const std::string commit = TakeFlag(args, "--fc_commit", "");
     Bench::Repetitions() = std::max(5, std::stoi(TakeFlag(args, "--fc_repetitions", "5")));
     std::ostringstream command;
     for (std::size_t i = 0; i < args.size(); ++i)
         command << (i ? " " : "") << (i == 0 ? "flatcard-bench" : args[i]);
     command << " --fc_sizes=" << sizeList;
+    if (!commit.empty()) command << "` at commit `" << commit;
 
     std::string error;
     if (!Bench::LoadAddOn(&error)) {

@@ -26,7 +26,8 @@ if [ "$sizes" = "S,M,L,XL" ]; then
     doc=("--fc_doc_template=$root/Benchmarks/PerformanceDoc.md" "--fc_doc=$root/docs/performance.md")
 fi
 cd "$build"
-"${pin[@]}" ./flatcard-bench --fc_sizes="$sizes" --fc_report="$build/bench/report.md" "${doc[@]}" \
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+"${pin[@]}" ./flatcard-bench --fc_sizes="$sizes" --fc_commit="$commit" --fc_report="$build/bench/report.md" "${doc[@]}" \
     --benchmark_out="$build/bench/results.json" --benchmark_out_format=json "$@"
 echo "report: $build/bench/report.md"
 if [ ${#doc[@]} -gt 0 ]; then echo "document: $root/docs/performance.md"; fi
