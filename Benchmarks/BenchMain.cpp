@@ -462,10 +462,12 @@ void RegisterSuite(const std::string& sizeList) {
         int wholeIterations;
         int liveIterations;
     };
-    const Size sizes[] = {{Bench::SizeS(), 10, 100},
-                          {Bench::SizeM(), 3, 30},
-                          {Bench::SizeL(), 1, 20},
-                          {Bench::SizeXL(), 1, 10}};
+    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick and the
+    // whole suite still runs in minutes.
+    const Size sizes[] = {{Bench::SizeS(), 100, 500},
+                          {Bench::SizeM(), 5, 50},
+                          {Bench::SizeL(), 2, 20},
+                          {Bench::SizeXL(), 1, 20}};
     Bench::RegisterSampleJobBenchmark();
     for (const Size& size : sizes) {
         if (("," + sizeList + ",").find("," + size.plan.name + ",") == std::string::npos) continue;

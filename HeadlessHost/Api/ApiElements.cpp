@@ -140,6 +140,15 @@ GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UIn
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetMemo")) return err;
     if (memo == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
+    if (mask == APIMemoMask_AddPars) {
+        // The parameters alone, the read of a pass over every room: from the element's kept image, without
+        // visiting the element once the image is made.
+        API_AddParType** params = nullptr;
+        if (!model.AliveParams(guid, &params)) return APIERR_DELETED;
+        std::memset(memo, 0, sizeof *memo);
+        memo->params = params;
+        return NoError;
+    }
     const Element* found = model.FindAlive(guid);
     if (found == nullptr) return APIERR_DELETED;
     Headless::FillMemo(*found, memo, mask & ~APIMemoMask_AddPars);

@@ -199,6 +199,12 @@ void MemoCache::Forget(std::size_t slot) {
     liveBytes -= entries[slot].bytes;
 }
 
+API_AddParType** MemoCache::EncodeUnlessEmpty(std::size_t slot, const std::vector<ParamValue>& params) {
+    if (slot < entries.size() && entries[slot].valid)
+        return entries[slot].count == 0 ? nullptr : Encode(slot, params);
+    return params.empty() ? nullptr : Encode(slot, params);
+}
+
 API_AddParType** MemoCache::Encode(std::size_t slot, const std::vector<ParamValue>& params) {
     if (slot >= entries.size()) entries.resize(slot + 1);
     if (!entries[slot].valid && !Build(slot, params)) return EncodeParams(params);

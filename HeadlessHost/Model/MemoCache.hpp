@@ -24,6 +24,8 @@ public:
     // A handle of one record per parameter, as EncodeParams makes it, from the slot's image (made first
     // when the slot has none). The caller owns the handle (FreeParams).
     API_AddParType** Encode(std::size_t slot, const std::vector<ParamValue>& params);
+    // The same, or nullptr for an element without parameters; the list is read only to make an image.
+    API_AddParType** EncodeUnlessEmpty(std::size_t slot, const std::vector<ParamValue>& params);
     // The slot's element may have changed: its image is no longer used.
     void Forget(std::size_t slot);
     std::size_t ArenaBytes() const { return chunks.size() * ChunkBytes; }

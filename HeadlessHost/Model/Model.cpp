@@ -158,6 +158,13 @@ API_AddParType** Model::EncodedParams(const API_Guid& guid) const {
     return slot == nullptr ? nullptr : memoCache->Encode(*slot, elements[*slot]->params);
 }
 
+bool Model::AliveParams(const API_Guid& guid, API_AddParType*** handle) const {
+    const std::size_t* slot = byGuid.Find(guid);
+    if (slot == nullptr || !AliveAt(*slot)) return false;
+    *handle = memoCache->EncodeUnlessEmpty(*slot, elements[*slot]->params);
+    return true;
+}
+
 const std::vector<std::size_t>& Model::SlotsOfType(API_ElemTypeID type) const {
     static const std::vector<std::size_t> noSlots;
     auto it = slotsByType.find(type);

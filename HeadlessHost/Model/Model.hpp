@@ -171,6 +171,11 @@ public:
     // The element's parameters as a params handle (the caller's, FreeParams), copied from the image the
     // model keeps of them until the element changes; nullptr for a GUID that never existed.
     API_AddParType** EncodedParams(const API_Guid& guid) const;
+    // The same for an alive element, found by its slot: false when the GUID names no alive element;
+    // *handle is nullptr for an element without parameters. Once the element's image is made, the element
+    // itself is not visited: a pass reading every room's parameters touches the index, dense arrays and
+    // the images only.
+    bool AliveParams(const API_Guid& guid, API_AddParType*** handle) const;
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);

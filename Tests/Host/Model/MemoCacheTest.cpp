@@ -134,5 +134,29 @@ TEST_F(MemoCacheTest, AChangeReachesTheElementsOwnReadsAndLeavesOtherElementsTex
     EXPECT_EQ(TopIdRead(rooms[17]), std::u16string(47, u'h'));
 }
 
+TEST_F(MemoCacheTest, AParametersReadOfADeletedOrBareElementAnswersAsAFullMemoReadWould) {
+    Headless::Model& model = TheModel();
+    const API_Guid room = AddRoom(u"TOP 1");
+    EXPECT_EQ(TopIdRead(room), u"TOP 1"); // its image made
+    Headless::Element wall;
+    wall.type = API_WallID;
+    const API_Guid bare = model.Add(wall).guid;
+    for (UInt64 mask : {APIMemoMask_AddPars, APIMemoMask_All}) {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(bare, &memo, mask), NoError);
+        EXPECT_EQ(memo.params, nullptr) << mask;
+        ACAPI_DisposeElemMemoHdls(&memo);
+    }
+    model.BeginStep("Delete");
+    model.Delete(room);
+    API_ElementMemo memo{};
+    EXPECT_EQ(ACAPI_Element_GetMemo(room, &memo, APIMemoMask_AddPars), APIERR_DELETED); // within the step
+    model.EndStep();
+    EXPECT_EQ(ACAPI_Element_GetMemo(room, &memo, APIMemoMask_AddPars), APIERR_DELETED);
+    EXPECT_EQ(ACAPI_Element_GetMemo(APINULLGuid, &memo, APIMemoMask_AddPars), APIERR_DELETED);
+    ASSERT_TRUE(model.Undo(nullptr, nullptr));
+    EXPECT_EQ(TopIdRead(room), u"TOP 1");
+}
+
 } // namespace
 } // namespace HostTest
