@@ -1,10 +1,11 @@
-// BenchMain.cpp - runs the suite size by size and writes the report: figures, growth, baseline ratios,
-// targets.
+// BenchMain.cpp - runs the suite size by size and writes the report: medians and ranges, floors, growth,
+// goals and the machine's load; and regenerates docs/performance.md from its template.
 #include "BenchSuite.hpp"
 #include "BenchWorld.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,12 @@
 
 namespace {
 
+// One benchmark at one size: the median of its repetitions, their least and largest, and the counters'
+// medians.
 struct Figure {
     double ms = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
     std::map<std::string, double> counters;
     bool failed = false;
 };
@@ -29,53 +34,80 @@ struct Figure {
 // operation -> size -> figure
 using Figures = std::map<std::string, std::map<std::string, Figure>>;
 
-// Prints as the console reporter does and keeps every run for the report.
+double ToMilliseconds(benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kNanosecond:
+        return 1e-6;
+    case benchmark::kMicrosecond:
+        return 1e-3;
+    case benchmark::kSecond:
+        return 1e3;
+    default:
+        return 1.0;
+    }
+}
+
+// The 1-minute load average now, and the cores the machine has.
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0.0;
+    in >> load;
+    return load;
+}
+
+// Prints as the console reporter does and keeps the median, min and max of every benchmark for the report;
+// samples the machine's load after each benchmark.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal: a file or pipe gets plain text.
-    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {
+        loads.push_back(LoadAverage());
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        loads.push_back(LoadAverage());
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
+            const std::string& name = run.run_name.function_name;
             const std::size_t slash = name.find('/');
-            const std::size_t next = name.find('/', slash + 1);
             if (slash == std::string::npos) continue;
-            Figure& figure = figures[name.substr(0, slash)][name.substr(slash + 1, next - slash - 1)];
-            figure.failed = run.error_occurred;
-            // CPU time: on a shared machine the wall clock also counts the time other programs held the core.
-            figure.ms = run.GetAdjustedCPUTime() * ToMilliseconds(run.time_unit);
-            for (const auto& [key, counter] : run.counters)
-                figure.counters[key] = counter.value;
+            Figure& figure = figures[name.substr(0, slash)][name.substr(slash + 1)];
+            figure.failed = figure.failed || run.error_occurred;
+            if (run.run_type != Run::RT_Aggregate) continue;
+            // CPU time: on a shared machine the wall clock also counts the time other programs held the
+            // core. A child process's CPU time is handed over as manual time, in the real-time column.
+            const bool manual = run.counters.count("manual_time") != 0;
+            const double ms = (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) *
+                              ToMilliseconds(run.time_unit);
+            if (run.aggregate_name == "median") {
+                figure.ms = ms;
+                for (const auto& [key, counter] : run.counters)
+                    figure.counters[key] = counter.value;
+            } else if (run.aggregate_name == "min") {
+                figure.lo = ms;
+            } else if (run.aggregate_name == "max") {
+                figure.hi = ms;
+            }
         }
     }
     Figures figures;
-
-private:
-    static double ToMilliseconds(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-6;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kSecond:
-            return 1e3;
-        default:
-            return 1.0;
-        }
-    }
+    std::vector<double> loads;
 };
 
 const char* const SizeOrder[] = {"S", "M", "L", "XL"};
 const char* const Operations[] = {"LoadProject",
                                   "OpenAndSave",
-                                  "MainJob",
+                                  "WholeJob",
                                   "PerTopSumsBaseline",
+                                  "BareReadFloor",
                                   "PerTopWriteFloor",
+                                  "ProjectFileMemcpy",
+                                  "SimdjsonParse",
+                                  "PythonJson",
                                   "CheckAllRooms",
                                   "CreateStampsOneFloor",
                                   "CreateStampsAllFloors",
                                   "UpdateAllStamps",
+                                  "Select",
                                   "RoomAreaChange",
                                   "RoomAreaChangeAfterUndo",
                                   "RoomTopIdChange",
@@ -89,12 +121,18 @@ const char* const Operations[] = {"LoadProject",
                                   "DeleteRoom",
                                   "DeleteRoomAfterUndo",
                                   "PaletteRefill10k"};
-// Whole-project operations: their growth is held to n^1.1 and their time set against the two floors.
-const char* const WholeProject[] = {"LoadProject",   "OpenAndSave",           "MainJob",
-                                    "CheckAllRooms", "CreateStampsAllFloors", "UpdateAllStamps"};
+// Whole-project operations: their growth is held to n^1.1 and their time set against the floors.
+const char* const WholeProject[] = {
+    "LoadProject",          "OpenAndSave",           "WholeJob",        "CheckAllRooms",
+    "CreateStampsOneFloor", "CreateStampsAllFloors", "UpdateAllStamps", "Select"};
+// The floors, measured in the same run.
+const char* const Floors[] = {"PerTopSumsBaseline", "BareReadFloor", "PerTopWriteFloor",
+                              "ProjectFileMemcpy",  "SimdjsonParse", "PythonJson"};
 // The live edits, each measured fresh and after an update and its undo.
 const char* const LiveEdits[] = {"RoomAreaChange", "NewRoom",        "Copy100Rooms",
                                  "DeleteRoom",     "StampTopIdEdit", "RoomTopIdChange"};
+// A repetition's figure may lie this far from the median (either way) for the figure to count as steady.
+constexpr double SteadyBand = 0.25;
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -114,6 +152,11 @@ double Counter(const Figure& figure, const char* name) {
     return it == figure.counters.end() ? 0.0 : it->second;
 }
 
+// The largest distance of min or max from the median, as a share of the median.
+double Spread(const Figure& f) {
+    return f.ms > 0 ? std::max(f.ms - f.lo, f.hi - f.ms) / f.ms : 0.0;
+}
+
 // log(t2/t1) / log(n2/n1): 1 is linear growth with the number of rooms.
 std::string Exponent(const Figure* small, const Figure* large, bool calls) {
     if (small == nullptr || large == nullptr) return "-";
@@ -126,6 +169,11 @@ std::string Exponent(const Figure* small, const Figure* large, bool calls) {
 
 std::string Milliseconds(double ms) {
     return ms >= 100 ? Fixed(ms, 0) : ms >= 1 ? Fixed(ms, 2) : Fixed(ms, 3);
+}
+
+// "12.3 (11.9–13.0)": the median with the least and largest repetition.
+std::string WithRange(const Figure& f) {
+    return Milliseconds(f.ms) + " (" + Milliseconds(f.lo) + "–" + Milliseconds(f.hi) + ")";
 }
 
 long PeakResidentKiB() {
@@ -166,57 +214,124 @@ std::string Verdict(bool known, bool met) {
     return !known ? "-" : met ? "yes" : "no";
 }
 
-// Every goal with its measured figure: nothing left out, a missing figure shown as "-".
-void WriteGoals(std::ostream& out, const Figures& figures) {
-    out << "\n## Goals (L unless said, one core)\n\n| goal | measured | met |\n|---|---:|---|\n";
-    auto ms = [&](const char* op, const char* size) -> const Figure* { return Find(figures, op, size); };
-    auto row = [&](const std::string& what, const Figure* f, double limit) {
-        out << "| " << what << " | " << (f ? Milliseconds(f->ms) + " ms" : "-") << " | "
-            << Verdict(f != nullptr, f != nullptr && f->ms < limit) << " |\n";
-    };
-    for (const char* op : LiveEdits)
-        for (const char* state : {"", "AfterUndo"}) {
-            const std::string name = std::string(op) + state;
-            row(name + " < 10 ms", ms(name.c_str(), "L"), 10);
-            row(name + " at XL < 30 ms", ms(name.c_str(), "XL"), 30);
-        }
-    for (const char* size : {"L", "XL"}) {
-        const Figure* update = ms("UpdateAllStamps", size);
-        const Figure* floor = ms("PerTopWriteFloor", size);
-        const bool known = update != nullptr && floor != nullptr && floor->ms > 0;
-        out << "| UpdateAllStamps within 10× PerTopWriteFloor at " << size << " | "
-            << (known ? Fixed(update->ms / floor->ms, 1) + "×" : "-") << " | "
-            << Verdict(known, known && update->ms <= 10 * floor->ms) << " |\n";
+// One row of the goals: what is asked, the median with its range, the floor it is set against, the verdict.
+struct GoalRow {
+    std::string goal;
+    std::string measured = "-";
+    std::string floor = "";
+    bool known = false;
+    bool met = false;
+};
+
+// "1.31× BareReadFloor": the figure over the floor's figure of the same size and run.
+std::string RatioTo(const Figures& figures, const Figure* f, const char* floor, const char* size) {
+    const Figure* base = Find(figures, floor, size);
+    if (f == nullptr || base == nullptr || base->ms <= 0) return "";
+    return Fixed(f->ms / base->ms, 2) + "× " + floor;
+}
+
+GoalRow TimeGoal(const Figures& figures, const std::string& op, const char* size, double limit,
+                 const char* floor) {
+    const Figure* f = Find(figures, op, size);
+    GoalRow row{op + (std::string(size) == "L" ? "" : std::string(" at ") + size) + " < " + Fixed(limit, 0) +
+                " ms"};
+    if (f == nullptr) return row;
+    row.measured = WithRange(*f) + " ms";
+    row.floor = floor != nullptr ? RatioTo(figures, f, floor, size) : "";
+    row.known = true;
+    row.met = f->ms < limit;
+    return row;
+}
+
+GoalRow RatioGoal(const Figures& figures, const char* op, const char* floor, double limit) {
+    const Figure* f = Find(figures, op, "L");
+    const Figure* base = Find(figures, floor, "L");
+    GoalRow row{std::string(op) + " ≤ " + Fixed(limit, 2) + "× " + floor};
+    if (f == nullptr || base == nullptr || base->ms <= 0) return row;
+    row.measured = Fixed(f->ms / base->ms, 2) + "×";
+    row.floor = floor + std::string(" ") + WithRange(*base) + " ms";
+    row.known = true;
+    row.met = f->ms <= limit * base->ms;
+    return row;
+}
+
+std::vector<GoalRow> Goals(const Figures& figures) {
+    std::vector<GoalRow> rows;
+    rows.push_back(RatioGoal(figures, "StampTopIdEdit", "BareReadFloor", 1.2));
+    for (const char* state : {"", "AfterUndo"}) {
+        const std::string op = std::string("StampTopIdEdit") + state;
+        rows.push_back(TimeGoal(figures, op, "L", 15, "BareReadFloor"));
+        rows.push_back(TimeGoal(figures, op, "XL", 45, "BareReadFloor"));
     }
-    if (const Figure* open = ms("CompareOpenBoth", "L")) // comparing two versions against reading both
-        row("CompareVersions ≤ CompareOpenBoth at L", ms("CompareVersions", "L"), open->ms);
-    row("CreateStampsOneFloor < 30 ms", ms("CreateStampsOneFloor", "L"), 30);
-    row("OpenAndSave < 600 ms", ms("OpenAndSave", "L"), 600);
-    row("OpenAndSave at XL < 1500 ms", ms("OpenAndSave", "XL"), 1500);
-    row("MainJob < 1500 ms", ms("MainJob", "L"), 1500);
-    if (const Figure* job = ms("MainJob", "L")) {
+    for (const char* op : LiveEdits) {
+        if (std::string(op) == "StampTopIdEdit") continue;
+        for (const char* state : {"", "AfterUndo"}) {
+            rows.push_back(TimeGoal(figures, std::string(op) + state, "L", 10, nullptr));
+            rows.push_back(TimeGoal(figures, std::string(op) + state, "XL", 30, nullptr));
+        }
+    }
+    rows.push_back(TimeGoal(figures, "CreateStampsOneFloor", "L", 25, "PerTopSumsBaseline"));
+    rows.push_back(TimeGoal(figures, "OpenAndSave", "L", 450, "SimdjsonParse"));
+    rows.push_back(TimeGoal(figures, "OpenAndSave", "XL", 1200, "SimdjsonParse"));
+    rows.push_back(RatioGoal(figures, "OpenAndSave", "PythonJson", 0.25));
+    rows.push_back(RatioGoal(figures, "UpdateAllStamps", "PerTopWriteFloor", 10));
+    rows.push_back(RatioGoal(figures, "CompareVersions", "CompareOpenBoth", 1.0)); // against reading both
+    if (const Figure* job = Find(figures, "WholeJob", "L")) {
         const double mib = Counter(*job, "peak_KiB") / 1024.0;
-        out << "| MainJob peak heap < 250 MiB | " << Fixed(mib, 0) << " MiB | " << Verdict(true, mib < 250)
-            << " |\n";
+        rows.push_back({"WholeJob (the main job at L) peak heap < 200 MiB", Fixed(mib, 0) + " MiB", "", true,
+                        mib < 200});
     } else {
-        out << "| MainJob peak heap < 250 MiB | - | - |\n";
+        rows.push_back({"WholeJob (the main job at L) peak heap < 200 MiB"});
+    }
+    if (const Figure* f = Find(figures, "LoadProject", "L")) {
+        const double perRoom = Counter(*f, "held_B_per_room");
+        rows.push_back(
+            {"loaded project < 1.5 KB per room", Fixed(perRoom, 0) + " B", "", true, perRoom < 1536});
+    } else {
+        rows.push_back({"loaded project < 1.5 KB per room"});
     }
     const std::string floorSums =
-        Exponent(ms("PerTopSumsBaseline", "L"), ms("PerTopSumsBaseline", "XL"), false);
-    const std::string floorWrite = Exponent(ms("PerTopWriteFloor", "L"), ms("PerTopWriteFloor", "XL"), false);
+        Exponent(Find(figures, "BareReadFloor", "L"), Find(figures, "BareReadFloor", "XL"), false);
     for (const char* op : WholeProject) {
-        const std::string e = Exponent(ms(op, "L"), ms(op, "XL"), false);
-        out << "| " << op << " grows ≤ n^1.1 L→XL | " << e << " (floors " << floorSums << ", " << floorWrite
-            << ") | " << Verdict(e != "-", e != "-" && std::stod(e) <= 1.1) << " |\n";
+        const std::string e = Exponent(Find(figures, op, "L"), Find(figures, op, "XL"), false);
+        rows.push_back({std::string(op) + " grows ≤ n^1.1 L→XL", e, "BareReadFloor n^" + floorSums, e != "-",
+                        e != "-" && std::stod(e) <= 1.1});
     }
-    if (const Figure* f = ms("LoadProject", "L")) {
-        const double perRoom = Counter(*f, "held_B_per_room");
-        out << "| loaded project < 2 KB per room | " << Fixed(perRoom, 0) << " B | "
-            << Verdict(true, perRoom < 2048) << " |\n";
+    return rows;
+}
+
+// Every figure whose least or largest repetition lies more than the band from its median.
+std::vector<std::string> Unsteady(const Figures& figures) {
+    std::vector<std::string> names;
+    for (const auto& [op, bySize] : figures)
+        for (const auto& [size, f] : bySize)
+            if (!f.failed && Spread(f) > SteadyBand)
+                names.push_back(op + "/" + size + " " + Fixed(100 * Spread(f), 0) + " %");
+    return names;
+}
+
+void WriteGoals(std::ostream& out, const Figures& figures) {
+    out << "\n### Goals (L unless said, one core; median of the repetitions, min–max)\n\n"
+        << "| goal | measured | floor of the same run | met |\n|---|---:|---|---|\n";
+    for (const GoalRow& row : Goals(figures))
+        out << "| " << row.goal << " | " << row.measured << " | " << row.floor << " | "
+            << Verdict(row.known, row.met) << " |\n";
+    const std::vector<std::string> unsteady = Unsteady(figures);
+    std::size_t count = 0;
+    for (const auto& [op, bySize] : figures)
+        count += bySize.size();
+    out << "| every figure's min and max within " << Fixed(100 * SteadyBand, 0) << " % of its median | "
+        << (count - unsteady.size()) << " of " << count << " | | " << Verdict(count > 0, unsteady.empty())
+        << " |\n";
+    if (!unsteady.empty()) {
+        out << "\nFigures outside the band (largest distance from the median):";
+        for (const std::string& name : unsteady)
+            out << " " << name << ";";
+        out << "\n";
     }
 }
 
-void WriteReport(std::ostream& out, const Figures& figures, const std::string& command) {
+std::vector<std::string> SizesIn(const Figures& figures) {
     std::vector<std::string> sizes;
     for (const char* size : SizeOrder)
         for (const auto& [op, bySize] : figures)
@@ -224,22 +339,11 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::string& c
                 sizes.push_back(size);
                 break;
             }
+    return sizes;
+}
 
-    out << "# Benchmark report\n\nCommand: `" << command << "`\n\n";
-    out << "| size | rooms | TOPs |\n|---|---:|---:|\n";
-    for (const std::string& size : sizes)
-        if (const Figure* f = Find(figures, "PerTopSumsBaseline", size))
-            out << "| " << size << " | " << Fixed(Counter(*f, "rooms"), 0) << " | "
-                << Fixed(Counter(*f, "tops"), 0) << " |\n";
-    out << "\n## Time per operation (ms of CPU time, one core)\n\n";
-    Table(out, figures, sizes, "operation", [](const Figure& f) { return Milliseconds(f.ms); });
-    out << "## Host calls per operation\n\n";
-    Table(out, figures, sizes, "operation",
-          [](const Figure& f) { return Fixed(Counter(f, "host_calls"), 0); });
-    out << "## Peak heap above the start of the operation (KiB)\n\n";
-    Table(out, figures, sizes, "operation", [](const Figure& f) { return Fixed(Counter(f, "peak_KiB"), 0); });
-
-    out << "## Growth with the number of rooms (exponent k of n^k)\n\n";
+void WriteGrowth(std::ostream& out, const Figures& figures) {
+    out << "### Growth with the number of rooms (exponent k of n^k)\n\n";
     out << "| operation | time M→L | time L→XL | calls M→L | calls L→XL |\n|---|---:|---:|---:|---:|\n";
     for (const char* op : Operations) {
         if (figures.count(op) == 0) continue;
@@ -249,30 +353,96 @@ void WriteReport(std::ostream& out, const Figures& figures, const std::string& c
         out << "| " << op << " | " << Exponent(m, l, false) << " | " << Exponent(l, xl, false) << " | "
             << Exponent(m, l, true) << " | " << Exponent(l, xl, true) << " |\n";
     }
+}
 
-    for (const char* floor : {"PerTopSumsBaseline", "PerTopWriteFloor"}) {
-        out << "\n## Ratio to " << floor << " (same size, same run)\n\n";
+void WriteFloorRatios(std::ostream& out, const Figures& figures, const std::vector<std::string>& sizes) {
+    const std::pair<const char*, std::vector<const char*>> against[] = {
+        {"BareReadFloor", {"StampTopIdEdit", "StampTopIdEditAfterUndo", "CheckAllRooms", "Select"}},
+        {"PerTopSumsBaseline", {"CreateStampsOneFloor", "CreateStampsAllFloors", "UpdateAllStamps"}},
+        {"PerTopWriteFloor", {"CreateStampsAllFloors", "UpdateAllStamps", "WholeJob"}},
+        {"SimdjsonParse", {"LoadProject", "OpenAndSave"}},
+        {"PythonJson", {"LoadProject", "OpenAndSave"}},
+    };
+    for (const auto& [floor, ops] : against) {
+        out << "\n### Ratio to " << floor << " (same size, same run)\n\n";
         TableHeader(out, "operation", sizes);
-        for (const char* op : WholeProject) {
+        for (const char* op : ops) {
             out << "| " << op << " |";
             for (const std::string& size : sizes) {
                 const Figure* f = Find(figures, op, size);
                 const Figure* base = Find(figures, floor, size);
                 out << " "
-                    << (f != nullptr && base != nullptr && base->ms > 0 ? Fixed(f->ms / base->ms, 1) + "×"
+                    << (f != nullptr && base != nullptr && base->ms > 0 ? Fixed(f->ms / base->ms, 2) + "×"
                                                                         : "-")
                     << " |";
             }
             out << "\n";
         }
     }
-    out << "\n## Memory of the loaded project\n\n| size | heap held per room (bytes) |\n|---|---:|\n";
+}
+
+void WriteLoad(std::ostream& out, const std::vector<double>& loads) {
+    std::vector<double> sorted = loads;
+    std::sort(sorted.begin(), sorted.end());
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    out << "Load on the machine while the suite ran (1-minute load average, sampled after each benchmark, "
+        << sorted.size() << " samples): ";
+    if (sorted.empty()) {
+        out << "not read.\n";
+        return;
+    }
+    out << "least " << Fixed(sorted.front(), 2) << ", median " << Fixed(sorted[sorted.size() / 2], 2)
+        << ", most " << Fixed(sorted.back(), 2) << ", on " << cores << " cores.\n";
+}
+
+void WriteReport(std::ostream& out, const Figures& figures, const std::vector<double>& loads,
+                 const std::string& command) {
+    const std::vector<std::string> sizes = SizesIn(figures);
+    out << "Command: `" << command << "`, " << Bench::Repetitions() << " repetitions.\n\n";
+    WriteLoad(out, loads);
+    out << "\n| size | rooms | TOPs |\n|---|---:|---:|\n";
+    for (const std::string& size : sizes)
+        if (const Figure* f = Find(figures, "PerTopSumsBaseline", size))
+            out << "| " << size << " | " << Fixed(Counter(*f, "rooms"), 0) << " | "
+                << Fixed(Counter(*f, "tops"), 0) << " |\n";
+    WriteGoals(out, figures);
+    out << "\n### Time per operation (ms of CPU time, one core: median (min–max) of the repetitions)\n\n";
+    Table(out, figures, sizes, "operation", WithRange);
+    if (const Figure* sample = Find(figures, "SampleMainJob", "sample"))
+        out << "The README's main job (`scripts/sample.sh` once built: the sample building's script, its "
+               "plans "
+               "rendered; the whole process): "
+            << WithRange(*sample) << " ms of CPU time, peak resident "
+            << Fixed(Counter(*sample, "peak_rss_KiB") / 1024.0, 1) << " MiB.\n\n";
+    out << "### Host calls per operation\n\n";
+    Table(out, figures, sizes, "operation",
+          [](const Figure& f) { return Fixed(Counter(f, "host_calls"), 0); });
+    out << "### Peak heap above the start of the operation (KiB)\n\n";
+    Table(out, figures, sizes, "operation", [](const Figure& f) { return Fixed(Counter(f, "peak_KiB"), 0); });
+    WriteGrowth(out, figures);
+    WriteFloorRatios(out, figures, sizes);
+    out << "\n### Memory of the loaded project\n\n| size | heap held per room (bytes) |\n|---|---:|\n";
     for (const std::string& size : sizes)
         if (const Figure* f = Find(figures, "LoadProject", size))
             out << "| " << size << " | " << Fixed(Counter(*f, "held_B_per_room"), 0) << " |\n";
-
-    WriteGoals(out, figures);
     out << "\nPeak resident memory of the whole run: " << PeakResidentKiB() / 1024 << " MiB\n";
+}
+
+// The document: the template with its marker line replaced by the report.
+bool WriteDocument(const std::string& templatePath, const std::string& docPath, const std::string& report) {
+    std::ifstream in(templatePath);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string doc = text.str();
+    const std::string marker = "<!-- figures -->\n";
+    const std::size_t at = doc.find(marker);
+    if (at == std::string::npos) return false;
+    doc.replace(at, marker.size(), report);
+    std::ofstream out(docPath + ".tmp");
+    out << doc;
+    out.close();
+    return out && std::rename((docPath + ".tmp").c_str(), docPath.c_str()) == 0;
 }
 
 std::string TakeFlag(std::vector<char*>& args, const char* name, const std::string& fallback) {
@@ -287,37 +457,57 @@ std::string TakeFlag(std::vector<char*>& args, const char* name, const std::stri
     return fallback;
 }
 
+void RegisterSuite(const std::string& sizeList) {
+    struct Size {
+        Bench::BuildingPlan plan;
+        int wholeIterations;
+        int liveIterations;
+    };
+    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick and the
+    // whole suite still runs in minutes.
+    const Size sizes[] = {{Bench::SizeS(), 100, 500},
+                          {Bench::SizeM(), 5, 50},
+                          {Bench::SizeL(), 2, 20},
+                          {Bench::SizeXL(), 1, 20}};
+    Bench::RegisterSampleJobBenchmark();
+    for (const Size& size : sizes) {
+        if (("," + sizeList + ",").find("," + size.plan.name + ",") == std::string::npos) continue;
+        Bench::RegisterFloorBenchmarks(size.plan, size.wholeIterations);
+        Bench::RegisterProjectBenchmarks(size.plan, size.wholeIterations);
+        Bench::RegisterSelectBenchmark(size.plan, size.liveIterations);
+        Bench::RegisterLiveBenchmarks(size.plan, size.liveIterations);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::ostringstream command;
-    for (int i = 0; i < argc; ++i)
-        command << (i ? " " : "") << argv[i];
     std::vector<char*> args(argv, argv + argc);
     const std::string sizeList = TakeFlag(args, "--fc_sizes", "S,M,L,XL");
     const std::string reportPath = TakeFlag(args, "--fc_report", "");
+    const std::string docTemplate = TakeFlag(args, "--fc_doc_template", "");
+    const std::string docPath = TakeFlag(args, "--fc_doc", "");
+    const std::string commit = TakeFlag(args, "--fc_commit", "");
+    Bench::Repetitions() = std::max(5, std::stoi(TakeFlag(args, "--fc_repetitions", "5")));
+    std::ostringstream command;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        command << (i ? " " : "") << (i == 0 ? "flatcard-bench" : args[i]);
+    command << " --fc_sizes=" << sizeList;
+    if (!commit.empty()) command << "` at commit `" << commit;
 
     std::string error;
     if (!Bench::LoadAddOn(&error)) {
         std::cerr << "flatcard-bench: the add-on did not load: " << error << "\n";
         return 1;
     }
+    RegisterSuite(sizeList);
 
-    struct Size {
-        Bench::BuildingPlan plan;
-        int wholeIterations;
-        int liveIterations;
-    };
-    const Size sizes[] = {{Bench::SizeS(), 20, 200},
-                          {Bench::SizeM(), 5, 50},
-                          {Bench::SizeL(), 2, 20},
-                          {Bench::SizeXL(), 1, 10}};
-    for (const Size& size : sizes) {
-        if (("," + sizeList + ",").find("," + size.plan.name + ",") == std::string::npos) continue;
-        Bench::RegisterProjectBenchmarks(size.plan, size.wholeIterations);
-        Bench::RegisterLiveBenchmarks(size.plan, size.liveIterations);
-    }
-
+    // The workspace's and the IFC import's benchmarks run only when asked for (--benchmark_filter=Workspace,
+    // =ImportIfc): they are not in the report.
+    std::string defaultFilter = "--benchmark_filter=-^(Workspace|ImportIfc)";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [](const char* arg) { return std::strncmp(arg, "--benchmark_filter", 18) == 0; }))
+        args.push_back(defaultFilter.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -325,13 +515,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    std::ostringstream report;
+    WriteReport(report, reporter.figures, reporter.loads, command.str());
     if (!reportPath.empty()) {
         std::ofstream out(reportPath);
-        WriteReport(out, reporter.figures, command.str());
+        out << "# Benchmark report\n\n" << report.str();
         if (!out) {
             std::cerr << "flatcard-bench: cannot write " << reportPath << "\n";
             return 1;
         }
+    }
+    if (!docPath.empty() && !WriteDocument(docTemplate, docPath, report.str())) {
+        std::cerr << "flatcard-bench: cannot write " << docPath << " from the template " << docTemplate
+                  << " (its line <!-- figures --> marks where the figures go)\n";
+        return 1;
     }
     return 0;
 }

@@ -9,5 +9,12 @@ namespace Bench {
 void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations);
 // One user action each in a project whose stamps exist, and the palette refill; liveIterations runs each.
 void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations);
+// The floors of the same run: the bare read pass, a memcpy and a simdjson parse of the project file, and
+// Python's json reading and writing it.
+void RegisterFloorBenchmarks(const BuildingPlan& plan, int wholeIterations);
+// The script's select of every room.
+void RegisterSelectBenchmark(const BuildingPlan& plan, int liveIterations);
+// The README's main job on the sample building, once for the whole suite.
+void RegisterSampleJobBenchmark();
 
 } // namespace Bench

@@ -101,16 +101,14 @@ void World::Generate(const BuildingPlan& plan) {
     stats = FillBuilding(*model, plan);
     host.ReplaceModel(std::move(model));
     host.notifier.SendProjectEvent(APINotify_Open);
-    planName = plan.name;
     state = ProjectState::Bare;
     topRooms.clear();
     ClearHostLogs();
 }
 
 void World::Open(const BuildingPlan& plan, ProjectState wanted) {
-    if (planName != plan.name || (state == ProjectState::Stamped && wanted == ProjectState::Bare))
-        Generate(plan);
-    if (wanted == ProjectState::Stamped && state != ProjectState::Stamped) {
+    Generate(plan);
+    if (wanted == ProjectState::Stamped) {
         Headless::Model& model = Host::Get().model();
         model.selection = model.ElementsOfType(API_ZoneID);
         RunMenuCommand(FC_MENU_CREATE);
@@ -163,6 +161,43 @@ API_Guid World::SpreadRoom(std::int64_t k) {
     while (std::gcd(step, n) != 1)
         ++step;
     return rooms[(n / 2 + static_cast<std::size_t>(k) * step) % n];
+}
+
+int& Repetitions() {
+    static int repetitions = 5;
+    return repetitions;
+}
+
+namespace {
+
+double Least(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+double Most(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+} // namespace
+
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int iterations) {
+    return benchmark->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Repetitions(Repetitions())
+        ->ComputeStatistics("min", Least)
+        ->ComputeStatistics("max", Most)
+        ->ReportAggregatesOnly(true);
+}
+
+benchmark::internal::Benchmark* ConfigureManual(benchmark::internal::Benchmark* benchmark, int iterations) {
+    return benchmark->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Repetitions(Repetitions())
+        ->ComputeStatistics("min", Least)
+        ->ComputeStatistics("max", Most)
+        ->ReportAggregatesOnly(true);
 }
 
 GSErrCode RunMenuCommand(short menuResId) {

@@ -21,19 +21,15 @@ enum class ProjectState {
     Stamped = 2, // and one stamp per TOP, made by the add-on's creation command on the whole selection
 };
 
-// The open project of the benchmarks. Benchmarks of one size run one after the other, so each size is
-// generated once and later benchmarks go on with what earlier ones left.
+// The open project of the benchmarks. Every run of a benchmark (each repetition) makes its own: the
+// building generated afresh in the state it asks for, so no palette rows, selection, undo history or
+// deleted elements of an earlier benchmark (or an earlier repetition) reach its figures.
 class World {
 public:
     static World& Get();
 
-    // Makes the open project the plan's building in the given state, generating it again only when the
-    // open one is another building or has gone beyond the state (stamps where none are wanted).
+    // Makes the open project the plan's building, newly generated, in the given state.
     void Open(const BuildingPlan& plan, ProjectState state);
-    // A benchmark left stamps on every TOP (the creation of all stamps) or changed the project in ways
-    // that a later benchmark must not inherit.
-    void NoteStamped() { state = ProjectState::Stamped; }
-    void Invalidate() { planName.clear(); }
 
     const BuildingStats& Stats() const { return stats; }
     Headless::Model& Model() { return Headless::Host::Get().model(); }
@@ -52,13 +48,21 @@ public:
 private:
     World() = default;
     void Generate(const BuildingPlan& plan);
-    std::string planName;
     ProjectState state = ProjectState::Bare;
     BuildingStats stats;
     std::vector<API_Guid> topRooms;
     std::string textName;
     std::string text;
 };
+
+// Repetitions of every benchmark (each reported as median, min and max); set once by main.
+int& Repetitions();
+// The suite's common settings: fixed iterations per repetition, milliseconds of process CPU time, the
+// repetitions and their median, min and max only.
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int iterations);
+// For benchmarks whose time is measured by hand (a child process's CPU time): the same with manual time,
+// and the counter "manual_time" that tells the report to read the real-time column.
+benchmark::internal::Benchmark* ConfigureManual(benchmark::internal::Benchmark* benchmark, int iterations);
 
 // Runs a menu command of the add-on as the host's menu would.
 GSErrCode RunMenuCommand(short menuResId);

@@ -137,15 +137,13 @@ void RegisterLiveBenchmarks(const BuildingPlan& plan, int liveIterations) {
             if (body == PaletteRefill10k && (after || plan.storeys * plan.topsPerStorey * 8 < 10000))
                 continue; // fewer than 10,000 rooms: no such list
             const std::string op = std::string(name) + (after ? "AfterUndo" : "");
-            benchmark::RegisterBenchmark((op + "/" + plan.name).c_str(),
-                                         [body = body, plan, after](benchmark::State& state) {
-                                             afterUpdate = after;
-                                             body(state, plan);
-                                             afterUpdate = false;
-                                         })
-                ->Iterations(liveIterations)
-                ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime();
+            Configure(benchmark::RegisterBenchmark((op + "/" + plan.name).c_str(),
+                                                   [body = body, plan, after](benchmark::State& state) {
+                                                       afterUpdate = after;
+                                                       body(state, plan);
+                                                       afterUpdate = false;
+                                                   }),
+                      liveIterations);
         }
     }
 }

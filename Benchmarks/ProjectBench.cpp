@@ -67,7 +67,6 @@ void LoadProject(benchmark::State& state, const BuildingPlan& plan) {
         benchmark::Counter(stats.rooms > 0 ? double(heldBytes) / stats.rooms : 0);
     state.counters["open_event_ms"] = benchmark::Counter(
         state.iterations() > 0 ? 1000.0 * openEventSeconds / double(state.iterations()) : 0);
-    World::Get().Invalidate(); // a loaded model is not the generated one the other benchmarks expect
 }
 
 // The per-TOP, per-category sums of the four areas a stamp shows, straight from the model: what the
@@ -181,12 +180,12 @@ void OpenAndSave(benchmark::State& state, const BuildingPlan& plan) {
     }
     std::remove(path.c_str());
     probe.Report(state, OpenedStats());
-    World::Get().Invalidate();
 }
 
-// The whole main job of a user: open the project, create the stamps of every TOP, update all stamps and
-// save. Its peak heap is the job's own (the project file's text aside, which the caller holds).
-void MainJob(benchmark::State& state, const BuildingPlan& plan) {
+// The main job at the generated building's size: open the project, create the stamps of every TOP, update
+// all stamps and save. Its peak heap is the job's own (the project file's text aside, which the caller
+// holds). The README's main job, on the sample building, is SampleMainJob.
+void WholeJob(benchmark::State& state, const BuildingPlan& plan) {
     const std::string& text = World::Get().ProjectText(plan);
     Host& host = Host::Get();
     const std::string path = "bench-main-job.json";
@@ -219,7 +218,6 @@ void MainJob(benchmark::State& state, const BuildingPlan& plan) {
     std::remove(path.c_str());
     probe.Report(state, OpenedStats());
     ClearHostLogs();
-    World::Get().Invalidate();
 }
 
 // The check palette's full room check, as its menu command runs it.
@@ -257,7 +255,6 @@ void CreateStampsOneFloor(benchmark::State& state, const BuildingPlan& plan) {
     }
     world.Model().currentStory = 0;
     probe.Report(state, world.Stats());
-    world.Invalidate(); // taken-back stamps stay in the element lists as deleted elements
 }
 
 // The creation command with every room selected: one stamp for each TOP of the building. The last
@@ -267,7 +264,6 @@ void CreateStampsAllFloors(benchmark::State& state, const BuildingPlan& plan) {
     Probe probe;
     for (auto _ : state) {
         state.PauseTiming();
-        world.Invalidate();
         world.Open(plan, ProjectState::Bare);
         world.Model().selection = world.Model().ElementsOfType(API_ZoneID);
         state.ResumeTiming();
@@ -281,7 +277,6 @@ void CreateStampsAllFloors(benchmark::State& state, const BuildingPlan& plan) {
         ClearHostLogs();
         state.ResumeTiming();
     }
-    world.NoteStamped();
     probe.Report(state, world.Stats());
     state.counters["stamps"] = benchmark::Counter(static_cast<double>(world.Stamps().size()));
 }
@@ -317,16 +312,15 @@ void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
         {"UpdateAllStamps", UpdateAllStamps},
         {"PerTopWriteFloor", PerTopWriteFloor},
         {"OpenAndSave", OpenAndSave},
-        {"MainJob", MainJob},
+        {"WholeJob", WholeJob},
     };
     for (const auto& [name, body] : benchmarks) {
         // The baseline is fast; more runs steady its figure without lengthening the suite.
         const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
-        benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
-                                     [body = body, plan](benchmark::State& state) { body(state, plan); })
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime();
+        Configure(
+            benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
+                                         [body = body, plan](benchmark::State& state) { body(state, plan); }),
+            iterations);
     }
 }
 

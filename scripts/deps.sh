@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev librsvg2-bin libxml2-utils
   clang libclang-rt-14-dev)
+# The benchmarks: Python's json is one of their floors, GNU time measures the sample job's peak memory.
+packages+=(python3 time)
 packages+=(pkg-config libre2-dev libpolyclipping-dev libcpp-httplib-dev chromium chromium-driver python3-selenium)
 packages+=(libzip-dev libxml2-dev librsvg2-dev libcairo2-dev)
 # The workbook and the report, and the programs their tests open them with.

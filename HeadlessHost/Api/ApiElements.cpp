@@ -97,12 +97,23 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     if (elemList == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
     elemList->Clear();
-    const std::vector<API_Guid>& guids =
-        typeID == API_ZombieElemID ? model.AllElements() : model.ElementsOfType(typeID);
-    elemList->EnsureCapacity(static_cast<USize>(guids.size()));
-    for (const API_Guid& guid : guids) {
-        const Element* element = model.FindAlive(guid);
-        if (element != nullptr && PassesFilter(model, *element, filterBits)) elemList->Push(guid);
+    // The list is read by slot: without a filter that looks at the elements, a list of every room reads
+    // the model's dense arrays only and never the rooms themselves.
+    const bool looksAtElements =
+        (filterBits & (APIFilt_OnVisLayer | APIFilt_OnActFloor | APIFilt_InMyWorkspace)) != 0;
+    auto take = [&](std::size_t slot) {
+        if (model.AliveAt(slot) && (!looksAtElements || PassesFilter(model, model.At(slot), filterBits)))
+            elemList->Push(model.GuidAt(slot));
+    };
+    if (typeID == API_ZombieElemID) {
+        elemList->EnsureCapacity(static_cast<USize>(model.SlotCount()));
+        for (std::size_t slot = 0; slot < model.SlotCount(); ++slot)
+            take(slot);
+    } else {
+        const std::vector<std::size_t>& slots = model.SlotsOfType(typeID);
+        elemList->EnsureCapacity(static_cast<USize>(slots.size()));
+        for (std::size_t slot : slots)
+            take(slot);
     }
     return NoError;
 }
@@ -128,9 +139,21 @@ GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32 /*mask*/) {
 GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UInt64 mask) {
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetMemo")) return err;
     if (memo == nullptr) return APIERR_BADPARS;
-    const Element* found = Host::Get().model().FindAlive(guid);
+    const Model& model = Host::Get().model();
+    if (mask == APIMemoMask_AddPars) {
+        // The parameters alone, the read of a pass over every room: from the element's kept image, without
+        // visiting the element once the image is made.
+        API_AddParType** params = nullptr;
+        if (!model.AliveParams(guid, &params)) return APIERR_DELETED;
+        std::memset(memo, 0, sizeof *memo);
+        memo->params = params;
+        return NoError;
+    }
+    const Element* found = model.FindAlive(guid);
     if (found == nullptr) return APIERR_DELETED;
-    Headless::FillMemo(*found, memo, mask);
+    Headless::FillMemo(*found, memo, mask & ~APIMemoMask_AddPars);
+    // The parameters come from the image the model keeps of them: a read of an unchanged element copies.
+    if ((mask & APIMemoMask_AddPars) && !found->params.empty()) memo->params = model.EncodedParams(guid);
     return NoError;
 }
 

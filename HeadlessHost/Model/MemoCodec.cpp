@@ -16,6 +16,12 @@ T** Allocate(std::size_t count) {
     return reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(count * sizeof(T)), ALLOCATE_CLEAR, 0));
 }
 
+// For handles written in full at once: a pooled block is not cleared first.
+template <class T>
+T** AllocateUncleared(std::size_t count) {
+    return reinterpret_cast<T**>(AllocateHandleUncleared(static_cast<GSSize>(count * sizeof(T))));
+}
+
 template <class T>
 std::size_t CountOf(const T* const* handle) {
     return static_cast<std::size_t>(BMGetHandleSize(reinterpret_cast<GSConstHandle>(handle))) / sizeof(T);
@@ -78,7 +84,7 @@ void EncodeParam(const ParamValue& value, API_AddParType* record) {
         std::size_t units = 0;
         for (std::size_t i = 0; i < rows; ++i)
             units += (i < value.texts.size() ? value.texts[i].size() : 0) + 1;
-        GS::uchar_t** handle = Allocate<GS::uchar_t>(units);
+        GS::uchar_t** handle = AllocateUncleared<GS::uchar_t>(units);
         GS::uchar_t* out = *handle;
         for (std::size_t i = 0; i < rows; ++i) {
             if (i < value.texts.size()) out = std::copy(value.texts[i].begin(), value.texts[i].end(), out);
@@ -88,8 +94,11 @@ void EncodeParam(const ParamValue& value, API_AddParType* record) {
     } else {
         std::size_t count = static_cast<std::size_t>(std::max(value.dim1, 0)) *
                             static_cast<std::size_t>(std::max(value.dim2, 0));
-        double** handle = Allocate<double>(count);
-        std::copy_n(value.reals.begin(), std::min(count, value.reals.size()), *handle);
+        // One copy from the value's block into a pooled handle; only rows the value lacks are cleared.
+        double** handle = AllocateUncleared<double>(count);
+        const std::size_t given = std::min(count, value.reals.size());
+        if (given > 0) std::memcpy(*handle, value.reals.data(), given * sizeof(double));
+        if (given < count) std::memset(*handle + given, 0, (count - given) * sizeof(double));
         record->value.array = reinterpret_cast<GSHandle>(handle);
     }
 }
@@ -184,8 +193,16 @@ void FillHeader(const Element& element, API_Elem_Head* header) {
     header->groupGuid = element.group;
 }
 
+// The header and the element type's own part only: a zone's two texts up to their terminators and its
+// fields, not the 664 bytes of the whole union, which a pass over every room would otherwise clear and
+// write for each. The bytes after a text's terminator are the caller's, as they were.
 void FillRecord(const Element& element, API_Element* record) {
-    std::memset(record, 0, sizeof *record);
+    if (element.type == API_LabelID)
+        std::memset(&record->label, 0, sizeof record->label);
+    else if (element.type == API_WallID)
+        std::memset(&record->wall, 0, sizeof record->wall);
+    else if (element.type != API_ZoneID)
+        std::memset(record, 0, sizeof *record);
     FillHeader(element, &record->header);
     switch (element.type) {
     case API_ZoneID: {

@@ -28,7 +28,9 @@ GSErrCode DecodeParam(const API_AddParType& record, ParamValue* value);
 
 // ---- element records ----
 void FillHeader(const Element& element, API_Elem_Head* header); // zeroed first
-void FillRecord(const Element& element, API_Element* record);   // zeroed first
+// The header and the type's own part: a label's or wall's part is zeroed first, a zone's texts are written
+// up to their terminators and its other fields in full.
+void FillRecord(const Element& element, API_Element* record);
 // The memo parts that mask selects: APIMemoMask_Polygon gives coords, pends and vertexIDs of a zone with an
 // outline; APIMemoMask_AddPars the params (null when the element has none). The memo is zeroed first.
 void FillMemo(const Element& element, API_ElementMemo* memo, UInt64 mask);

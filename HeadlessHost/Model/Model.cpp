@@ -1,6 +1,7 @@
 // Model.cpp - the project model: element storage and indexes, attributes, library, teamwork, undo steps.
 #include "Model.hpp"
 
+#include "MemoCache.hpp"
 #include "PartVocabulary.hpp"
 #include "Ring.hpp"
 
@@ -111,7 +112,7 @@ struct Model::Step {
     }
 };
 
-Model::Model() {
+Model::Model() : memoCache(std::make_unique<MemoCache>()) {
     stories.push_back(Story{0, u"Ground floor", 0.0});
     layers[1] = Layer{1, "Base layer", 0};
     zoneDefault.type = API_ZoneID;
@@ -153,12 +154,31 @@ const std::vector<API_Guid>& Model::ElementsOfType(API_ElemTypeID type) const {
     return it == byType.end() ? noElements : it->second;
 }
 
+API_AddParType** Model::EncodedParams(const API_Guid& guid) const {
+    const std::size_t* slot = byGuid.Find(guid);
+    return slot == nullptr ? nullptr : memoCache->Encode(*slot, elements[*slot]->params);
+}
+
+bool Model::AliveParams(const API_Guid& guid, API_AddParType*** handle) const {
+    const std::size_t* slot = byGuid.Find(guid);
+    if (slot == nullptr || !AliveAt(*slot)) return false;
+    *handle = memoCache->EncodeUnlessEmpty(*slot, elements[*slot]->params);
+    return true;
+}
+
+const std::vector<std::size_t>& Model::SlotsOfType(API_ElemTypeID type) const {
+    static const std::vector<std::size_t> noSlots;
+    auto it = slotsByType.find(type);
+    return it == slotsByType.end() ? noSlots : it->second;
+}
+
 const std::vector<API_Guid>& Model::AllElements() const {
     return all;
 }
 
 void Model::Reserve(std::size_t count) {
     elements.reserve(count);
+    alive.reserve(count);
     byGuid.Reserve(count);
     byId.reserve(count);
     all.reserve(count);
@@ -204,6 +224,7 @@ Element& Model::Add(Element element) {
             byId[element.id] = existingSlot;
         }
         existing = std::move(element);
+        memoCache->Forget(existingSlot);
         MarkLinksDirty(existingSlot);
         return existing;
     }
@@ -216,7 +237,9 @@ Element& Model::Add(Element element) {
     }
     byId.emplace(element.id, slot);
     byType[element.type].push_back(element.guid);
+    slotsByType[element.type].push_back(slot);
     all.push_back(element.guid);
+    alive.push_back(element.IsAlive() ? 1 : 0);
     if (openStep) {
         // Before the step the element did not exist: a deleted stub without links stands for that.
         Element stub = element;
@@ -272,6 +295,7 @@ Element& Model::Edit(const API_Guid& guid) {
     if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
     const std::size_t slot = *found;
     Record(slot);
+    memoCache->Forget(slot); // the caller may change anything, its parameters too
     MarkLinksDirty(slot);
     return *elements[slot];
 }
@@ -310,6 +334,7 @@ void Model::MarkLinksDirty(std::size_t slot) {
 void Model::IndexLinks() {
     for (std::size_t slot : linksDirty) {
         isLinksDirty[slot] = false;
+        alive[slot] = elements[slot]->IsAlive() ? 1 : 0;
         for (const Link& link : elements[slot]->links) {
             std::vector<std::size_t>& holders = incoming[link.to];
             if (std::find(holders.begin(), holders.end(), slot) == holders.end()) holders.push_back(slot);
@@ -478,6 +503,7 @@ bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
         // memory where it was, and what the next action reads is not spread over the blocks the step made.
         Element previous = current;
         current = image;
+        memoCache->Forget(slot);
         MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
         current.holder = std::move(previous.holder);

@@ -142,6 +142,8 @@ enum class Refusal { None = 0, Locked = 1, LockedLayer = 2, HiddenLayer = 3, Not
 // Element_Tool only checks the layer and the workspace: it is how locks and groups are taken off.
 enum class ChangeKind { Edit = 1, Tool = 2 };
 
+class MemoCache;
+
 class Model {
 public:
     Model();
@@ -154,6 +156,26 @@ public:
     Element* FindById(const std::string& id);
     const std::vector<API_Guid>& ElementsOfType(API_ElemTypeID type) const; // alive and deleted
     const std::vector<API_Guid>& AllElements() const;                       // alive and deleted
+    // Element lists by slot, for passes over a whole type that need not visit each element: slots are
+    // numbered in creation order (slot i is AllElements()[i]), and whether a slot is alive is read from a
+    // dense array kept beside the elements, not from the element.
+    const std::vector<std::size_t>& SlotsOfType(API_ElemTypeID type) const; // alive and deleted
+    std::size_t SlotCount() const { return all.size(); }
+    bool AliveAt(std::size_t slot) const {
+        // An element changed since the last refresh may have changed its life: it is asked itself.
+        if (slot < isLinksDirty.size() && isLinksDirty[slot]) return elements[slot]->IsAlive();
+        return alive[slot] != 0;
+    }
+    const API_Guid& GuidAt(std::size_t slot) const { return all[slot]; }
+    const Element& At(std::size_t slot) const { return *elements[slot]; }
+    // The element's parameters as a params handle (the caller's, FreeParams), copied from the image the
+    // model keeps of them until the element changes; nullptr for a GUID that never existed.
+    API_AddParType** EncodedParams(const API_Guid& guid) const;
+    // The same for an alive element, found by its slot: false when the GUID names no alive element;
+    // *handle is nullptr for an element without parameters. Once the element's image is made, the element
+    // itself is not visited: a pass reading every room's parameters touches the index, dense arrays and
+    // the images only.
+    bool AliveParams(const API_Guid& guid, API_AddParType*** handle) const;
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);
@@ -253,6 +275,9 @@ private:
     GuidIndex byGuid;
     std::unordered_map<std::string, std::size_t> byId;
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
+    std::map<API_ElemTypeID, std::vector<std::size_t>> slotsByType; // byType's elements by slot
+    std::vector<unsigned char> alive;     // by slot, as of the last refresh of linksDirty (or the slot's Add)
+    std::unique_ptr<MemoCache> memoCache; // read through a const model: an image is made at a first read
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
     std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests

@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <unordered_set>
 
 namespace Headless {
 
@@ -21,12 +20,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
+// keep empty: every element of the type, found from the model's dense lists without visiting each.
 void AddOfType(const Model& model, API_ElemTypeID type, bool withDeleted,
                const std::function<bool(const Element&)>& keep, std::vector<API_Guid>* out) {
-    for (const API_Guid& guid : model.ElementsOfType(type)) {
-        const Element* e = model.Find(guid);
-        if (e != nullptr && (withDeleted || e->IsAlive()) && keep(*e)) out->push_back(guid);
-    }
+    const std::vector<std::size_t>& slots = model.SlotsOfType(type);
+    out->reserve(out->size() + slots.size());
+    for (std::size_t slot : slots)
+        if ((withDeleted || model.AliveAt(slot)) && (!keep || keep(model.At(slot))))
+            out->push_back(model.GuidAt(slot));
 }
 
 } // namespace
@@ -74,7 +75,7 @@ const LibraryPart* FindLibraryPart(const Model& model, const std::string& ref) {
 
 bool ResolveElements(const Model& model, const std::string& ref, bool withDeleted, std::vector<API_Guid>* out,
                      std::string* problem) {
-    auto all = [](const Element&) { return true; };
+    const std::function<bool(const Element&)> all; // every element of the type
     if (ref == "zones" || ref == "rooms") {
         AddOfType(model, API_ZoneID, withDeleted, all, out);
         return true;
@@ -136,12 +137,15 @@ bool ResolveElements(const Model& model, const std::string& ref, bool withDelete
 
 bool ResolveElementList(const Model& model, const std::vector<std::string>& refs, bool withDeleted,
                         std::vector<API_Guid>* out, std::string* problem) {
+    // One reference names each of its elements once: only a list of several can name one twice.
+    if (refs.size() == 1) return ResolveElements(model, refs[0], withDeleted, out, problem);
     std::vector<API_Guid> all;
     for (const std::string& ref : refs)
         if (!ResolveElements(model, ref, withDeleted, &all, problem)) return false;
-    std::unordered_set<API_Guid> seen;
+    GuidSet& seen = model.selection.Scratch();
+    seen.Reserve(all.size());
     for (const API_Guid& guid : all)
-        if (seen.insert(guid).second) out->push_back(guid);
+        if (seen.Insert(guid)) out->push_back(guid);
     return true;
 }
 

@@ -6,8 +6,6 @@
 #include "Host.hpp"
 #include "NumberText.hpp"
 
-#include <unordered_set>
-
 namespace Headless {
 
 namespace {
@@ -36,9 +34,8 @@ bool RunSelect(ActionContext& c, const SelectArgs& args) {
     std::vector<API_Guid> guids;
     if (!ResolveElementList(model, args.refs, false, &guids, &c.problem)) return false;
     if (!args.add) model.selection.clear();
-    std::unordered_set<API_Guid> selected(model.selection.begin(), model.selection.end());
     for (const API_Guid& g : guids)
-        if (selected.insert(g).second) model.selection.push_back(g);
+        model.selection.push_back(g); // the selection's own set keeps each element once
     c.host.transcript.Emit("info", std::to_string(model.selection.size()) + " element(s) selected",
                            {{"selected", model.selection.size()}});
     return true;
