@@ -31,6 +31,15 @@ void Fail(httplib::Response& res, int status, const std::string& problem) {
         "application/json");
 }
 
+// An edit on an element that changed meanwhile, or an open over unsaved changes: 409 with what the page
+// needs to ask again (the element as it is now; that the project is unsaved).
+void Refused(httplib::Response& res, const LineOutcome& outcome) {
+    nlohmann::json body = {{"error", outcome.problem}, {"unsaved", outcome.unsaved}};
+    if (!outcome.current.is_null()) body["current"] = outcome.current;
+    res.status = 409;
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
 void Done(httplib::Response& res, const std::string& json) {
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
@@ -258,8 +267,12 @@ void WorkspaceServer::Routes() {
         if (!NumberParam(req, "since", 0, 1LL << 40, 0, &since) ||
             !NumberParam(req, "links", 0, 1, 0, &links))
             return Fail(res, 400, "since must be an event number and links 0 or 1");
+        const std::string page = req.get_param_value("page"), have = req.get_param_value("have");
+        if (!page.empty() && !IsPageId(page)) return Fail(res, 400, "page must be the page's own id");
         auto state = queue.Call(
-            [this, since, links] { return session.StateJson(static_cast<std::size_t>(since), links == 1); },
+            [this, since, links, page, have] {
+                return session.StateJson(static_cast<std::size_t>(since), links == 1, page, have.substr(0, 80));
+            },
             Work::Read);
         if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
         Done(res, *state);
@@ -274,10 +287,15 @@ void WorkspaceServer::Routes() {
         if (line.size() > MaxLineBytes)
             return Fail(res, 413, "a line of more than " + std::to_string(MaxLineBytes) + " bytes");
         if (line.find_first_of("\r\n") != std::string::npos) return Fail(res, 400, "one line at a time");
-        auto outcome = queue.Call([this, line] { return session.RunLine(line); });
+        LineSender sender;
+        if (body.contains("page") && body["page"].is_string()) sender.page = body["page"].get<std::string>();
+        if (body.contains("base")) sender.base = body["base"];
+        auto outcome = queue.Call([this, line, sender] { return session.RunLine(line, sender); });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status == 409) return Refused(res, *outcome);
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, nlohmann::json{{"ok", true}, {"line", line}}.dump());
+        Done(res, nlohmann::json{{"ok", true}, {"line", line}, {"message", outcome->message}}.dump(
+                      -1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
 
     s.Post("/api/answer", [this](const httplib::Request& req, httplib::Response& res) {
@@ -299,11 +317,14 @@ void WorkspaceServer::Routes() {
         if (req.get_header_value("Content-Type") != "application/octet-stream")
             return Fail(res, 415, "the file must be sent as application/octet-stream");
         const std::string body = req.body;
-        auto outcome =
-            queue.Call([this, name, body, kind] { return session.OpenUpload(name, body, kind == "ifc"); });
+        const bool discard = req.get_param_value("discard") == "1";
+        auto outcome = queue.Call(
+            [this, name, body, kind, discard] { return session.OpenUpload(name, body, kind == "ifc", discard); });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status == 409) return Refused(res, *outcome);
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, "{\"ok\":true}");
+        Done(res, nlohmann::json{{"ok", true}, {"message", outcome->message}}.dump(
+                      -1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
 
     s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
@@ -312,7 +333,7 @@ void WorkspaceServer::Routes() {
         Download(res, *text, "text/plain; charset=utf-8", "session.fcs");
     });
     s.Get("/api/project", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.ProjectText(); }, Work::Read);
+        auto text = queue.Call([this] { return session.SaveProjectText(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "application/json", "project.json");
     });

@@ -3,7 +3,12 @@
 
 #include "ActionTable.hpp"
 #include "AreaSchedule.hpp"
+#include "CommandSummary.hpp"
+#include "ElementQueries.hpp"
+#include "ElementRevision.hpp"
 #include "Host.hpp"
+#include "PageInput.hpp"
+#include "PagePaths.hpp"
 #include "PlanSvg.hpp"
 #include "ProjectFile.hpp"
 #include "TextFormat.hpp"
@@ -94,6 +99,14 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
+// An element's reference as a word of a script line: bare when it reads back as itself.
+std::string RefWord(const std::string& ref) {
+    const bool bare = !ref.empty() && ref != "add" && ref != "none" &&
+                      ref.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.:-{}") ==
+                          std::string::npos;
+    return bare ? ref : Quoted(ref);
+}
+
 std::string Dump(const nlohmann::json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -113,6 +126,7 @@ bool WorkspaceSession::Start() {
     if (!runner.Start()) return false;
     runner.OpenProjectFirst();
     answers.TakeAnswerLines(); // what opening the project asked replays from the command line itself
+    Opened();
     Changed();
     return true;
 }
@@ -123,45 +137,93 @@ void WorkspaceSession::Finish() {
     Host::Get().answers.live = nullptr;
 }
 
-LineOutcome WorkspaceSession::RunLine(const std::string& line) {
+LineOutcome WorkspaceSession::RunLine(const std::string& line, const LineSender& sender) {
     Action action;
     bool isAction = false;
     std::string problem;
     if (!ParseLine(line, "page", static_cast<int>(recorded.size()) + 1, &action, &isAction, &problem))
-        return {400, problem};
+        return {400, ForPage(problem)};
     if (!isAction) return {400, "the line holds no action"};
     if (RefusedFromPage(action, &problem)) return {400, problem};
-    return Run(action, action.source);
+    std::string checked;
+    if (!CheckPageSettings(action, &checked, &problem)) return {400, problem};
+    if (checked != action.source &&
+        !ParseLine(checked, "page", static_cast<int>(recorded.size()) + 1, &action, &isAction, &problem))
+        return {400, ForPage(problem)};
+    if (!IsPageId(sender.page) && !sender.page.empty()) return {400, "page must be the page's own id"};
+    Model& model = Host::Get().model();
+    RevisionConflict conflict;
+    if (!SameRevisions(model, sender.base, &conflict)) {
+        LineOutcome outcome{conflict.ref.empty() ? 400 : 409, conflict.problem};
+        std::vector<API_Guid> found;
+        std::string unused;
+        if (!conflict.gone && ResolveElements(model, conflict.ref, false, &found, &unused) && found.size() == 1)
+            if (const Element* e = model.FindAlive(found.front())) {
+                outcome.current = nlohmann::json::parse(
+                    InspectElement(model, *e).dump(-1, ' ', false, Json::error_handler_t::replace));
+                outcome.current["rev"] = ElementRevision(model, *e);
+            }
+        return outcome;
+    }
+    return Run(action, action.source, sender.page);
 }
 
-LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recordAs) {
+// A line that succeeded, after the answers it was given; when the page that sent it had another selection
+// than the script has at this point, a select line first, so that the script replays on the same elements.
+void WorkspaceSession::Record(const std::vector<std::string>& given, const std::string& line) {
+    recorded.insert(recorded.end(), given.begin(), given.end());
+    std::string text = line;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
+    recorded.push_back(text);
+}
+
+LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recordAs, const std::string& page) {
     Host& host = Host::Get();
     const std::size_t before = host.transcript.Events().size();
+    selections.Enter(host.model(), page);
+    const Selection entry = host.model().selection;
+    const bool quick = action.verb == "select" || action.verb == "story";
+    const ProjectCounts counted = quick ? ProjectCounts() : CountProject(host.model());
     const bool ok = runner.RunAction(action);
     std::vector<std::string> given = answers.TakeAnswerLines();
     LineOutcome outcome;
     if (ok) {
-        recorded.insert(recorded.end(), given.begin(), given.end());
-        std::string line = recordAs;
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-            line.pop_back();
-        recorded.push_back(line);
+        if (!(entry == replaySelection) && action.verb != "select" && action.verb != "open" &&
+            action.verb != "import" && action.verb != "new") {
+            std::string select = "select";
+            for (const API_Guid& guid : entry.InOrder())
+                if (const Element* e = host.model().FindAlive(guid)) select += " " + RefWord(ElementRef(*e));
+            recorded.push_back(entry.empty() ? "select none" : select);
+        }
+        Record(given, recordAs);
+        replaySelection = host.model().selection;
+        if (!quick) outcome.message = CommandSummary(action.verb, counted, CountProject(host.model()));
+        if (action.verb == "open" || action.verb == "import" || action.verb == "new") Opened();
     } else {
         outcome.status = 422;
         outcome.problem = action.verb + ": the action failed";
         const auto& events = host.transcript.Events();
         for (std::size_t k = events.size(); k > before; --k)
             if (events[k - 1].kind == "error") {
-                outcome.problem = events[k - 1].text;
+                outcome.problem = ForPage(events[k - 1].text);
                 break;
             }
     }
+    selections.Leave(host.model(), page);
     Changed();
     return outcome;
 }
 
-LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import) {
+LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import,
+                                         bool discard) {
     const std::string safe = SafeName(name, import);
+    if (!discard && Unsaved()) {
+        LineOutcome outcome{409, "the project has changes that are not saved: opening " + safe +
+                                     " would throw them away (save them first, or open it discarding them)"};
+        outcome.unsaved = true;
+        return outcome;
+    }
     std::error_code ec;
     std::filesystem::create_directories(uploadDir, ec);
     const std::string path =
@@ -175,15 +237,29 @@ LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::str
     Action action;
     bool isAction = false;
     std::string problem;
-    if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, problem};
-    LineOutcome outcome = Run(action, verb + Quoted(safe));
-    if (outcome.status != 200) {
-        // The runner names the kept copy; the user knows the file by its own name.
-        std::size_t at;
-        while ((at = outcome.problem.find(path)) != std::string::npos)
-            outcome.problem.replace(at, path.size(), safe);
-    }
-    return outcome;
+    if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, ForPage(problem)};
+    return Run(action, verb + Quoted(safe));
+}
+
+bool WorkspaceSession::Unsaved() const {
+    return Fingerprint(ProjectText()) != savedFingerprint;
+}
+
+std::string WorkspaceSession::SaveProjectText() {
+    std::string text = ProjectText();
+    savedFingerprint = Fingerprint(text);
+    return text;
+}
+
+void WorkspaceSession::Opened() {
+    savedFingerprint = Fingerprint(ProjectText());
+    selections.Clear();
+    replaySelection = Host::Get().model().selection;
+    plans.Clear();
+}
+
+std::string WorkspaceSession::ForPage(const std::string& text) const {
+    return WithoutServerPaths(text, uploadDir);
 }
 
 void WorkspaceSession::Changed() {
@@ -191,15 +267,14 @@ void WorkspaceSession::Changed() {
     hub.Publish("changed", Dump(nlohmann::json{{"version", version}}));
 }
 
-std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
+std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std::string& page,
+                                        const std::string& havePlan) {
     Host& host = Host::Get();
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
     const PanelState* palette = AddOnPalette();
-    RenderOptions renderOptions;
-    renderOptions.showLinks = links;
-    const std::string svg = RenderPlanSvg(model, model.currentStory, palette, renderOptions);
-    const PlanFrame frame = FitPlanFrame(model, model.currentStory, svg);
+    const CachedPlan& plan = plans.Plan(model, model.currentStory, palette, links);
+    const PlanFrame& frame = plan.frame;
 
     Json state = Json::object();
     state["version"] = version;
@@ -208,16 +283,21 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
         stories.push_back({{"index", s.index}, {"name", ToUtf8(s.name)}});
     state["stories"] = std::move(stories);
     state["story"] = model.currentStory;
-    state["plan"] = svg;
+    // The page that shows this picture already is not sent it again.
+    state["planKey"] = plan.key;
+    state["plan"] = havePlan == plan.key ? Json() : Json(plan.svg);
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
 
     Json selection = Json::array();
     Json inspect = Json::array();
     constexpr std::size_t InspectedAtMost = 50;
-    for (const API_Guid& guid : model.selection)
+    for (const API_Guid& guid : selections.Of(model, page))
         if (const Element* e = model.FindAlive(guid)) {
             selection.push_back(ElementRef(*e));
-            if (inspect.size() < InspectedAtMost) inspect.push_back(InspectElement(model, *e));
+            if (inspect.size() < InspectedAtMost) {
+                inspect.push_back(InspectElement(model, *e));
+                inspect.back()["rev"] = ElementRevision(model, *e);
+            }
         }
     state["selection"] = std::move(selection);
     state["inspect"] = std::move(inspect);
@@ -257,13 +337,16 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links) {
     if (events.size() - from > SentAtMost) from = events.size() - SentAtMost;
     Json log = Json::array();
     for (std::size_t k = from; k < events.size(); ++k)
-        log.push_back({{"kind", events[k].kind}, {"text", events[k].text}});
+        log.push_back({{"kind", events[k].kind}, {"text", ForPage(events[k].text)}});
     state["eventsFrom"] = from;
     state["eventsTotal"] = events.size();
     state["events"] = std::move(log);
     state["script"] = recorded;
     state["pending"] = Json::parse(Dump(answers.Pending()));
-    state["notices"] = answers.Notices();
+    Json notices = Json::array();
+    for (const std::string& notice : answers.Notices())
+        notices.push_back(ForPage(notice));
+    state["notices"] = std::move(notices);
     return Dump(state);
 }
 
@@ -305,7 +388,7 @@ std::string WorkspaceSession::PaletteRow(short item, short row) const {
     return Dump(PaletteRowElements(Host::Get().model(), *palette, item, row));
 }
 
-bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) const {
+bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) {
     Host& host = Host::Get();
     const Model& model = host.model();
     bool known = false;
@@ -313,9 +396,7 @@ bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) const 
         known |= s.index == story;
     if (!known) return false;
     host.toolkit.Flush();
-    RenderOptions renderOptions;
-    renderOptions.showLinks = links;
-    *svg = RenderPlanSvg(model, story, AddOnPalette(), renderOptions);
+    *svg = plans.Plan(model, story, AddOnPalette(), links).svg;
     return true;
 }
 

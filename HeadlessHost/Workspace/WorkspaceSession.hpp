@@ -5,7 +5,11 @@
 
 #include "EventHub.hpp"
 #include "PageAnswers.hpp"
+#include "PageSelections.hpp"
+#include "PlanCache.hpp"
 #include "SessionRunner.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -24,8 +28,20 @@ enum class PageRefusal {
 PageRefusal RefusalFromPage(const ActionRow& row);
 
 struct LineOutcome {
-    int status = 200; // 200 done, 400 malformed or refused, 422 the action failed
+    LineOutcome() = default;
+    LineOutcome(int status, std::string problem) : status(status), problem(std::move(problem)) {}
+    int status = 200; // 200 done, 400 malformed or refused, 409 changed meanwhile or unsaved, 422 failed
     std::string problem;
+    std::string message;     // what the action did, in a person's words ("3 stamps made on story 2")
+    nlohmann::json current;  // 409: the element as it is now, for the page to show
+    bool unsaved = false;    // 409: the project has changes that opening another would throw away
+};
+
+// Who sent a line: the page (its id; empty for an API client without one) and the elements' revisions
+// the edit was made on ({"REF": "revision"}, or null).
+struct LineSender {
+    std::string page;
+    nlohmann::json base;
 };
 
 class WorkspaceSession {
@@ -38,26 +54,39 @@ public:
 
     // One script line from the page: parsed, checked (no line that names a file on this machine), run and,
     // when it succeeded, recorded after the answers it was given.
-    LineOutcome RunLine(const std::string& line);
+    // The page's settings are checked as a person typed them (PageInput.hpp), the revisions of the
+    // elements it was made on compared, and the line runs with the page's own selection.
+    LineOutcome RunLine(const std::string& line, const LineSender& sender = {});
     // An uploaded project file (or IFC file, import) opened as the user's next action; name is the
-    // browser's file name, used only as the name the recorded script gives it.
-    LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import);
+    // browser's file name, used only as the name the recorded script gives it. Over a project with
+    // unsaved changes only when discard is true (409, unsaved, otherwise).
+    LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import,
+                           bool discard = true);
+    // The project differs from the one last opened or downloaded.
+    bool Unsaved() const;
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
-    std::string StateJson(std::size_t since, bool links);
+    // page: whose selection; havePlan: the key of the plan the page shows, which is then not sent again.
+    std::string StateJson(std::size_t since, bool links, const std::string& page = "",
+                          const std::string& havePlan = "");
     std::string RecordedScript() const;
     std::string ProjectText() const;
+    // The project file downloaded to be kept: the project counts as saved.
+    std::string SaveProjectText();
     std::string ScheduleText() const;
     // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
     std::string PaletteRow(short item, short row) const;
     // The plan of a story; false when the project has no such story.
-    bool PlanSvg(short story, bool links, std::string* svg) const;
+    bool PlanSvg(short story, bool links, std::string* svg);
     long long Version() const { return version; }
 
 private:
-    LineOutcome Run(const Action& action, const std::string& recordAs);
+    LineOutcome Run(const Action& action, const std::string& recordAs, const std::string& page = "");
+    void Record(const std::vector<std::string>& given, const std::string& line);
     void Changed();
+    void Opened(); // a new project: saved as it is, nothing selected in any page
+    std::string ForPage(const std::string& text) const;
 
     RunnerOptions options;
     SessionRunner runner;
@@ -67,6 +96,10 @@ private:
     int uploads = 0;
     long long version = 0;
     std::vector<std::string> recorded;
+    PageSelections selections;
+    Selection replaySelection; // the selection the recorded script has at its end
+    PlanCache plans;
+    std::string savedFingerprint;
 };
 
 } // namespace Headless
