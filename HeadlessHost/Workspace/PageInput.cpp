@@ -163,12 +163,11 @@ bool ParsePageArea(const std::string& key, const std::string& text, double* valu
     }
     if (v > MostPlausibleArea) {
         *problem = FieldName(key) + ": " + text + " m² is more than a room can have (at most " +
-                   NumberText(MostPlausibleArea) + " m²)";
+                   std::to_string(static_cast<long long>(MostPlausibleArea)) + " m²)";
         return false;
     }
     if (v > 0 && v < LeastPlausibleArea) {
-        *problem = FieldName(key) + ": " + text + " m² is too small to be measured (0, or at least " +
-                   NumberText(LeastPlausibleArea) + " m²)";
+        *problem = FieldName(key) + ": " + text + " m² is too small to be measured (0, or at least 0.0001 m²)";
         return false;
     }
     *value = v == 0 ? 0.0 : v; // no -0

@@ -134,7 +134,7 @@ bool WorkspaceServer::Start(std::string* problem) {
     static const std::pair<const char*, const char*> pageFiles[] = {
         {"index.html", "text/html; charset=utf-8"},    {"app.js", "text/javascript; charset=utf-8"},
         {"plan.js", "text/javascript; charset=utf-8"}, {"panels.js", "text/javascript; charset=utf-8"},
-        {"style.css", "text/css; charset=utf-8"},
+        {"style.css", "text/css; charset=utf-8"},      {"inspector.js", "text/javascript; charset=utf-8"},
     };
     for (const auto& [name, type] : pageFiles) {
         const std::filesystem::path path = std::filesystem::path(options.webDir) / name;

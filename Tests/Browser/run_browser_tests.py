@@ -518,7 +518,7 @@ class TwoTabsStory(WorkspaceStory):
         self.type_into('#inspector-body input[name="top"]', "TOP 2")
         self.browser.switch_to.window(second)
         self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 2"]'), "the edit in the second tab")
-        self.wait_for(lambda: self.css('#plan g.sel[data-id="Z1"]'), "the selection in the second tab")
+        self.assertFalse(self.css('#plan g.sel'), "each page keeps its own selection")
         self.wait_for(lambda: "Total 36.00" in self.stamp_text("TOP 2"), "the stamp in the second tab")
         self.wait_for(lambda: 'set Z1 top="TOP 2"' in self.browser.find_element(By.ID, "script").text,
                       "the recorded script in the second tab")

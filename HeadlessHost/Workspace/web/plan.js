@@ -26,12 +26,16 @@ FC.PlanView = function (host, act, tool, say) {
 };
 
 // story: which story the picture shows; a new one is fitted whole.
-FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
+// svgText null: the picture shown (key) is still the story's, and only the selection is marked anew.
+FC.PlanView.prototype.show = function (svgText, frame, selection, story, key, links) {
   var before = this.frame, storyChanged = story !== this.story;
   this.frame = frame;
   this.story = story;
   this.selection = selection;
-  this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
+  if (svgText == null && this.svg && key === this.key) return this.mark();
+  this.key = key;
+  this.links = links;
+  this.host.innerHTML = (svgText || "").replace(/^<\?xml[^>]*>\s*/, "");
   this.svg = this.host.querySelector("svg");
   if (!this.svg) return;
   // The picture's own extent in its units (the plan's pixels); its width and height state the printed size
@@ -43,10 +47,19 @@ FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
   if (!this.view || storyChanged || (this.fitted && moved)) this.fit();
   else if (moved) this.follow(before, frame);
   this.apply();
-  var ids = new Set(selection);
-  this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
-    if (ids.has(g.dataset.id)) g.classList.add("sel");
+  this.mark();
+};
+
+// The selected elements outlined; the rooms and stamps reachable by keyboard.
+FC.PlanView.prototype.mark = function () {
+  var ids = new Set(this.selection);
+  this.svg.querySelectorAll("g.sel").forEach(function (g) {
+    if (!ids.has(g.dataset.id)) g.classList.remove("sel");
   });
+  ids.forEach(function (id) {
+    var g = this.svg.querySelector('g[data-id="' + CSS.escape(id) + '"]');
+    if (g) g.classList.add("sel");
+  }, this);
   this.drawDraft();
 };
 
