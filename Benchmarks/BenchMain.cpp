@@ -1,6 +1,7 @@
 // BenchMain.cpp - runs the suite size by size and writes the report: figures, growth, baseline ratios,
 // targets.
 #include "BenchSuite.hpp"
+#include "BuildingFile.hpp"
 #include "BenchWorld.hpp"
 
 #include <benchmark/benchmark.h>
@@ -294,6 +295,16 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     const std::string sizeList = TakeFlag(args, "--fc_sizes", "S,M,L,XL");
     const std::string reportPath = TakeFlag(args, "--fc_report", "");
+    // --fc_write_building SIZE=FILE: the building as a project file, and nothing measured.
+    if (const std::string write = TakeFlag(args, "--fc_write_building", ""); !write.empty()) {
+        std::string error;
+        const std::size_t eq = write.find('=');
+        if (eq == std::string::npos || !Bench::WriteBuildingFile(write.substr(0, eq), write.substr(eq + 1), &error)) {
+            std::cerr << "flatcard-bench: --fc_write_building SIZE=FILE: " << (error.empty() ? write : error) << "\n";
+            return 1;
+        }
+        return 0;
+    }
 
     std::string error;
     if (!Bench::LoadAddOn(&error)) {

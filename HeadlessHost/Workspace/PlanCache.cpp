@@ -5,20 +5,32 @@
 #include "TextFormat.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Headless {
 
 namespace {
 
-// FNV-1a over the fields of the model a picture is drawn from.
+// A hash over the fields of the model a picture is drawn from.
 class Hasher {
 public:
+    // Eight bytes a step: a key, not a checksum against malice.
     void Bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            hash ^= p[i];
-            hash *= 1099511628211ull;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            Mix(word);
         }
+        std::uint64_t rest = size;
+        for (; i < size; ++i)
+            rest = (rest << 8) | p[i];
+        Mix(rest);
+    }
+    void Mix(std::uint64_t word) {
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
     }
     template <typename T>
     void Value(const T& v) {
@@ -94,14 +106,10 @@ void HashElement(Hasher& h, const Element& e) {
     }
 }
 
-struct Keys {
-    std::map<short, std::uint64_t> stories; // the elements on each story
-    std::uint64_t units = 0;                // what the units' colours depend on
-    std::uint64_t project = 0;              // what every story's picture depends on
-};
+} // namespace
 
 // One pass over the model: a key per story, the units' key, and the project's key.
-Keys ModelKeys(const Model& model, const PanelState* palette) {
+PlanCache::Keys PlanCache::ModelKeys(const Model& model, const PanelState* palette) {
     std::map<short, Hasher> stories;
     Hasher units, project;
     for (const API_Guid& guid : model.AllElements()) {
@@ -147,6 +155,8 @@ Keys ModelKeys(const Model& model, const PanelState* palette) {
     return keys;
 }
 
+namespace {
+
 std::string Hex(std::uint64_t v) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
@@ -155,8 +165,13 @@ std::string Hex(std::uint64_t v) {
 
 } // namespace
 
-const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelState* palette, bool links) {
-    const Keys keys = ModelKeys(model, palette);
+const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelState* palette, bool links,
+                                  long long epoch) {
+    if (epoch != keysEpoch || epoch < 0) {
+        keys = ModelKeys(model, palette);
+        keys.scale = PlanScaleOf(model, RenderOptions());
+        keysEpoch = epoch;
+    }
     const std::string units = Hex(keys.units);
     if (!colours || units != unitsKey) {
         colours = std::make_unique<UnitColouring>(ColourUnits(model));
@@ -167,7 +182,7 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
     // The scale is the whole project's (every story at one scale): it is part of the key.
     RenderOptions options;
     options.showLinks = links;
-    options.scaleDenominator = PlanScaleOf(model, options);
+    options.scaleDenominator = keys.scale;
     const auto own = keys.stories.find(story);
     const std::string key = Hex(own != keys.stories.end() ? own->second : 0) + Hex(keys.project) + units + "-" +
                             std::to_string(options.scaleDenominator) + (links ? "L" : "");
@@ -182,6 +197,7 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
 }
 
 void PlanCache::Clear() {
+    keysEpoch = -1;
     plans.clear();
     colours.reset();
     unitsKey.clear();

@@ -10,6 +10,7 @@
 #include "Toolkit.hpp"
 #include "WorkspaceState.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,11 @@ struct CachedPlan {
 
 class PlanCache {
 public:
-    // The plan of story as the renderer draws it now, drawn anew only when its key changed.
-    const CachedPlan& Plan(const Model& model, short story, const PanelState* palette, bool links);
+    // The plan of story as the renderer draws it now, drawn anew only when its key changed. epoch: a
+    // number that changes whenever the model may have (the host changes it only in actions); the model is
+    // read for the keys once an epoch; -1 reads it every time.
+    const CachedPlan& Plan(const Model& model, short story, const PanelState* palette, bool links,
+                           long long epoch = -1);
     void Clear();
 
     // For the benchmarks and tests: how many pictures and colourings were made.
@@ -33,6 +37,15 @@ public:
     int coloured = 0;
 
 private:
+    struct Keys {
+        std::map<short, std::uint64_t> stories; // the elements on each story
+        std::uint64_t units = 0;                // what the units' colours depend on
+        std::uint64_t project = 0;              // what every story's picture depends on
+        int scale = 0;                          // the project's scale, every story's extent considered
+    };
+    static Keys ModelKeys(const Model& model, const PanelState* palette);
+    Keys keys;
+    long long keysEpoch = -1;
     std::string unitsKey;
     std::unique_ptr<UnitColouring> colours;
     std::map<std::pair<short, bool>, CachedPlan> plans;

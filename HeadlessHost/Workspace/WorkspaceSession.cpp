@@ -211,6 +211,7 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
             }
     }
     selections.Leave(host.model(), page);
+    if (action.verb != "select") ++modelEpoch; // a selection is drawn by the page, not in the plan
     Changed();
     return outcome;
 }
@@ -256,6 +257,7 @@ void WorkspaceSession::Opened() {
     selections.Clear();
     replaySelection = Host::Get().model().selection;
     plans.Clear();
+    ++modelEpoch;
 }
 
 std::string WorkspaceSession::ForPage(const std::string& text) const {
@@ -273,7 +275,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
     const PanelState* palette = AddOnPalette();
-    const CachedPlan& plan = plans.Plan(model, model.currentStory, palette, links);
+    const CachedPlan& plan = plans.Plan(model, model.currentStory, palette, links, modelEpoch);
     const PlanFrame& frame = plan.frame;
 
     Json state = Json::object();
@@ -396,7 +398,7 @@ bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) {
         known |= s.index == story;
     if (!known) return false;
     host.toolkit.Flush();
-    *svg = plans.Plan(model, story, AddOnPalette(), links).svg;
+    *svg = plans.Plan(model, story, AddOnPalette(), links, modelEpoch).svg;
     return true;
 }
 

@@ -99,6 +99,7 @@ private:
     PageSelections selections;
     Selection replaySelection; // the selection the recorded script has at its end
     PlanCache plans;
+    long long modelEpoch = 0; // changed by every action that may change the model
     std::string savedFingerprint;
 };
 
