@@ -196,8 +196,10 @@ bool CheckPageSettings(const Action& action, std::string* line, std::string* pro
         }
         const std::string typed = value;
         if (!CheckSetting(key, &value, problem)) return false;
-        changed = changed || value != typed;
-        rebuilt += " " + key + "=" + (token.Quoted() || !Bare(value) ? Quote(value) : value);
+        // An area written anew is a number, which the script reads without quotes.
+        const bool number = IsAreaKey(key) || key == "areas";
+        changed = changed || value != typed || (number && token.Quoted());
+        rebuilt += " " + key + "=" + ((token.Quoted() && !number) || !Bare(value) ? Quote(value) : value);
     }
     if (changed) *line = rebuilt;
     return true;

@@ -135,6 +135,7 @@ bool WorkspaceServer::Start(std::string* problem) {
         {"index.html", "text/html; charset=utf-8"},    {"app.js", "text/javascript; charset=utf-8"},
         {"plan.js", "text/javascript; charset=utf-8"}, {"panels.js", "text/javascript; charset=utf-8"},
         {"style.css", "text/css; charset=utf-8"},      {"inspector.js", "text/javascript; charset=utf-8"},
+        {"rooms.js", "text/javascript; charset=utf-8"},
     };
     for (const auto& [name, type] : pageFiles) {
         const std::filesystem::path path = std::filesystem::path(options.webDir) / name;
@@ -332,8 +333,11 @@ void WorkspaceServer::Routes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/plain; charset=utf-8", "session.fcs");
     });
-    s.Get("/api/project", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.SaveProjectText(); }, Work::Read);
+    s.Get("/api/project", [this](const httplib::Request& req, httplib::Response& res) {
+        // The page's Save keeps the file: the project counts as saved; other reads leave that as it is.
+        const bool saved = req.get_param_value("saved") == "1";
+        auto text = queue.Call([this, saved] { return saved ? session.SaveProjectText() : session.ProjectText(); },
+                               Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "application/json", "project.json");
     });

@@ -10,6 +10,7 @@
 #include "PageInput.hpp"
 #include "PagePaths.hpp"
 #include "PlanSvg.hpp"
+#include "RoomFacts.hpp"
 #include "ProjectFile.hpp"
 #include "TextFormat.hpp"
 #include "WorkspaceState.hpp"
@@ -105,6 +106,20 @@ std::string RefWord(const std::string& ref) {
                       ref.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.:-{}") ==
                           std::string::npos;
     return bare ? ref : Quoted(ref);
+}
+
+// The rooms of a story for the page's table: id, number, name, TOP ID, net area, check.
+Json StoryRooms(const Model& model, short story) {
+    Json rooms = Json::array();
+    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->floor != story) continue;
+        const std::optional<std::u16string> top = RoomTopId(*e);
+        const std::array<double, 5> areas = RoomAreasOf(*e);
+        rooms.push_back(Json::array({ElementRef(*e), ToUtf8(e->number), ToUtf8(e->name),
+                                     top ? Json(ToUtf8(*top)) : Json(), areas[1], PassesAreaCheck(areas)}));
+    }
+    return rooms;
 }
 
 std::string Dump(const nlohmann::json& j) {
@@ -288,6 +303,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std
     // The page that shows this picture already is not sent it again.
     state["planKey"] = plan.key;
     state["plan"] = havePlan == plan.key ? Json() : Json(plan.svg);
+    state["rooms"] = havePlan == plan.key ? Json() : StoryRooms(model, model.currentStory);
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
 
     Json selection = Json::array();

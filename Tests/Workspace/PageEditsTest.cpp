@@ -39,7 +39,8 @@ TEST(PageInput, AreasAndTextsAreCheckedAsAPersonTypedThemWithTheFieldNamed) {
         const char* named;   // in the problem when refused
     } cases[] = {
         {"set Z1 area1=15,5", "set Z1 area1=15.5", ""},
-        {"set Z1 area0=\" 20.25 \"", "set Z1 area0=\"20.25\"", ""},
+        {"set Z1 area0=\" 20.25 \"", "set Z1 area0=20.25", ""},
+        {"set Z1 area1=\"15,5\"", "set Z1 area1=15.5", ""},
         {"set Z1 areas=20;15,5;15;14,25;0", "set Z1 areas=20,15.5,15,14.25,0", ""},
         {"set Z1 areas=20,15,15,14,0", "set Z1 areas=20,15,15,14,0", ""},
         {"set Z1 area1=NaN", "(refused)", "Net area (area1)"},
@@ -156,8 +157,10 @@ TEST(PageEdits, OpeningOverUnsavedChangesIsRefusedUntilSavedOrDiscarded) {
     ASSERT_EQ(asked->status, 409) << asked->body;
     EXPECT_TRUE(json::parse(asked->body)["unsaved"].get<bool>());
     EXPECT_EQ(ws.State()["teamwork"]["shared"], false); // still the changed project
-    // Saved (downloaded): opened without asking.
+    // Read by a client, the project is not saved yet; saved from the page (downloaded to keep), it is.
     ws.Project();
+    EXPECT_EQ(upload("")->status, 409);
+    ASSERT_EQ(ws.Client().Get("/api/project?saved=1")->status, 200);
     ASSERT_EQ(upload("")->status, 200);
     ASSERT_EQ(ws.State()["teamwork"]["shared"], true);
     // Changed again, then discarded on purpose.

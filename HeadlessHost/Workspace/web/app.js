@@ -75,6 +75,7 @@ FC.quote = function (text) {
     drawTabs(s);
     plan.show(s.plan, s.frame, s.selection, s.story, s.planKey, s.links);
     inspector.draw(s);
+    rooms.show(s.rooms, s.selection);
     drawMenus(s);
     drawPalette(s);
     drawLayers(s);
@@ -100,7 +101,8 @@ FC.quote = function (text) {
       noticesShown = s.notices.join("\n");
       showNotice(s.notices[s.notices.length - 1]);
     }
-    if (s.pending && (!question || question.id !== s.pending.id)) ask(s.pending);
+    // A state read while a question waited may arrive after its answer: an answered question stays closed.
+    if (s.pending && !settledQuestions[s.pending.id] && (!question || question.id !== s.pending.id)) ask(s.pending);
   }
 
   function drawTabs(s) {
@@ -263,7 +265,9 @@ FC.quote = function (text) {
       else answer({ actions: [{ kind: "cancel" }] });
     });
   }
+  var settledQuestions = {};
   function answered(id) {
+    settledQuestions[id] = true;
     if (question && question.id === id) {
       question = null;
       closeModal();
@@ -328,9 +332,12 @@ FC.quote = function (text) {
   };
 
   var inspector = new FC.Inspector($("inspector-body"), act, status);
+  var rooms = new FC.RoomTable($("rooms-box"), act);
   var plan = new FC.PlanView($("plan"), act, function () {
     return document.querySelector('input[name="tool"]:checked').value;
   }, function (text) { status(text, true); });
+  plan.legendBox = $("legend-box");
+  FC.plan = plan;
 
   function connect() {
     var events = new EventSource("/api/events");
@@ -342,7 +349,10 @@ FC.quote = function (text) {
       load();
     });
     events.addEventListener("changed", load);
-    events.addEventListener("ask", function (e) { ask(JSON.parse(e.data)); });
+    events.addEventListener("ask", function (e) {
+      var q = JSON.parse(e.data);
+      if (!settledQuestions[q.id]) ask(q);
+    });
     events.addEventListener("answered", function (e) { answered(JSON.parse(e.data).question); load(); });
     events.addEventListener("notice", function (e) { showNotice(JSON.parse(e.data).text); });
     events.onerror = function () {
