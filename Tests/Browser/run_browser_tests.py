@@ -90,7 +90,7 @@ class WorkspaceStory(unittest.TestCase):
         options.binary_location = CHROMIUM
         options.add_argument("--headless=new")
         options.add_argument("--disable-gpu")
-        options.add_argument("--window-size=1400,1000")
+        options.add_argument("--window-size=1280,800")  # a laptop, as the docs show the page
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
@@ -225,10 +225,15 @@ class WorkspaceStory(unittest.TestCase):
         chain.perform()
 
     def screen_box(self, element_id):
-        """Where a room's outline is on the screen: left, top, width and height."""
-        return self.browser.execute_script(
-            "return document.querySelector('#plan g[data-id=\"' + arguments[0] + '\"] path')"
-            ".getBoundingClientRect().toJSON()", element_id)
+        """Where a room's outline shows on the screen (the part of it in the plan's view): left, top, width
+        and height."""
+        return self.browser.execute_script("""
+            FC.plan.reveal(arguments[0]);
+            var r = document.querySelector('#plan g[data-id="' + arguments[0] + '"] path').getBoundingClientRect();
+            var p = document.getElementById('plan').getBoundingClientRect();
+            var x = Math.max(r.left, p.left), y = Math.max(r.top, p.top);
+            return {x: x, y: y, width: Math.min(r.right, p.right) - x, height: Math.min(r.bottom, p.bottom) - y};""",
+                                           element_id)
 
     def screen_corners(self, element_id):
         """The corners of a room's outline, as drawn, in the window's CSS pixels."""

@@ -1,6 +1,8 @@
 // PlanLayoutTest.cpp - the plan's scale, the placing of room labels, the pole search and the units' colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlanReading.hpp"
 #include "RenderTestModel.hpp"
 
@@ -224,6 +226,42 @@ TEST(PlanColours, UnitsWithinAWallOfEachOtherAreNeighboursAndDiffer) {
             EXPECT_GE(Headless::DeltaE76(colours.Of(top), colours.Of(n)), 20.0);
     // The same project, the same colours.
     EXPECT_EQ(Headless::ColourUnits(m).fill, colours.fill);
+}
+
+TEST(PlanColours, NeighboursAreFoundAmongManyRoomsAndAlongASliverThatCrossesTheSite) {
+    // A storey of 20 x 20 small units 0.25 m apart (the usual wall reaches 0.3 m, a diagonal does not), and a
+    // 100 m sliver along the first row, far larger than the rooms around it.
+    Headless::Model m;
+    std::vector<std::u16string> tops;
+    tops.reserve(401);
+    const auto top = [](int i, int j) {
+        std::u16string id = u"T";
+        for (char c : std::to_string(i * 20 + j))
+            id.push_back(static_cast<char16_t>(c));
+        return id;
+    };
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            tops.push_back(top(i, j));
+            m.Add(Zone("r" + std::to_string(i * 20 + j), 0, u"1", u"", &tops.back(),
+                       Rectangle(1.25 * j, 1.25 * i, 1, 1)));
+        }
+    tops.push_back(u"SLIVER");
+    m.Add(Zone("sliver", 0, u"2", u"", &tops.back(), Rectangle(-40, -0.5, 100, 0.25)));
+    const Headless::UnitColouring colours = Headless::ColourUnits(m);
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            std::vector<std::u16string> expected;
+            for (const auto& [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (i + di >= 0 && i + di < 20 && j + dj >= 0 && j + dj < 20) expected.push_back(top(i + di, j + dj));
+            if (i == 0) expected.push_back(u"SLIVER");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(colours.near.at(top(i, j)), expected) << i << "," << j;
+        }
+    EXPECT_EQ(colours.near.at(u"SLIVER").size(), 20u);
+    for (const auto& [unit, neighbours] : colours.near)
+        for (const std::u16string& n : neighbours)
+            EXPECT_NE(colours.Of(unit), colours.Of(n)); // the palette has colours enough for a grid
 }
 
 TEST(PlanLabels, ARoomWithoutAnOutlineIsLabelledAtItsPosition) {
