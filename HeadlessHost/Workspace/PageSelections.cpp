@@ -26,7 +26,11 @@ void PageSelections::Touch(const std::string& page) {
 void PageSelections::Enter(Model& model, const std::string& page) {
     if (page.empty()) return;
     Touch(page);
-    model.selection = byPage[page];
+    // What another page deleted meanwhile is no longer selected.
+    std::vector<API_Guid> alive;
+    for (const API_Guid& guid : byPage[page])
+        if (model.FindAlive(guid) != nullptr) alive.push_back(guid);
+    model.selection = alive;
 }
 
 void PageSelections::Leave(const Model& model, const std::string& page) {

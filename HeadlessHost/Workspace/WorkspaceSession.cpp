@@ -206,10 +206,10 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
     if (ok) {
         if (!(entry == replaySelection) && action.verb != "select" && action.verb != "open" &&
             action.verb != "import" && action.verb != "new") {
-            std::string select = "select";
+            std::string select;
             for (const API_Guid& guid : entry.InOrder())
                 if (const Element* e = host.model().FindAlive(guid)) select += " " + RefWord(ElementRef(*e));
-            recorded.push_back(entry.empty() ? "select none" : select);
+            recorded.push_back(select.empty() ? "select none" : "select" + select);
         }
         Record(given, recordAs);
         replaySelection = host.model().selection;
@@ -224,6 +224,10 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
                 outcome.problem = ForPage(events[k - 1].text);
                 break;
             }
+        // The line's place in the page's session means nothing to the user (and an uploaded file's
+        // problem names the file and its place already).
+        const std::string where = ForPage(action.Where()) + ": ";
+        if (outcome.problem.rfind(where, 0) == 0) outcome.problem.erase(0, where.size());
     }
     selections.Leave(host.model(), page);
     if (action.verb != "select") ++modelEpoch; // a selection is drawn by the page, not in the plan
