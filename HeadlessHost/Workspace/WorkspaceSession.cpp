@@ -288,6 +288,20 @@ void WorkspaceSession::Changed() {
     hub.Publish("changed", Dump(nlohmann::json{{"version", version}}));
 }
 
+// The transcript's events from `since` (at most the last SentAtMost), without the server's paths.
+void WorkspaceSession::AddTranscript(Json& state, std::size_t since) const {
+    const auto& events = Host::Get().transcript.Events();
+    constexpr std::size_t SentAtMost = 1000;
+    std::size_t from = std::min(since, events.size());
+    if (events.size() - from > SentAtMost) from = events.size() - SentAtMost;
+    Json log = Json::array();
+    for (std::size_t k = from; k < events.size(); ++k)
+        log.push_back({{"kind", events[k].kind}, {"text", ForPage(events[k].text)}});
+    state["eventsFrom"] = from;
+    state["eventsTotal"] = events.size();
+    state["events"] = std::move(log);
+}
+
 std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std::string& page,
                                         const std::string& havePlan) {
     Host& host = Host::Get();
@@ -353,16 +367,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std
     state["palette"] = palette != nullptr ? Json::parse(Dump(PanelJson(*palette))) : Json();
     state["undo"] = {{"undo", model.UndoNames()}, {"redo", model.RedoNames()}};
 
-    const auto& events = host.transcript.Events();
-    constexpr std::size_t SentAtMost = 1000;
-    std::size_t from = std::min(since, events.size());
-    if (events.size() - from > SentAtMost) from = events.size() - SentAtMost;
-    Json log = Json::array();
-    for (std::size_t k = from; k < events.size(); ++k)
-        log.push_back({{"kind", events[k].kind}, {"text", ForPage(events[k].text)}});
-    state["eventsFrom"] = from;
-    state["eventsTotal"] = events.size();
-    state["events"] = std::move(log);
+    AddTranscript(state, since);
     state["script"] = recorded;
     state["pending"] = Json::parse(Dump(answers.Pending()));
     Json notices = Json::array();

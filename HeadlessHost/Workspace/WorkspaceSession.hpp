@@ -87,6 +87,7 @@ private:
     void Changed();
     void Opened(); // a new project: saved as it is, nothing selected in any page
     std::string ForPage(const std::string& text) const;
+    void AddTranscript(Json& state, std::size_t since) const;
 
     RunnerOptions options;
     SessionRunner runner;
