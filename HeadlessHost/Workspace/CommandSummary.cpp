@@ -6,12 +6,13 @@
 
 namespace Headless {
 
-ProjectCounts CountProject(const Model& model) {
+ProjectCounts CountProject(const Model& model, bool withRooms) {
     ProjectCounts counts;
     const Int32 stampLib = FindStampLibIndex(model);
     for (const API_Guid& guid : model.ElementsOfType(API_LabelID))
         if (const Element* e = model.FindAlive(guid); e != nullptr && IsStamp(*e, stampLib))
             ++counts.stamps[e->floor];
+    if (!withRooms) return counts;
     for (const API_Guid& guid : model.ElementsOfType(API_ZoneID))
         if (const Element* e = model.FindAlive(guid)) {
             ++counts.rooms;

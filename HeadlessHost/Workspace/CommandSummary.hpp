@@ -14,7 +14,8 @@ struct ProjectCounts {
     int failingRooms = 0;
     int rooms = 0;
 };
-ProjectCounts CountProject(const Model& model);
+// withRooms: the failing rooms counted too (a pass over every room, for the commands that check).
+ProjectCounts CountProject(const Model& model, bool withRooms);
 
 // The summary of an action that took the project from before to after; verb names the action.
 std::string CommandSummary(const std::string& verb, const ProjectCounts& before, const ProjectCounts& after);

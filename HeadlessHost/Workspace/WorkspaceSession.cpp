@@ -142,6 +142,10 @@ bool WorkspaceSession::Start() {
     runner.OpenProjectFirst();
     answers.TakeAnswerLines(); // what opening the project asked replays from the command line itself
     Opened();
+    // The first page to open finds the current story drawn already.
+    Host& host = Host::Get();
+    host.toolkit.Flush();
+    plans.Plan(host.model(), host.model().currentStory, AddOnPalette(), false, modelEpoch);
     Changed();
     return true;
 }
@@ -199,7 +203,8 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
     selections.Enter(host.model(), page);
     const Selection entry = host.model().selection;
     const bool quick = action.verb == "select" || action.verb == "story";
-    const ProjectCounts counted = quick ? ProjectCounts() : CountProject(host.model());
+    const bool checks = action.verb == "menu" || action.verb == "palette";
+    const ProjectCounts counted = quick ? ProjectCounts() : CountProject(host.model(), checks);
     const bool ok = runner.RunAction(action);
     std::vector<std::string> given = answers.TakeAnswerLines();
     LineOutcome outcome;
@@ -213,7 +218,7 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
         }
         Record(given, recordAs);
         replaySelection = host.model().selection;
-        if (!quick) outcome.message = CommandSummary(action.verb, counted, CountProject(host.model()));
+        if (!quick) outcome.message = CommandSummary(action.verb, counted, CountProject(host.model(), checks));
         if (action.verb == "open" || action.verb == "import" || action.verb == "new") Opened();
     } else {
         outcome.status = 422;
