@@ -115,7 +115,11 @@ FC.Inspector.prototype.field = function (parent, spec) {
   el.name = spec.name;
   var f = {
     el: el, label: spec.label, ids: spec.ids, dead: false, sending: false,
-    read: function (byId) { return String(spec.read(byId[spec.ids[0]]) == null ? "" : spec.read(byId[spec.ids[0]])); },
+    // The value shown: read off the field's element (readAll: off all of them).
+    read: function (byId) {
+      var v = spec.readAll ? spec.readAll(byId) : byId[spec.ids[0]] ? spec.read(byId[spec.ids[0]]) : null;
+      return v == null ? "" : String(v);
+    },
     revsOf: function (byId) {
       var r = {};
       spec.ids.forEach(function (id) { if (byId[id]) r[id] = byId[id].rev; });
@@ -148,7 +152,7 @@ FC.Inspector.prototype.field = function (parent, spec) {
       } else if (reply.current) {
         // Changed meanwhile: show what it is now, keep the text, send it on the new revision next time.
         f.revs[reply.current.id] = reply.current.rev;
-        var now = spec.read(reply.current);
+        var now = spec.read ? spec.read(reply.current) : reply.current.top;
         f.note("now \"" + (now == null ? "" : now) + "\" (changed meanwhile); Enter sets your text instead");
       } else {
         f.note(reply.error || "refused");
@@ -175,7 +179,11 @@ FC.Inspector.prototype.drawMany = function (s) {
   var quoted = ids.map(FC.quote).join(" ");
   this.field(body, {
     name: "top", label: "TOP ID", ids: ids, elements: s.inspect,
-    read: function () { return tops.size === 1 ? s.inspect[0].top : ""; },
+    // The TOP ID they share; empty when they have several.
+    readAll: function (byId) {
+      var now = new Set(ids.map(function (id) { return byId[id] ? byId[id].top : null; }));
+      return now.size === 1 ? Array.from(now)[0] : "";
+    },
     placeholder: tops.size === 1 ? "" : "(several)",
     line: function (v) { return "set " + quoted + " top=" + FC.quote(v); },
   });
