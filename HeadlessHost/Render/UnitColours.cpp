@@ -48,14 +48,17 @@ using RoomsByStory = std::map<short, std::vector<UnitRoom>>;
 using Neighbours = std::map<std::u16string, std::set<std::u16string>>;
 
 // Rooms with a TOP ID and a finite outline, by story; *tops gets every TOP ID.
-RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops) {
+// only: the stories wanted (all when null); *topsByStory, when given, the TOP IDs of each story.
+RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops, const std::set<short>* only = nullptr,
+                       std::map<short, std::set<std::u16string>>* topsByStory = nullptr) {
     RoomsByStory byStory;
-    for (const API_Guid& guid : model.AllElements()) {
+    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
         const Element* e = model.FindAlive(guid);
-        if (e == nullptr || e->type != API_ZoneID) continue;
+        if (e == nullptr || (only != nullptr && only->count(e->floor) == 0)) continue;
         const std::optional<std::u16string> top = RoomTopId(*e);
         if (!top) continue;
         tops->insert(*top);
+        if (topsByStory != nullptr) (*topsByStory)[e->floor].insert(*top);
         UnitRoom room{*top, ZoneRings(*e), {}};
         Rect& b = room.bounds;
         b = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -142,28 +145,35 @@ private:
     std::vector<std::size_t> large;
 };
 
+// The reach within which rooms of one story are neighbours: its thickest wall, or a usual wall.
+double Reach(const std::map<short, double>& thickest, short story) {
+    const auto wall = thickest.find(story);
+    return (wall != thickest.end() && wall->second > 0 ? wall->second : UsualWall) * 1.001;
+}
+
 // Units are neighbours where rooms of theirs on one story are no further apart than a wall is thick.
+void StoryNeighbours(const std::vector<UnitRoom>& rooms, double reach, Neighbours* near) {
+    const RoomGrid grid(rooms, reach);
+    for (std::size_t i = 0; i < rooms.size(); ++i)
+        grid.Candidates(i, [&](std::size_t j) {
+            const UnitRoom& a = rooms[i];
+            const UnitRoom& b = rooms[j];
+            if (a.top == b.top || (*near)[a.top].count(b.top) != 0) return;
+            if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
+                a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
+                return;
+            if (OutlineDistance(a.rings, b.rings) <= reach) {
+                (*near)[a.top].insert(b.top);
+                (*near)[b.top].insert(a.top);
+            }
+        });
+}
+
 Neighbours NeighbouringUnits(const Model& model, const RoomsByStory& byStory) {
     Neighbours near;
     const std::map<short, double> thickest = ThickestWalls(model);
-    for (const auto& [story, rooms] : byStory) {
-        const auto wall = thickest.find(story);
-        const double reach = (wall != thickest.end() && wall->second > 0 ? wall->second : UsualWall) * 1.001;
-        const RoomGrid grid(rooms, reach);
-        for (std::size_t i = 0; i < rooms.size(); ++i)
-            grid.Candidates(i, [&](std::size_t j) {
-                const UnitRoom& a = rooms[i];
-                const UnitRoom& b = rooms[j];
-                if (a.top == b.top || near[a.top].count(b.top) != 0) return;
-                if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
-                    a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
-                    return;
-                if (OutlineDistance(a.rings, b.rings) <= reach) {
-                    near[a.top].insert(b.top);
-                    near[b.top].insert(a.top);
-                }
-            });
-    }
+    for (const auto& [story, rooms] : byStory)
+        StoryNeighbours(rooms, Reach(thickest, story), &near);
     return near;
 }
 
@@ -256,11 +266,10 @@ const std::string& UnitColouring::Of(const std::u16string& topId) const {
     return it != fill.end() ? it->second : UnitPalette().front();
 }
 
-UnitColouring ColourUnits(const Model& model) {
-    std::set<std::u16string> tops;
-    const RoomsByStory byStory = UnitRooms(model, &tops);
-    Neighbours near = NeighbouringUnits(model, byStory);
+namespace {
 
+// Colours every TOP of tops so that neighbours differ while the palette has a colour left.
+UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near) {
     const std::vector<std::string>& palette = UnitPalette();
     UnitColouring out;
     std::map<std::u16string, std::size_t> colourOf;
@@ -278,6 +287,53 @@ UnitColouring ColourUnits(const Model& model) {
         out.near[top].assign(near[top].begin(), near[top].end());
     }
     return out;
+}
+
+} // namespace
+
+UnitColouring ColourUnits(const Model& model) {
+    std::set<std::u16string> tops;
+    const RoomsByStory byStory = UnitRooms(model, &tops);
+    Neighbours near = NeighbouringUnits(model, byStory);
+    return ColourFrom(tops, near);
+}
+
+const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<short, std::uint64_t>& storyKeys) {
+    std::set<short> changed;
+    for (const auto& [story, key] : storyKeys)
+        if (const auto it = stories.find(story); it == stories.end() || it->second.key != key) changed.insert(story);
+    bool removed = false;
+    for (auto it = stories.begin(); it != stories.end();)
+        if (storyKeys.count(it->first) == 0) {
+            it = stories.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    if (changed.empty() && !removed && coloured) return colouring;
+    // The rooms and neighbours of the stories that changed only; the others' are kept.
+    std::set<std::u16string> unused;
+    std::map<short, std::set<std::u16string>> topsByStory;
+    const RoomsByStory byStory = UnitRooms(model, &unused, &changed, &topsByStory);
+    const std::map<short, double> thickest = ThickestWalls(model);
+    for (short story : changed) {
+        StoryUnits& units = stories[story];
+        units.key = storyKeys.at(story);
+        units.tops = std::move(topsByStory[story]);
+        units.near.clear();
+        if (const auto rooms = byStory.find(story); rooms != byStory.end())
+            StoryNeighbours(rooms->second, Reach(thickest, story), &units.near);
+    }
+    std::set<std::u16string> tops;
+    Neighbours near;
+    for (const auto& [story, units] : stories) {
+        tops.insert(units.tops.begin(), units.tops.end());
+        for (const auto& [top, others] : units.near)
+            near[top].insert(others.begin(), others.end());
+    }
+    colouring = ColourFrom(tops, near);
+    coloured = true;
+    return colouring;
 }
 
 } // namespace Headless

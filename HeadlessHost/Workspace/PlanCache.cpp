@@ -173,8 +173,9 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
         keysEpoch = epoch;
     }
     const std::string units = Hex(keys.units);
-    if (!colours || units != unitsKey) {
-        colours = std::make_unique<UnitColouring>(ColourUnits(model));
+    if (colours == nullptr || units != unitsKey) {
+        // Only the stories that changed are looked at again for their units' neighbours.
+        colours = &colourCache.Colour(model, keys.stories);
         unitsKey = units;
         ++coloured;
         plans.clear();
@@ -199,7 +200,8 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
 void PlanCache::Clear() {
     keysEpoch = -1;
     plans.clear();
-    colours.reset();
+    colours = nullptr;
+    colourCache = UnitColourCache();
     unitsKey.clear();
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace Headless {
@@ -47,7 +46,8 @@ private:
     Keys keys;
     long long keysEpoch = -1;
     std::string unitsKey;
-    std::unique_ptr<UnitColouring> colours;
+    UnitColourCache colourCache;
+    const UnitColouring* colours = nullptr; // colourCache's, once coloured
     std::map<std::pair<short, bool>, CachedPlan> plans;
 };
 

@@ -264,6 +264,34 @@ TEST(PlanColours, NeighboursAreFoundAmongManyRoomsAndAlongASliverThatCrossesTheS
             EXPECT_NE(colours.Of(unit), colours.Of(n)); // the palette has colours enough for a grid
 }
 
+TEST(PlanColours, TheColouringKeptAcrossChangesLooksAgainOnlyAtTheStoriesThatChangedAndMatchesTheWhole) {
+    // Two stories of four units in a row; units B and C meet upstairs as well.
+    Headless::Model m;
+    const std::u16string tops[] = {TopA, TopB, TopC, TopD};
+    for (short story = 0; story < 2; ++story)
+        for (int k = 0; k < 4; ++k)
+            m.Add(Zone("z" + std::to_string(story) + std::to_string(k), story, u"1", u"", &tops[k],
+                       Rectangle(4.25 * k, 0, 4, 4)));
+    Headless::UnitColourCache cache;
+    std::map<short, std::uint64_t> keys = {{0, 1}, {1, 1}};
+    EXPECT_EQ(cache.Colour(m, keys).fill, Headless::ColourUnits(m).fill);
+    // Downstairs D moves away from C: D keeps C as a neighbour through the upper story alone.
+    const API_Guid moved = m.FindById("z03")->guid;
+    m.Edit(moved).polygon = Rectangle(30, 0, 4, 4);
+    keys[0] = 2;
+    const Headless::UnitColouring kept = cache.Colour(m, keys);
+    const Headless::UnitColouring whole = Headless::ColourUnits(m);
+    EXPECT_EQ(kept.fill, whole.fill);
+    EXPECT_EQ(kept.near, whole.near);
+    EXPECT_EQ(kept.near.at(TopD), (std::vector<std::u16string>{TopC}));
+    // Upstairs given up: its units and neighbours go with it.
+    for (int k = 0; k < 4; ++k)
+        m.Delete(m.FindById("z1" + std::to_string(k))->guid);
+    keys.erase(1);
+    EXPECT_EQ(cache.Colour(m, keys).near, Headless::ColourUnits(m).near);
+    EXPECT_TRUE(cache.Colour(m, keys).near.at(TopD).empty());
+}
+
 TEST(PlanLabels, ARoomWithoutAnOutlineIsLabelledAtItsPosition) {
     // As imported spaces without a footprint are: a position and nothing to fill.
     for (const bool stampOver : {false, true}) {
