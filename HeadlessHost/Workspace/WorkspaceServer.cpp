@@ -346,6 +346,22 @@ void WorkspaceServer::Routes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
     });
+    s.Get("/api/ifc", [this](const httplib::Request&, httplib::Response& res) {
+        struct Export {
+            bool ok = false;
+            std::string text, name, problem;
+        };
+        auto out = queue.Call(
+            [this] {
+                Export e;
+                e.ok = session.IfcExport(&e.text, &e.name, &e.problem);
+                return e;
+            },
+            Work::Read);
+        if (!out) return Fail(res, 503, "the host is busy");
+        if (!out->ok) return Fail(res, 404, out->problem);
+        Download(res, out->text, "application/x-step", out->name);
+    });
     s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
         long long item = 0, row = 0;
         if (!req.has_param("item") || !req.has_param("row") ||

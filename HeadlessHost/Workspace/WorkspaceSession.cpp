@@ -2,6 +2,7 @@
 #include "WorkspaceSession.hpp"
 
 #include "ActionTable.hpp"
+#include "Actions/Actions.hpp"
 #include "AreaSchedule.hpp"
 #include "CommandSummary.hpp"
 #include "ElementQueries.hpp"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace Headless {
 
@@ -358,6 +360,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std
     for (const LibraryPart& part : model.library)
         library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
     state["library"] = std::move(library);
+    state["imported"] = !model.importedIfcPath.empty(); // the IFC export can be downloaded
     state["suspendGroups"] = model.suspendGroups;
     state["teamwork"] = {
         {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};
@@ -406,6 +409,29 @@ std::string WorkspaceSession::ProjectText() const {
     const PreferencesStore& store = host.preferences;
     StoredPreferences prefs{store.version, store.platformSign, store.bytes};
     return ProjectToJson(host.model(), store.present ? &prefs : nullptr).dump(1) + "\n";
+}
+
+bool WorkspaceSession::IfcExport(std::string* text, std::string* name, std::string* problem) {
+    const Model& model = Host::Get().model();
+    if (model.importedIfcPath.empty()) {
+        *problem = "the project was not imported from an IFC file: there is no IFC to export";
+        return false;
+    }
+    // Written whole into the server's own folder, read back, and removed: the page names no path.
+    std::error_code ec;
+    std::filesystem::create_directories(uploadDir, ec);
+    const std::string path = (std::filesystem::path(uploadDir) / ("export-" + std::to_string(++uploads) + ".ifc")).string();
+    if (!WriteImportedIfc(path, problem)) {
+        *problem = ForPage(*problem);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    std::filesystem::remove(path, ec);
+    *name = std::filesystem::path(model.importedIfcPath).stem().string() + "-units.ifc";
+    return true;
 }
 
 std::string WorkspaceSession::ScheduleText() const {

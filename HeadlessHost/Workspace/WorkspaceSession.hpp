@@ -75,6 +75,9 @@ public:
     // The project file downloaded to be kept: the project counts as saved.
     std::string SaveProjectText();
     std::string ScheduleText() const;
+    // The imported IFC file written back with a zone per TOP (export-ifc); false and *problem when the
+    // project was not imported or the export fails. *name: the file name the download gets.
+    bool IfcExport(std::string* text, std::string* name, std::string* problem);
     // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
     std::string PaletteRow(short item, short row) const;
     // The plan of a story; false when the project has no such story.

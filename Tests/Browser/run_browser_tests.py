@@ -449,6 +449,12 @@ class ImportedBuildingStory(WorkspaceStory):
         self.wait_for(lambda: self.css('#plan g.room[data-id="%s"][data-top="%s-B"]' % (room_id, old_top)),
                       "the edited room")
         self.shot("workspace-import.png")
+        # The imported file written back with a zone per TOP, downloaded from the page.
+        self.click("#ifc-download")
+        path = os.path.join(self.downloads, "duplex-units.ifc")
+        self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the IFC download")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            self.assertIn("IFCZONE", f.read())
 
 
 class PolygonToolStory(WorkspaceStory):

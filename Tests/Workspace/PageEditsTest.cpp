@@ -181,6 +181,9 @@ TEST(PageEdits, ThePageIsToldWhatACommandDidAndSentNoServerPath) {
     const json state = ws.State();
     const std::string text = state.dump();
     EXPECT_EQ(text.find(FC_SOURCE_DIR), std::string::npos) << "a server path reached the page";
+    auto ifc = ws.Client().Get("/api/ifc");
+    EXPECT_EQ(ifc->status, 404) << "a project not imported has no IFC to export";
+    EXPECT_NE(ifc->body.find("not imported"), std::string::npos) << ifc->body;
     auto plan = ws.Client().Get("/api/state?page=pageA");
     const std::string key = json::parse(plan->body)["planKey"];
     auto again = ws.Client().Get("/api/state?page=pageA&have=" + key);

@@ -85,6 +85,7 @@ FC.quote = function (text) {
     $("redo").disabled = s.undo.redo.length === 0;
     $("plan-svg").href = "/api/plan?story=" + s.story + "&links=" + ($("links").checked ? 1 : 0);
     $("plan-svg").download = "plan-" + s.story + ".svg";
+    $("ifc-download").hidden = !s.imported;
     var log = $("transcript");
     if (s.eventsFrom < eventsSeen || s.eventsFrom > eventsSeen) log.textContent = "";
     s.events.forEach(function (e) {
