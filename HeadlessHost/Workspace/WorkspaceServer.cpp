@@ -346,6 +346,11 @@ void WorkspaceServer::Routes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/csv; charset=utf-8", "schedule.csv");
     });
+    s.Get("/api/report", [this](const httplib::Request&, httplib::Response& res) {
+        auto text = queue.Call([this] { return session.ReportText(); }, Work::Read);
+        if (!text) return Fail(res, 503, "the host is busy");
+        Download(res, *text, "text/plain; charset=utf-8", "report.txt");
+    });
     s.Get("/api/ifc", [this](const httplib::Request&, httplib::Response& res) {
         struct Export {
             bool ok = false;

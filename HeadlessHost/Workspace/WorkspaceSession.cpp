@@ -361,6 +361,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, const std
         library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
     state["library"] = std::move(library);
     state["imported"] = !model.importedIfcPath.empty(); // the IFC export can be downloaded
+    state["reportLines"] = host.reportLines.size();      // the report window's, downloaded as a file
     state["suspendGroups"] = model.suspendGroups;
     state["teamwork"] = {
         {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};
@@ -432,6 +433,13 @@ bool WorkspaceSession::IfcExport(std::string* text, std::string* name, std::stri
     std::filesystem::remove(path, ec);
     *name = std::filesystem::path(model.importedIfcPath).stem().string() + "-units.ifc";
     return true;
+}
+
+std::string WorkspaceSession::ReportText() const {
+    std::string text;
+    for (const std::string& line : Host::Get().reportLines)
+        text += ForPage(line) + "\n";
+    return text;
 }
 
 std::string WorkspaceSession::ScheduleText() const {

@@ -75,6 +75,7 @@ public:
     // The project file downloaded to be kept: the project counts as saved.
     std::string SaveProjectText();
     std::string ScheduleText() const;
+    std::string ReportText() const; // what the add-on wrote to the report window, a line each
     // The imported IFC file written back with a zone per TOP (export-ifc); false and *problem when the
     // project was not imported or the export fails. *name: the file name the download gets.
     bool IfcExport(std::string* text, std::string* name, std::string* problem);

@@ -181,6 +181,9 @@ TEST(PageEdits, ThePageIsToldWhatACommandDidAndSentNoServerPath) {
     const json state = ws.State();
     const std::string text = state.dump();
     EXPECT_EQ(text.find(FC_SOURCE_DIR), std::string::npos) << "a server path reached the page";
+    auto report = ws.Client().Get("/api/report");
+    EXPECT_EQ(report->status, 200);
+    EXPECT_EQ(report->get_header_value("Content-Disposition"), "attachment; filename=\"report.txt\"");
     auto ifc = ws.Client().Get("/api/ifc");
     EXPECT_EQ(ifc->status, 404) << "a project not imported has no IFC to export";
     EXPECT_NE(ifc->body.find("not imported"), std::string::npos) << ifc->body;

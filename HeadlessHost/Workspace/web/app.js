@@ -86,6 +86,7 @@ FC.quote = function (text) {
     $("plan-svg").href = "/api/plan?story=" + s.story + "&links=" + ($("links").checked ? 1 : 0);
     $("plan-svg").download = "plan-" + s.story + ".svg";
     $("ifc-download").hidden = !s.imported;
+    $("report-download").hidden = !s.reportLines;
     var log = $("transcript");
     if (s.eventsFrom < eventsSeen || s.eventsFrom > eventsSeen) log.textContent = "";
     s.events.forEach(function (e) {
