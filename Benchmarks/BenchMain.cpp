@@ -1,6 +1,7 @@
 // BenchMain.cpp - runs the suite size by size and writes the report: medians and ranges, floors, growth,
 // goals and the machine's load; and regenerates docs/performance.md from its template.
 #include "BenchSuite.hpp"
+#include "BuildingFile.hpp"
 #include "BenchWorld.hpp"
 
 #include <benchmark/benchmark.h>
@@ -485,6 +486,16 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     const std::string sizeList = TakeFlag(args, "--fc_sizes", "S,M,L,XL");
     const std::string reportPath = TakeFlag(args, "--fc_report", "");
+    // --fc_write_building SIZE=FILE: the building as a project file, and nothing measured.
+    if (const std::string write = TakeFlag(args, "--fc_write_building", ""); !write.empty()) {
+        std::string problem;
+        const std::size_t eq = write.find('=');
+        if (eq == std::string::npos || !Bench::WriteBuildingFile(write.substr(0, eq), write.substr(eq + 1), &problem)) {
+            std::cerr << "flatcard-bench: --fc_write_building SIZE=FILE: " << (problem.empty() ? write : problem) << "\n";
+            return 1;
+        }
+        return 0;
+    }
     const std::string docTemplate = TakeFlag(args, "--fc_doc_template", "");
     const std::string docPath = TakeFlag(args, "--fc_doc", "");
     const std::string commit = TakeFlag(args, "--fc_commit", "");

@@ -24,7 +24,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
 fi
-# The independent IFC and BCF readers the export tests run (package.json, pinned by package-lock.json).
+# The independent IFC and BCF readers the export tests run and the accessibility engine the browser tests
+# inject into the page (package.json, pinned by package-lock.json).
 cd "$(dirname "$0")/.."
-[ -f node_modules/web-ifc/package.json ] && [ -f node_modules/@parametricos/bcf-js/package.json ] ||
-  npm ci --no-audit --no-fund --loglevel=error
+{ [ -f node_modules/web-ifc/package.json ] && [ -f node_modules/@parametricos/bcf-js/package.json ] &&
+  [ -f node_modules/axe-core/package.json ]; } || npm ci --no-audit --no-fund --loglevel=error

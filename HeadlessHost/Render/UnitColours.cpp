@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <unordered_map>
 
 namespace Headless {
 
@@ -47,14 +48,17 @@ using RoomsByStory = std::map<short, std::vector<UnitRoom>>;
 using Neighbours = std::map<std::u16string, std::set<std::u16string>>;
 
 // Rooms with a TOP ID and a finite outline, by story; *tops gets every TOP ID.
-RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops) {
+// only: the stories wanted (all when null); *topsByStory, when given, the TOP IDs of each story.
+RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops, const std::set<short>* only = nullptr,
+                       std::map<short, std::set<std::u16string>>* topsByStory = nullptr) {
     RoomsByStory byStory;
-    for (const API_Guid& guid : model.AllElements()) {
+    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
         const Element* e = model.FindAlive(guid);
-        if (e == nullptr || e->type != API_ZoneID) continue;
+        if (e == nullptr || (only != nullptr && only->count(e->floor) == 0)) continue;
         const std::optional<std::u16string> top = RoomTopId(*e);
         if (!top) continue;
         tops->insert(*top);
+        if (topsByStory != nullptr) (*topsByStory)[e->floor].insert(*top);
         UnitRoom room{*top, ZoneRings(*e), {}};
         Rect& b = room.bounds;
         b = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -71,49 +75,152 @@ RoomsByStory UnitRooms(const Model& model, std::set<std::u16string>* tops) {
     return byStory;
 }
 
+// The thickest counted wall of every story in one pass (NeighbourDistance of each story).
+std::map<short, double> ThickestWalls(const Model& model) {
+    std::map<short, double> thickest;
+    for (const API_Guid& guid : model.ElementsOfType(API_WallID)) {
+        const Element* e = model.FindAlive(guid);
+        if (e != nullptr && std::isfinite(e->thickness))
+            thickest[e->floor] = std::max(thickest[e->floor], std::min(e->thickness, ThickestCounted));
+    }
+    return thickest;
+}
+
+// Rooms bucketed in a grid of cells at least as large as the reach, so that a room is compared only with the
+// rooms of the cells its bounds (grown by the reach) touch, not with every room of the story. A room that
+// spans more cells than MostCells a side (a sliver across the site) is compared with every room instead.
+class RoomGrid {
+public:
+    RoomGrid(const std::vector<UnitRoom>& rooms, double reach) : rooms(rooms), reach(reach) {
+        double sum = 0;
+        for (const UnitRoom& r : rooms)
+            sum += std::max(r.bounds.maxX - r.bounds.minX, r.bounds.maxY - r.bounds.minY);
+        cell = std::max(reach, rooms.empty() ? 1.0 : sum / static_cast<double>(rooms.size()));
+        if (!(cell > 0) || !std::isfinite(cell)) cell = 1.0;
+        for (std::size_t i = 0; i < rooms.size(); ++i)
+            if (!ForCells(rooms[i].bounds, reach, [&](long long key) { cells[key].push_back(i); }))
+                large.push_back(i);
+    }
+    // Calls f(j) once for every room j > i that may lie within the reach of room i.
+    template <typename F>
+    void Candidates(std::size_t i, F f) const {
+        std::vector<std::size_t> seen;
+        const bool gridded = ForCells(rooms[i].bounds, reach, [&](long long key) {
+            const auto it = cells.find(key);
+            if (it == cells.end()) return;
+            for (std::size_t j : it->second)
+                if (j > i) seen.push_back(j);
+        });
+        if (!gridded)
+            for (std::size_t j = i + 1; j < rooms.size(); ++j)
+                seen.push_back(j);
+        for (std::size_t j : large)
+            if (j > i) seen.push_back(j);
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        for (std::size_t j : seen)
+            f(j);
+    }
+
+private:
+    static constexpr long long MostCells = 64;
+    // Both rooms of a pair within reach are put in a common cell by bounds grown by the reach each side.
+    template <typename F>
+    bool ForCells(const Rect& b, double grow, F f) const {
+        const auto index = [this](double v) {
+            return static_cast<long long>(std::floor(std::clamp(v / cell, -1e9, 1e9)));
+        };
+        const long long x0 = index(b.minX - grow), x1 = index(b.maxX + grow);
+        const long long y0 = index(b.minY - grow), y1 = index(b.maxY + grow);
+        if (x1 - x0 > MostCells || y1 - y0 > MostCells) return false;
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                f(x * 2000000011LL + y);
+        return true;
+    }
+    const std::vector<UnitRoom>& rooms;
+    double reach;
+    double cell = 1.0;
+    std::unordered_map<long long, std::vector<std::size_t>> cells;
+    std::vector<std::size_t> large;
+};
+
+// The reach within which rooms of one story are neighbours: its thickest wall, or a usual wall.
+double Reach(const std::map<short, double>& thickest, short story) {
+    const auto wall = thickest.find(story);
+    return (wall != thickest.end() && wall->second > 0 ? wall->second : UsualWall) * 1.001;
+}
+
 // Units are neighbours where rooms of theirs on one story are no further apart than a wall is thick.
+void StoryNeighbours(const std::vector<UnitRoom>& rooms, double reach, Neighbours* near) {
+    const RoomGrid grid(rooms, reach);
+    for (std::size_t i = 0; i < rooms.size(); ++i)
+        grid.Candidates(i, [&](std::size_t j) {
+            const UnitRoom& a = rooms[i];
+            const UnitRoom& b = rooms[j];
+            if (a.top == b.top || (*near)[a.top].count(b.top) != 0) return;
+            if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
+                a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
+                return;
+            if (OutlineDistance(a.rings, b.rings) <= reach) {
+                (*near)[a.top].insert(b.top);
+                (*near)[b.top].insert(a.top);
+            }
+        });
+}
+
 Neighbours NeighbouringUnits(const Model& model, const RoomsByStory& byStory) {
     Neighbours near;
-    for (const auto& [story, rooms] : byStory) {
-        const double reach = NeighbourDistance(model, story) * 1.001;
-        for (std::size_t i = 0; i < rooms.size(); ++i)
-            for (std::size_t j = i + 1; j < rooms.size(); ++j) {
-                const UnitRoom& a = rooms[i];
-                const UnitRoom& b = rooms[j];
-                if (a.top == b.top || near[a.top].count(b.top) != 0) continue;
-                if (a.bounds.minX - reach > b.bounds.maxX || b.bounds.minX - reach > a.bounds.maxX ||
-                    a.bounds.minY - reach > b.bounds.maxY || b.bounds.minY - reach > a.bounds.maxY)
-                    continue;
-                if (OutlineDistance(a.rings, b.rings) <= reach) {
-                    near[a.top].insert(b.top);
-                    near[b.top].insert(a.top);
-                }
-            }
-    }
+    const std::map<short, double> thickest = ThickestWalls(model);
+    for (const auto& [story, rooms] : byStory)
+        StoryNeighbours(rooms, Reach(thickest, story), &near);
     return near;
 }
 
-// Most constrained first (DSatur): the TOP whose neighbours already use the most colours, then the one
-// with the most neighbours, then by TOP ID, so that the result depends on the project alone.
-const std::u16string* MostConstrained(const std::set<std::u16string>& tops, Neighbours& near,
-                                      const std::map<std::u16string, std::size_t>& colourOf) {
-    const std::u16string* next = nullptr;
-    std::size_t nextSaturation = 0, nextDegree = 0;
-    for (const std::u16string& top : tops) {
-        if (colourOf.count(top) != 0) continue;
-        std::set<std::size_t> seen;
-        for (const std::u16string& n : near[top])
-            if (const auto it = colourOf.find(n); it != colourOf.end()) seen.insert(it->second);
-        const std::size_t degree = near[top].size();
-        if (next == nullptr || seen.size() > nextSaturation ||
-            (seen.size() == nextSaturation && degree > nextDegree)) {
-            next = &top;
-            nextSaturation = seen.size();
-            nextDegree = degree;
+// The TOPs still to colour, most constrained first (DSatur): the TOP whose neighbours already use the most
+// colours, then the one with the most neighbours, then by TOP ID, so that the result depends on the project
+// alone. Colouring a TOP updates only its neighbours' places in the order.
+class ColouringOrder {
+public:
+    ColouringOrder(const std::set<std::u16string>& tops, Neighbours& near) : near(near) {
+        for (const std::u16string& top : tops)
+            waiting.insert(Key{0, near[top].size(), &top});
+    }
+    bool Empty() const { return waiting.empty(); }
+    const std::u16string& Next() const { return *waiting.begin()->top; }
+    // top has been given colour: it leaves the order and its neighbours see the colour.
+    void Coloured(const std::u16string& top, std::size_t colour, const std::set<std::u16string>& tops) {
+        waiting.erase(Key{Saturation(top), near[top].size(), &*tops.find(top)});
+        for (const std::u16string& n : near[top]) {
+            std::vector<std::size_t>& counts = seen[n];
+            counts.resize(UnitPalette().size(), 0);
+            const auto it = tops.find(n);
+            const bool queued = waiting.erase(Key{Saturation(n), near[n].size(), &*it}) != 0;
+            ++counts[colour];
+            if (queued) waiting.insert(Key{Saturation(n), near[n].size(), &*it});
         }
     }
-    return next;
-}
+
+private:
+    struct Key {
+        std::size_t saturation, degree;
+        const std::u16string* top;
+        bool operator<(const Key& o) const {
+            if (saturation != o.saturation) return saturation > o.saturation;
+            if (degree != o.degree) return degree > o.degree;
+            return *top < *o.top;
+        }
+    };
+    std::size_t Saturation(const std::u16string& top) const {
+        const auto it = seen.find(top);
+        if (it == seen.end()) return 0;
+        return static_cast<std::size_t>(
+            std::count_if(it->second.begin(), it->second.end(), [](std::size_t c) { return c != 0; }));
+    }
+    Neighbours& near;
+    std::set<Key> waiting;
+    std::map<std::u16string, std::vector<std::size_t>> seen; // per TOP: how many neighbours have each colour
+};
 
 // The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
 std::size_t ColourFor(const std::set<std::u16string>& neighbours,
@@ -159,26 +266,74 @@ const std::string& UnitColouring::Of(const std::u16string& topId) const {
     return it != fill.end() ? it->second : UnitPalette().front();
 }
 
-UnitColouring ColourUnits(const Model& model) {
-    std::set<std::u16string> tops;
-    const RoomsByStory byStory = UnitRooms(model, &tops);
-    Neighbours near = NeighbouringUnits(model, byStory);
+namespace {
 
+// Colours every TOP of tops so that neighbours differ while the palette has a colour left.
+UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near) {
     const std::vector<std::string>& palette = UnitPalette();
     UnitColouring out;
     std::map<std::u16string, std::size_t> colourOf;
     std::vector<std::size_t> uses(palette.size(), 0);
-    while (colourOf.size() < tops.size()) {
-        const std::u16string* next = MostConstrained(tops, near, colourOf);
-        const std::size_t chosen = ColourFor(near[*next], colourOf, uses);
-        colourOf[*next] = chosen;
+    ColouringOrder order(tops, near);
+    while (!order.Empty()) {
+        const std::u16string next = order.Next();
+        const std::size_t chosen = ColourFor(near[next], colourOf, uses);
+        colourOf[next] = chosen;
         ++uses[chosen];
+        order.Coloured(next, chosen, tops);
     }
     for (const auto& [top, colour] : colourOf) {
         out.fill[top] = palette[colour];
         out.near[top].assign(near[top].begin(), near[top].end());
     }
     return out;
+}
+
+} // namespace
+
+UnitColouring ColourUnits(const Model& model) {
+    std::set<std::u16string> tops;
+    const RoomsByStory byStory = UnitRooms(model, &tops);
+    Neighbours near = NeighbouringUnits(model, byStory);
+    return ColourFrom(tops, near);
+}
+
+const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<short, std::uint64_t>& storyKeys) {
+    std::set<short> changed;
+    for (const auto& [story, key] : storyKeys)
+        if (const auto it = stories.find(story); it == stories.end() || it->second.key != key) changed.insert(story);
+    bool removed = false;
+    for (auto it = stories.begin(); it != stories.end();)
+        if (storyKeys.count(it->first) == 0) {
+            it = stories.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    if (changed.empty() && !removed && coloured) return colouring;
+    // The rooms and neighbours of the stories that changed only; the others' are kept.
+    std::set<std::u16string> unused;
+    std::map<short, std::set<std::u16string>> topsByStory;
+    const RoomsByStory byStory = UnitRooms(model, &unused, &changed, &topsByStory);
+    const std::map<short, double> thickest = ThickestWalls(model);
+    for (short story : changed) {
+        StoryUnits& units = stories[story];
+        units.key = storyKeys.at(story);
+        units.tops = std::move(topsByStory[story]);
+        units.near.clear();
+        if (const auto rooms = byStory.find(story); rooms != byStory.end())
+            StoryNeighbours(rooms->second, Reach(thickest, story), &units.near);
+    }
+    std::set<std::u16string> tops;
+    Neighbours near;
+    for (const auto& [story, units] : stories) {
+        tops.insert(units.tops.begin(), units.tops.end());
+        for (const auto& [top, others] : units.near)
+            near[top].insert(others.begin(), others.end());
+    }
+    colouring = ColourFrom(tops, near);
+    coloured = true;
+    return colouring;
 }
 
 } // namespace Headless

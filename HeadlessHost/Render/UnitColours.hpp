@@ -3,7 +3,9 @@
 
 #include "Model.hpp"
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,23 @@ struct UnitColouring {
 // Colours every TOP of the project once, for all its stories, so that no two units with rooms side by side
 // on any story share a colour while the palette has one left. The same project gets the same colours.
 UnitColouring ColourUnits(const Model& model);
+
+// The same colouring, kept across changes: each story's units and neighbours are found again only when
+// that story's key changed, then the whole is coloured from them (as ColourUnits would colour it).
+class UnitColourCache {
+public:
+    // storyKeys: for every story, a key that changes whenever its rooms or walls may have.
+    const UnitColouring& Colour(const Model& model, const std::map<short, std::uint64_t>& storyKeys);
+
+private:
+    struct StoryUnits {
+        std::uint64_t key = 0;
+        std::set<std::u16string> tops;
+        std::map<std::u16string, std::set<std::u16string>> near;
+    };
+    std::map<short, StoryUnits> stories;
+    UnitColouring colouring;
+    bool coloured = false;
+};
 
 } // namespace Headless

@@ -34,10 +34,10 @@ WorkspaceComparison::View WorkspaceComparison::Show(const Model& open, short sto
     const Compare::CompareReport report = Compare::CompareVersions(older, newer);
     for (std::size_t s = 0; s < report.storeys.size(); ++s)
         if (Compare::StoreyRowIndex(report, s) == story) view.planSvg = Compare::OverlayPlanSvg(report, s);
-    nlohmann::ordered_json units = nlohmann::ordered_json::array();
+    Json units = Json::array();
     for (const Compare::UnitRow& u : report.units) {
         if (u.kind == Compare::UnitChangeKind::Unchanged) continue;
-        nlohmann::ordered_json rooms = nlohmann::ordered_json::array();
+        Json rooms = Json::array();
         for (std::size_t c : u.changes)
             rooms.push_back(Compare::RoomChangeText(report, report.rooms[c]));
         units.push_back({{"change", Compare::KindName(u.kind)},

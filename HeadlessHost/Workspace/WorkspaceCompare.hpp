@@ -7,7 +7,7 @@
 
 #include "Model.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Json.hpp"
 
 #include <memory>
 #include <string>
@@ -27,7 +27,7 @@ public:
 
     struct View {
         std::string planSvg;         // the story's overlay plan; empty when the comparison has no such storey
-        nlohmann::ordered_json page; // "with", "summary", and the units that changed with their area0 change
+        Json page; // "with", "summary", and the units that changed with their area0 change
     };
     View Show(const Model& open, short story) const;
 

@@ -42,6 +42,15 @@ void Fail(httplib::Response& res, int status, const std::string& problem) {
         "application/json");
 }
 
+// An edit on an element that changed meanwhile, or an open over unsaved changes: 409 with what the page
+// needs to ask again (the element as it is now; that the project is unsaved).
+void Refused(httplib::Response& res, const LineOutcome& outcome) {
+    Json body = {{"error", outcome.problem}, {"unsaved", outcome.unsaved}};
+    if (!outcome.current.is_null()) body["current"] = outcome.current;
+    res.status = 409;
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
 void Done(httplib::Response& res, const std::string& json) {
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
@@ -151,6 +160,7 @@ bool WorkspaceServer::Start(std::string* problem) {
         {"index.html", "text/html; charset=utf-8"},    {"app.js", "text/javascript; charset=utf-8"},
         {"plan.js", "text/javascript; charset=utf-8"}, {"panels.js", "text/javascript; charset=utf-8"},
         {"style.css", "text/css; charset=utf-8"},      {"bcf.js", "text/javascript; charset=utf-8"},
+        {"inspector.js", "text/javascript; charset=utf-8"}, {"rooms.js", "text/javascript; charset=utf-8"},
     };
     for (const auto& [name, type] : pageFiles) {
         const std::filesystem::path path = std::filesystem::path(options.webDir) / name;
@@ -303,10 +313,12 @@ void WorkspaceServer::Routes() {
             !NumberParam(req, "links", 0, 1, 0, &links) ||
             !NumberParam(req, "scriptFrom", 0, 1LL << 40, 0, &scriptFrom))
             return Fail(res, 400, "since and scriptFrom must be counts and links 0 or 1");
+        const std::string page = req.get_param_value("page"), have = req.get_param_value("have");
+        if (!page.empty() && !IsPageId(page)) return Fail(res, 400, "page must be the page's own id");
         auto state = queue.Call(
-            [this, since, links, scriptFrom] {
+            [this, since, links, scriptFrom, page, have] {
                 return session.StateJson(static_cast<std::size_t>(since), links == 1,
-                                         static_cast<std::size_t>(scriptFrom));
+                                         static_cast<std::size_t>(scriptFrom), page, have.substr(0, 80));
             },
             Work::Read);
         if (!state) return Fail(res, 503, "the host is busy: too many requests are waiting");
@@ -322,10 +334,15 @@ void WorkspaceServer::Routes() {
         if (line.size() > MaxLineBytes)
             return Fail(res, 413, "a line of more than " + std::to_string(MaxLineBytes) + " bytes");
         if (line.find_first_of("\r\n") != std::string::npos) return Fail(res, 400, "one line at a time");
-        auto outcome = queue.Call([this, line] { return session.RunLine(line); });
+        LineSender sender;
+        if (body.contains("page") && body["page"].is_string()) sender.page = body["page"].get<std::string>();
+        if (body.contains("base")) sender.base = body["base"];
+        auto outcome = queue.Call([this, line, sender] { return session.RunLine(line, sender); });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status == 409) return Refused(res, *outcome);
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, Json{{"ok", true}, {"line", line}}.dump());
+        Done(res, Json{{"ok", true}, {"line", line}, {"message", outcome->message}}.dump(
+                      -1, ' ', false, Json::error_handler_t::replace));
     });
 
     // Asks the long work going on (an import, a render, an export) to stop: it gives up before it changes
@@ -362,8 +379,10 @@ void WorkspaceServer::Routes() {
         const std::string body = upload ? req.body : std::string();
         auto outcome = queue.Call([this, kind, name, body] { return session.CompareWith(kind, name, body); });
         if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+        if (outcome->status == 409) return Refused(res, *outcome);
         if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
-        Done(res, "{\"ok\":true}");
+        Done(res, Json{{"ok", true}, {"message", outcome->message}}.dump(
+                      -1, ' ', false, Json::error_handler_t::replace));
     });
 
     s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
@@ -371,8 +390,11 @@ void WorkspaceServer::Routes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/plain; charset=utf-8", "session.fcs");
     });
-    s.Get("/api/project", [this](const httplib::Request&, httplib::Response& res) {
-        auto text = queue.Call([this] { return session.ProjectText(); }, Work::Read);
+    s.Get("/api/project", [this](const httplib::Request& req, httplib::Response& res) {
+        // The page's Save keeps the file: the project counts as saved; other reads leave that as it is.
+        const bool saved = req.get_param_value("saved") == "1";
+        auto text = queue.Call([this, saved] { return saved ? session.SaveProjectText() : session.ProjectText(); },
+                               Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "application/json", "project.json");
     });
@@ -392,6 +414,27 @@ void WorkspaceServer::Routes() {
         if (!made) return Fail(res, 503, "the host is busy");
         if (!made->second.empty()) return Fail(res, 500, "bcf: " + made->second);
         Download(res, made->first, "application/octet-stream", "topics.bcf");
+    });
+    s.Get("/api/report", [this](const httplib::Request&, httplib::Response& res) {
+        auto text = queue.Call([this] { return session.ReportText(); }, Work::Read);
+        if (!text) return Fail(res, 503, "the host is busy");
+        Download(res, *text, "text/plain; charset=utf-8", "report.txt");
+    });
+    s.Get("/api/ifc", [this](const httplib::Request&, httplib::Response& res) {
+        struct Export {
+            bool ok = false;
+            std::string text, name, problem;
+        };
+        auto out = queue.Call(
+            [this] {
+                Export e;
+                e.ok = session.IfcExport(&e.text, &e.name, &e.problem);
+                return e;
+            },
+            Work::Read);
+        if (!out) return Fail(res, 503, "the host is busy");
+        if (!out->ok) return Fail(res, 404, out->problem);
+        Download(res, out->text, "application/x-step", out->name);
     });
     s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
         long long item = 0, row = 0;
@@ -487,10 +530,13 @@ void WorkspaceServer::Upload(const httplib::Request& req, httplib::Response& res
         return Fail(res, 408,
                     "the file did not arrive within " + std::to_string(UploadDeadline.count()) + " seconds");
     if (!read) return Fail(res, 400, "the file did not arrive whole");
-    auto outcome = queue.Call([this, &name, &body, &kind] {
-        return kind == "bcf" ? session.ReadBcfUpload(name, body) : session.OpenUpload(name, body, kind == "ifc");
+    const bool discard = req.get_param_value("discard") == "1";
+    auto outcome = queue.Call([this, &name, &body, &kind, discard] {
+        return kind == "bcf" ? session.ReadBcfUpload(name, body)
+                             : session.OpenUpload(name, body, kind == "ifc", discard);
     });
     if (!outcome) return Fail(res, 503, "the host is busy: too many requests are waiting");
+    if (outcome->status == 409) return Refused(res, *outcome);
     if (outcome->status != 200) return Fail(res, outcome->status, outcome->problem);
     Done(res, "{\"ok\":true}");
 }

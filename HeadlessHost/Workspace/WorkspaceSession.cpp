@@ -2,19 +2,27 @@
 #include "WorkspaceSession.hpp"
 
 #include "ActionTable.hpp"
+#include "Actions/Actions.hpp"
 #include "AreaSchedule.hpp"
 #include "BcfImport.hpp"
+#include "CommandSummary.hpp"
 #include "ElementQueries.hpp"
+#include "ElementRevision.hpp"
 #include "Host.hpp"
+#include "PageInput.hpp"
+#include "PagePaths.hpp"
 #include "PlanSvg.hpp"
+#include "RoomFacts.hpp"
 #include "ProjectFile.hpp"
 #include "Subjects.hpp"
 #include "TextFormat.hpp"
+#include "UnitsIfc.hpp"
 #include "WorkspaceIds.hpp"
 #include "WorkspaceState.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace Headless {
 
@@ -68,6 +76,32 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
+// An element's reference as a word of a script line: bare when it reads back as itself (a plain word and no
+// keyword of the grammar), behind the literal prefix when it would read as a query.
+std::string RefWord(const std::string& ref) {
+    const std::string word =
+        IsQuery(ref) || ref.rfind(LiteralRefPrefix, 0) == 0 ? std::string(LiteralRefPrefix) + ref : ref;
+    const std::vector<std::string>& keywords = GrammarKeywords();
+    const bool bare = !word.empty() && !std::binary_search(keywords.begin(), keywords.end(), word) &&
+                      word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.:-{}") ==
+                          std::string::npos;
+    return bare ? word : Quoted(word);
+}
+
+// The rooms of a story for the page's table: id, number, name, TOP ID, net area, check.
+Json StoryRooms(const Model& model, short story) {
+    Json rooms = Json::array();
+    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
+        const Element* e = model.FindAlive(guid);
+        if (e == nullptr || e->floor != story) continue;
+        const std::optional<std::u16string> top = RoomTopId(*e);
+        const std::array<double, 5> areas = RoomAreasOf(*e);
+        rooms.push_back(Json::array({ElementRef(*e), ToUtf8(e->number), ToUtf8(e->name),
+                                     top ? Json(ToUtf8(*top)) : Json(), areas[1], PassesAreaCheck(areas)}));
+    }
+    return rooms;
+}
+
 std::string Dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -84,6 +118,11 @@ bool WorkspaceSession::Start() {
     if (!runner.Start()) return false;
     runner.OpenProjectFirst();
     answers.TakeAnswerLines(); // what opening the project asked replays from the command line itself
+    Opened();
+    // The first page to open finds the current story drawn already.
+    Host& host = Host::Get();
+    host.toolkit.Flush();
+    plans.Plan(host.model(), host.model().currentStory, AddOnPalette(), false, modelEpoch);
     Changed();
     return true;
 }
@@ -94,31 +133,80 @@ void WorkspaceSession::Finish() {
     Host::Get().answers.live = nullptr;
 }
 
-LineOutcome WorkspaceSession::RunLine(const std::string& line) {
+LineOutcome WorkspaceSession::RunLine(const std::string& line, const LineSender& sender) {
     Action action;
     bool isAction = false;
     std::string problem;
     if (!ParseLine(line, "page", static_cast<int>(recorded.size()) + 1, &action, &isAction, &problem))
-        return {400, problem};
+        return {400, ForPage(problem)};
     if (!isAction) return {400, "the line holds no action"};
     if (RefusedFromPage(action, &problem)) return {400, problem};
-    return Run(action, action.source);
+    std::string checked;
+    if (!CheckPageSettings(action, &checked, &problem)) return {400, problem};
+    if (checked != action.source &&
+        !ParseLine(checked, "page", static_cast<int>(recorded.size()) + 1, &action, &isAction, &problem))
+        return {400, ForPage(problem)};
+    if (!IsPageId(sender.page) && !sender.page.empty()) return {400, "page must be the page's own id"};
+    Model& model = Host::Get().model();
+    RevisionConflict conflict;
+    if (!SameRevisions(model, sender.base, &conflict)) {
+        LineOutcome outcome{conflict.ref.empty() ? 400 : 409, conflict.problem};
+        std::vector<API_Guid> found;
+        std::string unused;
+        if (!conflict.gone &&
+            ResolveElements(model, std::string(LiteralRefPrefix) + conflict.ref, false, &found, &unused) &&
+            found.size() == 1)
+            if (const Element* e = model.FindAlive(found.front())) {
+                outcome.current = InspectElement(model, *e);
+                outcome.current["rev"] = ElementRevision(model, *e);
+            }
+        return outcome;
+    }
+    return Run(action, action.source, sender.page);
 }
 
-LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recordAs) {
+// A line that succeeded, after the answers it was given; when the page that sent it had another selection
+// than the script has at this point, a select line first, so that the script replays on the same elements.
+void WorkspaceSession::Record(const std::vector<std::string>& given, const std::string& line) {
+    recorded.insert(recorded.end(), given.begin(), given.end());
+    std::string text = line;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
+    recorded.push_back(text);
+}
+
+LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recordAs, const std::string& page) {
+    Host& host = Host::Get();
+    selections.Enter(host.model(), page);
+    const Selection entry = host.model().selection;
+    const bool quick = action.verb == "select" || action.verb == "story";
+    const bool checks = action.verb == "menu" || action.verb == "palette";
+    const ProjectCounts counted = quick ? ProjectCounts() : CountProject(host.model(), checks);
     const ActionOutcome done = runner.Perform(action);
     std::vector<std::string> given = answers.TakeAnswerLines();
     LineOutcome outcome;
     if (done.ok) {
-        recorded.insert(recorded.end(), given.begin(), given.end());
-        std::string line = recordAs;
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-            line.pop_back();
-        recorded.push_back(line);
+        if (!(entry == replaySelection) && action.verb != "select" && action.verb != "open" &&
+            action.verb != "import" && action.verb != "new") {
+            std::string select;
+            for (const API_Guid& guid : entry.InOrder())
+                if (const Element* e = host.model().FindAlive(guid)) select += " " + RefWord(ElementRef(*e));
+            recorded.push_back(select.empty() ? "select none" : "select" + select);
+        }
+        Record(given, recordAs);
+        replaySelection = host.model().selection;
+        if (!quick) outcome.message = CommandSummary(action.verb, counted, CountProject(host.model(), checks));
+        if (action.verb == "open" || action.verb == "import" || action.verb == "new") Opened();
     } else {
         outcome.status = 422;
-        outcome.problem = done.problem;
+        outcome.problem = ForPage(done.problem);
+        // The line's place in the page's session means nothing to the user (and an uploaded file's
+        // problem names the file and its place already).
+        const std::string where = ForPage(action.Where()) + ": ";
+        if (outcome.problem.rfind(where, 0) == 0) outcome.problem.erase(0, where.size());
     }
+    selections.Leave(host.model(), page);
+    if (action.verb != "select") ++modelEpoch; // a selection is drawn by the page, not in the plan
     Changed();
     return outcome;
 }
@@ -156,8 +244,16 @@ LineOutcome WorkspaceSession::CompareWith(const std::string& kind, const std::st
     return {};
 }
 
-LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import) {
-    return RunUpload(name, bytes, import ? "import " : "open ", import ? "upload.ifc" : "upload.json");
+LineOutcome WorkspaceSession::OpenUpload(const std::string& name, const std::string& bytes, bool import,
+                                         bool discard) {
+    const char* fallback = import ? "upload.ifc" : "upload.json";
+    if (!discard && Unsaved()) {
+        LineOutcome outcome{409, "the project has changes that are not saved: opening " + SafeName(name, fallback) +
+                                     " would throw them away (save them first, or open it discarding them)"};
+        outcome.unsaved = true;
+        return outcome;
+    }
+    return RunUpload(name, bytes, import ? "import " : "open ", fallback);
 }
 
 LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::string& bytes,
@@ -178,7 +274,7 @@ LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::stri
     Action action;
     bool isAction = false;
     std::string problem;
-    if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, problem};
+    if (!ParseLine(verb + Quoted(path), safe, 1, &action, &isAction, &problem)) return {400, ForPage(problem)};
     LineOutcome outcome = Run(action, verb + Quoted(safe));
     remove.keep = verb == "import " && outcome.status == 200;
     if (outcome.status != 200) {
@@ -190,33 +286,60 @@ LineOutcome WorkspaceSession::RunUpload(const std::string& name, const std::stri
     return outcome;
 }
 
+bool WorkspaceSession::Unsaved() const {
+    return Fingerprint(ProjectText()) != savedFingerprint;
+}
+
+std::string WorkspaceSession::SaveProjectText() {
+    std::string text = ProjectText();
+    savedFingerprint = Fingerprint(text);
+    return text;
+}
+
+void WorkspaceSession::Opened() {
+    savedFingerprint = Fingerprint(ProjectText());
+    selections.Clear();
+    replaySelection = Host::Get().model().selection;
+    plans.Clear();
+    ++modelEpoch;
+}
+
+std::string WorkspaceSession::ForPage(const std::string& text) const {
+    return WithoutServerPaths(text, uploadDir);
+}
+
 void WorkspaceSession::Changed() {
     ++version;
     hub.Publish("changed", Dump(Json{{"version", version}}));
 }
 
-std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size_t scriptFrom) {
+// The transcript's events from `since` (at most the last SentAtMost), without the server's paths.
+void WorkspaceSession::AddTranscript(Json& state, std::size_t since) const {
+    const auto& events = Host::Get().transcript.Events();
+    constexpr std::size_t SentAtMost = 1000;
+    std::size_t from = std::min(since, events.size());
+    if (events.size() - from > SentAtMost) from = events.size() - SentAtMost;
+    Json log = Json::array();
+    for (std::size_t k = from; k < events.size(); ++k)
+        log.push_back({{"kind", events[k].kind}, {"text", ForPage(events[k].text)}});
+    state["eventsFrom"] = from;
+    state["eventsTotal"] = events.size();
+    state["events"] = std::move(log);
+}
+
+std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size_t scriptFrom,
+                                        const std::string& page, const std::string& havePlan) {
     Host& host = Host::Get();
     host.toolkit.Flush(); // the palette's rows as the user sees them now
     Model& model = host.model();
     const PanelState* palette = AddOnPalette();
-    // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's); else the
-    // plan the state last drew, when nothing it was drawn from has changed since.
+    // While comparing, the plan is the comparison's overlay plan (its rooms are the open project's), sent
+    // each time; else the story's kept picture.
     const WorkspaceComparison::View compared = comparison.Show(model, model.currentStory);
-    const std::string key = std::to_string(version) + "/" + std::to_string(host.transcript.Events().size()) +
-                            "/" + std::to_string(model.currentStory) + "/" + (links ? "1" : "0");
-    if (!compared.planSvg.empty() || key != planKey) {
-        RenderOptions renderOptions;
-        renderOptions.showLinks = links;
-        planSvg = !compared.planSvg.empty() ? compared.planSvg
-                                            : RenderPlanSvg(model, model.currentStory, palette, renderOptions);
-        const PlanFrame frame = FitPlanFrame(model, model.currentStory, planSvg);
-        planFrame[0] = frame.scale;
-        planFrame[1] = frame.x0;
-        planFrame[2] = frame.y0;
-        planKey = compared.planSvg.empty() ? key : std::string();
-    }
-    const std::string& svg = planSvg;
+    const bool comparing = !compared.planSvg.empty();
+    const CachedPlan& plan = plans.Plan(model, model.currentStory, palette, links, modelEpoch);
+    const PlanFrame frame = comparing ? FitPlanFrame(model, model.currentStory, compared.planSvg) : plan.frame;
+    const bool pageHasPlan = !comparing && havePlan == plan.key;
 
     Json state = Json::object();
     state["version"] = version;
@@ -225,18 +348,24 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
         stories.push_back({{"index", s.index}, {"name", ToUtf8(s.name)}});
     state["stories"] = std::move(stories);
     state["story"] = model.currentStory;
-    state["plan"] = svg;
-    state["frame"] = {{"scale", planFrame[0]}, {"x0", planFrame[1]}, {"y0", planFrame[2]}};
+    // The page that shows this picture already is not sent it again.
+    state["planKey"] = comparing ? std::string() : plan.key;
+    state["plan"] = pageHasPlan ? Json() : Json(comparing ? compared.planSvg : plan.svg);
+    state["rooms"] = pageHasPlan ? Json() : StoryRooms(model, model.currentStory);
+    state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
     state["compare"] = comparison.Active() ? compared.page : Json();
     state["ids"] = IdsFindingsJson(model); // docs/ids.md
 
     Json selection = Json::array();
     Json inspect = Json::array();
     constexpr std::size_t InspectedAtMost = 50;
-    for (const API_Guid& guid : model.selection)
+    for (const API_Guid& guid : selections.Of(model, page))
         if (const Element* e = model.FindAlive(guid)) {
             selection.push_back(ElementRef(*e));
-            if (inspect.size() < InspectedAtMost) inspect.push_back(InspectElement(model, *e));
+            if (inspect.size() < InspectedAtMost) {
+                inspect.push_back(InspectElement(model, *e));
+                inspect.back()["rev"] = ElementRevision(model, *e);
+            }
         }
     state["selection"] = std::move(selection);
     state["inspect"] = std::move(inspect);
@@ -256,6 +385,8 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     for (const LibraryPart& part : model.library)
         library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
     state["library"] = std::move(library);
+    state["imported"] = !model.importedIfcPath.empty(); // the IFC export can be downloaded
+    state["reportLines"] = host.reportLines.size();      // the report window's, downloaded as a file
     state["suspendGroups"] = model.suspendGroups;
     state["teamwork"] = {
         {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};
@@ -276,16 +407,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
                         {"queryPrefixes", QueryPrefixes()},
                         {"literal", LiteralRefPrefix}};
 
-    const auto& events = host.transcript.Events();
-    constexpr std::size_t SentAtMost = 1000;
-    std::size_t from = std::min(since, events.size());
-    if (events.size() - from > SentAtMost) from = events.size() - SentAtMost;
-    Json log = Json::array();
-    for (std::size_t k = from; k < events.size(); ++k)
-        log.push_back({{"kind", events[k].kind}, {"text", events[k].text}});
-    state["eventsFrom"] = from;
-    state["eventsTotal"] = events.size();
-    state["events"] = std::move(log);
+    AddTranscript(state, since);
     // The recorded script only grows; a page that holds more lines than there are (a page left open over a
     // restart) gets them all again.
     const std::size_t scriptStart = scriptFrom <= recorded.size() ? scriptFrom : 0;
@@ -294,7 +416,10 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     state["script"] = std::vector<std::string>(recorded.begin() + static_cast<std::ptrdiff_t>(scriptStart),
                                                recorded.end());
     state["pending"] = answers.Pending();
-    state["notices"] = answers.Notices();
+    Json notices = Json::array();
+    for (const std::string& notice : answers.Notices())
+        notices.push_back(ForPage(notice));
+    state["notices"] = std::move(notices);
     state["bcf"] = PlacedTopicsJson(model); // the topics read last, their markers in metres
     return Dump(state);
 }
@@ -325,6 +450,29 @@ std::string WorkspaceSession::ProjectText() const {
     return ProjectToJson(host.model(), store.present ? &prefs : nullptr).dump(1) + "\n";
 }
 
+bool WorkspaceSession::IfcExport(std::string* text, std::string* name, std::string* problem) {
+    const Model& model = Host::Get().model();
+    if (model.importedIfcPath.empty()) {
+        *problem = "the project was not imported from an IFC file: there is no IFC to export";
+        return false;
+    }
+    UnitsIfc made;
+    if (!MakeUnitsIfc(model, &made, problem)) {
+        *problem = ForPage(*problem);
+        return false;
+    }
+    *text = std::move(made.text);
+    *name = std::filesystem::path(model.importedIfcPath).stem().string() + "-units.ifc";
+    return true;
+}
+
+std::string WorkspaceSession::ReportText() const {
+    std::string text;
+    for (const std::string& line : Host::Get().reportLines)
+        text += ForPage(line) + "\n";
+    return text;
+}
+
 std::string WorkspaceSession::ScheduleText() const {
     Host& host = Host::Get();
     host.toolkit.Flush();
@@ -337,7 +485,7 @@ std::string WorkspaceSession::PaletteRow(short item, short row) const {
     return Dump(PaletteRowElements(Host::Get().model(), *palette, item, row));
 }
 
-bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) const {
+bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) {
     Host& host = Host::Get();
     const Model& model = host.model();
     bool known = false;
@@ -345,9 +493,7 @@ bool WorkspaceSession::PlanSvg(short story, bool links, std::string* svg) const 
         known |= s.index == story;
     if (!known) return false;
     host.toolkit.Flush();
-    RenderOptions renderOptions;
-    renderOptions.showLinks = links;
-    *svg = RenderPlanSvg(model, story, AddOnPalette(), renderOptions);
+    *svg = plans.Plan(model, story, AddOnPalette(), links, modelEpoch).svg;
     return true;
 }
 

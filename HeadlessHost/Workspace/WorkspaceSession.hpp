@@ -5,8 +5,12 @@
 
 #include "EventHub.hpp"
 #include "PageAnswers.hpp"
+#include "PageSelections.hpp"
+#include "PlanCache.hpp"
 #include "SessionRunner.hpp"
 #include "WorkspaceCompare.hpp"
+
+#include "Json.hpp"
 
 #include <string>
 #include <vector>
@@ -25,8 +29,20 @@ enum class PageRefusal {
 PageRefusal RefusalFromPage(const ActionRow& row);
 
 struct LineOutcome {
-    int status = 200; // 200 done, 400 malformed or refused, 422 the action failed
+    LineOutcome() = default;
+    LineOutcome(int status, std::string problem) : status(status), problem(std::move(problem)) {}
+    int status = 200; // 200 done, 400 malformed or refused, 409 changed meanwhile or unsaved, 422 failed
     std::string problem;
+    std::string message;     // what the action did, in a person's words ("3 stamps made on story 2")
+    Json current;  // 409: the element as it is now, for the page to show
+    bool unsaved = false;    // 409: the project has changes that opening another would throw away
+};
+
+// Who sent a line: the page (its id; empty for an API client without one) and the elements' revisions
+// the edit was made on ({"REF": "revision"}, or null).
+struct LineSender {
+    std::string page;
+    Json base;
 };
 
 class WorkspaceSession {
@@ -39,10 +55,16 @@ public:
 
     // One script line from the page: parsed, checked (no line that names a file on this machine), run and,
     // when it succeeded, recorded after the answers it was given.
-    LineOutcome RunLine(const std::string& line);
+    // The page's settings are checked as a person typed them (PageInput.hpp), the revisions of the
+    // elements it was made on compared, and the line runs with the page's own selection.
+    LineOutcome RunLine(const std::string& line, const LineSender& sender = {});
     // An uploaded project file (or IFC file, import) opened as the user's next action; name is the
-    // browser's file name, used only as the name the recorded script gives it.
-    LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import);
+    // browser's file name, used only as the name the recorded script gives it. Over a project with
+    // unsaved changes only when discard is true (409, unsaved, otherwise).
+    LineOutcome OpenUpload(const std::string& name, const std::string& bytes, bool import,
+                           bool discard = true);
+    // The project differs from the one last opened or downloaded.
+    bool Unsaved() const;
     // An uploaded BCF archive read onto the project (bcf-in), and the check's findings as an archive to
     // download (WorkspaceBcf.cpp).
     LineOutcome ReadBcfUpload(const std::string& name, const std::string& bytes);
@@ -54,23 +76,35 @@ public:
 
     // The page's state: plan of the current story, selection and inspector, palette, menus, undo, layers,
     // the transcript from event `since`, the recorded script, the question waiting.
-    // scriptFrom: the recorded lines the page holds already; only those after them are sent.
-    std::string StateJson(std::size_t since, bool links, std::size_t scriptFrom = 0);
+    // scriptFrom: the recorded lines the page holds already; only those after them are sent. page: whose
+    // selection; havePlan: the key of the plan the page shows, which is then not sent again.
+    std::string StateJson(std::size_t since, bool links, std::size_t scriptFrom = 0, const std::string& page = "",
+                          const std::string& havePlan = "");
     std::string RecordedScript() const;
     std::string ProjectText() const;
+    // The project file downloaded to be kept: the project counts as saved.
+    std::string SaveProjectText();
     std::string ScheduleText() const;
+    std::string ReportText() const; // what the add-on wrote to the report window, a line each
+    // The imported IFC file written back with a zone per TOP (export-ifc); false and *problem when the
+    // project was not imported or the export fails. *name: the file name the download gets.
+    bool IfcExport(std::string* text, std::string* name, std::string* problem);
     // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
     std::string PaletteRow(short item, short row) const;
     // The plan of a story; false when the project has no such story.
-    bool PlanSvg(short story, bool links, std::string* svg) const;
+    bool PlanSvg(short story, bool links, std::string* svg);
     long long Version() const { return version; }
 
 private:
-    LineOutcome Run(const Action& action, const std::string& recordAs);
+    LineOutcome Run(const Action& action, const std::string& recordAs, const std::string& page = "");
+    void Record(const std::vector<std::string>& given, const std::string& line);
     // Keeps the uploaded file in uploadDir and runs "VERB file", recorded with the browser's file name.
     LineOutcome RunUpload(const std::string& name, const std::string& bytes, const std::string& verb,
                           const char* fallback);
     void Changed();
+    void Opened(); // a new project: saved as it is, nothing selected in any page
+    std::string ForPage(const std::string& text) const;
+    void AddTranscript(Json& state, std::size_t since) const;
 
     RunnerOptions options;
     SessionRunner runner;
@@ -83,11 +117,11 @@ private:
     WorkspaceComparison comparison;
     std::string KeepUpload(const std::string& safe,
                            const std::string& bytes); // its path; empty when it cannot
-    // The plan the state last drew, and what it was drawn from (version, transcript length, story, links):
-    // every page reading the same state gets it without drawing it again.
-    std::string planKey;
-    std::string planSvg;
-    double planFrame[3] = {0, 0, 0}; // scale, x0, y0
+    PageSelections selections;
+    Selection replaySelection; // the selection the recorded script has at its end
+    PlanCache plans;
+    long long modelEpoch = 0; // changed by every action that may change the model
+    std::string savedFingerprint;
 };
 
 } // namespace Headless

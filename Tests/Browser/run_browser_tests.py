@@ -80,23 +80,28 @@ class WorkspaceStory(unittest.TestCase):
             fixture(self.project) if self.project else None
         self.server = Server(*(["--project", project] if project else []), *self.extra, env=self.env)
         self.downloads = tempfile.mkdtemp(prefix="fc-downloads-")
-        # The browser's profile and its own temporary files stay in a folder of the test's, removed with it.
-        self.profile = tempfile.mkdtemp(prefix="fc-chromium-")
+        self.profiles = []
+        self.browser = self.new_browser()
+        self.browser.get(self.server.url)
+        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, "#plan svg"), "the plan")
+        self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "the live stream")
+
+    def new_browser(self):
+        """A headless Chromium of its own: its profile and temporary files in a folder of the test's, removed
+        with it."""
+        profile = tempfile.mkdtemp(prefix="fc-chromium-")
+        self.profiles.append(profile)
         options = webdriver.ChromeOptions()
-        options.add_argument("--user-data-dir=" + self.profile)
+        options.add_argument("--user-data-dir=" + profile)
         options.binary_location = CHROMIUM
         options.add_argument("--headless=new")
         options.add_argument("--disable-gpu")
-        options.add_argument("--window-size=1400,1000")
+        options.add_argument("--window-size=1280,800")  # a laptop, as the docs show the page
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                   "download.prompt_for_download": False})
-        self.browser = webdriver.Chrome(service=Service(DRIVER, env=dict(os.environ, TMPDIR=self.profile)),
-                                        options=options)
-        self.browser.get(self.server.url)
-        self.wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, "#plan svg"), "the plan")
-        self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "the live stream")
+        return webdriver.Chrome(service=Service(DRIVER, env=dict(os.environ, TMPDIR=profile)), options=options)
 
     def tearDown(self):
         failed = any(error for _, error in (self._outcome.result.errors + self._outcome.result.failures)
@@ -107,7 +112,8 @@ class WorkspaceStory(unittest.TestCase):
         self.browser.quit()
         status = self.server.stop()
         shutil.rmtree(self.downloads, ignore_errors=True)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        for profile in self.profiles:
+            shutil.rmtree(profile, ignore_errors=True)
         if not failed:
             self.assertEqual(status, 0, "the workspace did not end cleanly")
 
@@ -176,22 +182,39 @@ class WorkspaceStory(unittest.TestCase):
         self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the alert to close")
 
     def click_element(self, element_id, shift=False):
+        """Clicks an element of the plan where it shows: a point of it on the screen that nothing else covers
+        (its stamp may stand over its middle, the view may show only part of it)."""
         before = self.version()
-        selector = '#plan g[data-id="%s"] path, #plan g[data-id="%s"] rect' % (element_id, element_id)
+        self.browser.execute_script("FC.plan.reveal(arguments[0])", element_id)
+        point = None
         for _ in range(50):
-            try:
-                g = self.css(selector)[0]
-                chain = ActionChains(self.browser)
-                if shift:
-                    chain.key_down(Keys.SHIFT)
-                # Near the room's corner: its stamp may stand over its middle.
-                chain.move_to_element_with_offset(g, -g.size["width"] // 2 + 6, -g.size["height"] // 2 + 6).click()
-                if shift:
-                    chain.key_up(Keys.SHIFT)
-                chain.perform()
+            point = self.browser.execute_script("""
+                var id = arguments[0], g = document.querySelector('#plan g[data-id="' + id + '"]');
+                if (!g) return null;
+                var r = g.querySelector('path, rect').getBoundingClientRect();
+                var p = document.getElementById('plan').getBoundingClientRect();
+                var x0 = Math.max(r.left, p.left) + 6, y0 = Math.max(r.top, p.top) + 6;
+                var x1 = Math.min(r.right, p.right) - 6, y1 = Math.min(r.bottom, p.bottom) - 6;
+                for (var i = 0; i <= 4; i++) for (var j = 0; j <= 4; j++) {
+                  var x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * j / 4;
+                  var hit = document.elementFromPoint(x, y), at = hit && hit.closest('g[data-id]');
+                  if (at && at.dataset.id === id) return [x, y];
+                }
+                return null;""", element_id)
+            if point:
                 break
-            except StaleElementReferenceException:
-                time.sleep(0.1)
+            time.sleep(0.1)
+        self.assertTrue(point, "no point of %s shows on the plan" % element_id)
+        plan = self.browser.find_element(By.ID, "plan")
+        r = self.browser.execute_script("return arguments[0].getBoundingClientRect().toJSON()", plan)
+        chain = ActionChains(self.browser)
+        if shift:
+            chain.key_down(Keys.SHIFT)
+        chain.move_to_element_with_offset(plan, int(round(point[0] - r["x"] - r["width"] / 2)),
+                                          int(round(point[1] - r["y"] - r["height"] / 2))).click()
+        if shift:
+            chain.key_up(Keys.SHIFT)
+        chain.perform()
         self.settled(before)
 
     def click_at(self, points, double_last=False):
@@ -210,10 +233,15 @@ class WorkspaceStory(unittest.TestCase):
         chain.perform()
 
     def screen_box(self, element_id):
-        """Where a room's outline is on the screen: left, top, width and height."""
-        return self.browser.execute_script(
-            "return document.querySelector('#plan g[data-id=\"' + arguments[0] + '\"] path')"
-            ".getBoundingClientRect().toJSON()", element_id)
+        """Where a room's outline shows on the screen (the part of it in the plan's view): left, top, width
+        and height."""
+        return self.browser.execute_script("""
+            FC.plan.reveal(arguments[0]);
+            var r = document.querySelector('#plan g[data-id="' + arguments[0] + '"] path').getBoundingClientRect();
+            var p = document.getElementById('plan').getBoundingClientRect();
+            var x = Math.max(r.left, p.left), y = Math.max(r.top, p.top);
+            return {x: x, y: y, width: Math.min(r.right, p.right) - x, height: Math.min(r.bottom, p.bottom) - y};""",
+                                           element_id)
 
     def screen_corners(self, element_id):
         """The corners of a room's outline, as drawn, in the window's CSS pixels."""
@@ -227,7 +255,9 @@ class WorkspaceStory(unittest.TestCase):
 
     def stamp_text(self, top):
         """What the stamps of a TOP show, in one line of words."""
-        return self.wait_for(lambda: " | ".join(" ".join(g.text.split())
+        # Read from the picture, whether or not the stamp lies in the part of the plan on the screen.
+        return self.wait_for(lambda: " | ".join(" ".join(t.get_attribute("textContent").strip()
+                                                         for t in g.find_elements(By.TAG_NAME, "text"))
                                                 for g in self.css('#plan g.stamp[data-top="%s"]' % top)) or " ",
                              "the stamps of " + top)
 
@@ -391,6 +421,7 @@ class RecordedScriptStory(WorkspaceStory):
         self.assertEqual(self.server.state()["selection"], ["Z1", "Z2"])
         # Drag the selection 40 pixels to the right: one move of both rooms.
         before = self.version()
+        self.browser.execute_script("FC.plan.reveal('Z1')")
         room = self.css('#plan g[data-id="Z1"] path')[0]
         ActionChains(self.browser).move_to_element_with_offset(room, -room.size["width"] // 2 + 6, 0).click_and_hold() \
             .move_by_offset(20, 0).move_by_offset(20, 0).release().perform()
@@ -479,6 +510,12 @@ class ImportedBuildingStory(WorkspaceStory):
         self.wait_for(lambda: self.css('#plan g.room[data-id="%s"][data-top="%s-B"]' % (room_id, old_top)),
                       "the edited room")
         self.shot("workspace-import.png")
+        # The imported file written back with a zone per TOP, downloaded from the page.
+        self.click("#ifc-download")
+        path = os.path.join(self.downloads, "duplex-units.ifc")
+        self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the IFC download")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            self.assertIn("IFCZONE", f.read())
 
 
 class IdsCheckStory(WorkspaceStory):
@@ -613,7 +650,7 @@ class TwoTabsStory(WorkspaceStory):
         self.type_into('#inspector-body input[name="top"]', "TOP 2")
         self.browser.switch_to.window(second)
         self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 2"]'), "the edit in the second tab")
-        self.wait_for(lambda: self.css('#plan g.sel[data-id="Z1"]'), "the selection in the second tab")
+        self.assertFalse(self.css('#plan g.sel'), "each page keeps its own selection")
         self.wait_for(lambda: "Total 36.00" in self.stamp_text("TOP 2"), "the stamp in the second tab")
         self.wait_for(lambda: 'set Z1 top="TOP 2"' in self.browser.find_element(By.ID, "script").text,
                       "the recorded script in the second tab")
@@ -671,6 +708,7 @@ class GrammarNamedRoomsStory(WorkspaceStory):
     def test_rooms_named_after_the_grammars_words_are_clicked_selected_and_edited(self):
         self.assertIn("none", self.names)
         self.assertIn("rooms", self.names)
+        self.click("#zoom-fit")  # every room in sight: the first view is zoomed for legible labels
         for k, name in enumerate(self.names):
             self.click_room(name)
             self.assertEqual(self.server.state()["selection"], [name], "clicking " + repr(name))
@@ -756,6 +794,223 @@ class LongImportStory(WorkspaceStory):
         self.assertEqual(self.browser.find_element(By.ID, "progress-bar").get_attribute("value"), "1")
         self.wait_for(lambda: len(self.server.state()["stories"]) == 20, "the imported storeys")
         self.shot("workspace-import-done.png")
+
+
+class TwoPagesTypingStory(WorkspaceStory):
+    """Two pages typing and clicking against each other: no text reaches another element, nothing is
+    overwritten silently."""
+
+    def open_second(self):
+        """A second person: a browser of its own (tabs of one browser lose the focus when switched, which
+        commits a field as leaving it does). The helpers work on self.browser: switch() swaps the two."""
+        self.other = self.new_browser()
+        self.other.get(self.server.url)
+        self.addCleanup(lambda: self.other.quit())
+        return "A", "B"
+
+    def switch(self, who):
+        if (who == "B") != getattr(self, "on_b", False):
+            self.browser, self.other = self.other, self.browser
+            self.on_b = who == "B"
+        self.wait_for(lambda: self.browser.find_element(By.ID, "connection").text == "live", "page " + who)
+
+    def field(self, name):
+        return self.browser.find_element(By.CSS_SELECTOR, '#inspector-body [name="%s"]' % name)
+
+    def test_a_click_in_one_page_leaves_the_field_being_typed_in_the_other_on_its_room(self):
+        first, second = self.open_second()
+        self.switch(second)
+        self.click_element("Z1")  # B's room
+        self.field("name").send_keys(Keys.END, " wing")  # typed, not yet committed
+        self.switch(first)
+        self.click_element("Z2")  # A picks another room
+        self.wait_for(lambda: self.value('#inspector-body [name="number"]') == "1.2", "A's inspector on Z2")
+        self.switch(second)
+        self.assertEqual(self.value('#inspector-body [name="number"]'), "1.1", "B's inspector stays on Z1")
+        self.assertEqual(self.field("name").get_attribute("value"), "Living room wing")
+        self.assertEqual(self.browser.execute_script("return document.activeElement.name"), "name")
+        self.field("name").send_keys(Keys.ENTER)
+        self.wait_for(lambda: any(z["id"] == "Z1" and z["name"] == "Living room wing"
+                                  for z in json.loads(self.server.get("/api/project"))["zones"]), "B's edit on Z1")
+        zones = {z["id"]: z for z in json.loads(self.server.get("/api/project"))["zones"]}
+        self.assertEqual(zones["Z2"]["name"], "Bathroom", "nothing typed reached A's room")
+        script = self.server.state()["script"]
+        self.assertEqual([l for l in script if l.startswith("set")], ['set Z1 name="Living room wing"'])
+
+    def test_a_top_id_committed_in_one_page_is_not_overwritten_silently_by_the_other(self):
+        first, second = self.open_second()
+        self.switch(second)
+        self.click_element("Z1")
+        self.field("top").send_keys(Keys.CONTROL, "a")
+        self.field("top").send_keys("TOP 7")  # B types, not committed
+        self.switch(first)
+        self.click_element("Z1")
+        self.type_into('#inspector-body input[name="top"]', "TOP 5")  # A commits first
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 5"]'), "A's TOP ID")
+        self.switch(second)
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 5"]'), "A's edit in B's page")
+        self.assertEqual(self.field("top").get_attribute("value"), "TOP 7", "B's text is kept under its cursor")
+        note = self.wait_for(lambda: self.browser.find_element(By.CSS_SELECTOR, "#inspector-body #f-top ~ .note").text,
+                             "the note on B's field")
+        self.assertIn("TOP 5", note)
+        self.shot("workspace-conflict.png")
+        # B's first Enter is refused (made on the old revision) and shows the new value; the second is taken.
+        self.field("top").send_keys(Keys.ENTER)
+        self.wait_for(lambda: "changed meanwhile" in self.browser.find_element(By.ID, "status").text, "the refusal")
+        self.assertEqual(self.server.state()["inspect"] and
+                         [z for z in json.loads(self.server.get("/api/project"))["zones"] if z["id"] == "Z1"][0]
+                         ["params"]["stApartmentId"], "TOP 5")
+        self.field("top").send_keys(Keys.ENTER)
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z1"][data-top="TOP 7"]'), "B's second try")
+        script = [l for l in self.server.state()["script"] if l.startswith("set")]
+        self.assertEqual(script, ['set Z1 top="TOP 5"', 'set Z1 top="TOP 7"'])
+
+    def test_text_not_committed_is_not_sent_when_the_page_selects_another_room(self):
+        self.click_element("Z1")
+        self.field("name").send_keys(Keys.END, " X")
+        self.click_element("Z2")
+        self.wait_for(lambda: self.value('#inspector-body [name="number"]') == "1.2", "the inspector on Z2")
+        self.assertIn("not sent", self.browser.find_element(By.ID, "status").text)
+        names = {z["id"]: z["name"] for z in json.loads(self.server.get("/api/project"))["zones"]}
+        self.assertEqual((names["Z1"], names["Z2"]), ("Living room", "Bathroom"))
+
+
+class BadInputStory(WorkspaceStory):
+    def test_each_bad_number_and_text_is_refused_with_its_field_named_and_a_decimal_comma_is_taken(self):
+        self.click_element("Z1")
+        before = self.server.get("/api/project")
+        for typed, said in (("NaN", "not a number"), ("-5", "negative"), ("1e308", "at most 100000"),
+                            ("1e-320", "too small"), ("15,5,5", "not a number")):
+            self.type_into('#inspector-body input[name="area1"]', typed)
+            self.wait_for(lambda: said in self.browser.find_element(By.ID, "status").text, "the refusal of " + typed)
+            self.assertIn("Net area (area1)", self.browser.find_element(By.ID, "status").text)
+            self.assertEqual(self.field_value("area1"), typed, "the text is kept for correcting")
+        # A control character in a name (pasted; a keyboard cannot type it).
+        self.browser.execute_script("""var f = document.querySelector('#inspector-body [name="name"]');
+            f.value = 'Hall\u0007'; f.dispatchEvent(new Event('change'));""")
+        self.wait_for(lambda: "Name: the text has a control character" in
+                      self.browser.find_element(By.ID, "status").text, "the refused name")
+        self.assertEqual(self.server.get("/api/project"), before, "nothing stored")
+        self.type_into('#inspector-body input[name="area1"]', "15,5")
+        self.wait_for(lambda: self.field_value("area1") == "15.5", "the decimal comma taken")
+        self.assertEqual(self.server.state()["script"][-1], "set Z1 area1=15.5")
+        labels = [l.text for l in self.css("#inspector-body fieldset.areas label")]
+        self.assertEqual(labels, ["Gross area (m²)", "Net area (m²)", "Net area 2 (m²)", "Net area 3 (m²)",
+                                  "Added to gross (m²)"])
+
+    def field_value(self, name):
+        return self.browser.find_element(By.CSS_SELECTOR, '#inspector-body [name="%s"]' % name).get_attribute("value")
+
+
+class OpenOverChangesStory(WorkspaceStory):
+    def test_opening_over_a_changed_project_asks_first(self):
+        self.click_element("Z1")
+        self.type_into('#inspector-body input[name="name"]', "Hall")
+        self.wait_for(lambda: "Hall" in self.server.get("/api/project"), "the edit")
+        chooser = self.browser.find_element(By.ID, "open-file")
+        chooser.send_keys(os.path.abspath(fixture("shared.json")))
+        self.wait_for(lambda: self.css('#modal-box[data-type="choice"]'), "the question")
+        box = self.browser.find_element(By.ID, "modal-box")
+        self.assertIn("not saved", box.text)
+        self.assertEqual(box.get_attribute("role"), "dialog")
+        self.assertEqual(self.browser.execute_script("return document.activeElement.textContent"), "Save, then open")
+        self.shot("workspace-unsaved.png")
+        ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()  # Escape: cancel
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the question closed")
+        self.assertFalse(self.server.state()["teamwork"]["shared"], "the changed project is still open")
+        self.assertIn("Hall", self.server.get("/api/project"))
+        self.browser.find_element(By.ID, "open-file").send_keys(os.path.abspath(fixture("shared.json")))
+        self.wait_for(lambda: self.css('#modal-box[data-type="choice"]'), "the question again")
+        self.click("#modal-box button", "Discard changes and open")
+        self.wait_for(lambda: self.server.state()["teamwork"]["shared"], "the other project opened")
+        self.assertNotIn("/", " ".join(e["text"] for e in json.loads(self.server.get("/api/state"))["events"]
+                                       if "shared.json" in e["text"]), "no server path shown")
+
+
+class KeyboardStory(WorkspaceStory):
+    def tab_to(self, script, what, limit=120):
+        """Presses Tab until the focused element passes script (JavaScript on `e`)."""
+        for _ in range(limit):
+            if self.browser.execute_script("var e = document.activeElement; return !!(" + script + ");"):
+                return
+            ActionChains(self.browser).send_keys(Keys.TAB).perform()
+        self.fail("Tab never reached " + what)
+
+    def keys(self, *keys):
+        ActionChains(self.browser).send_keys(*keys).perform()
+
+    def test_a_room_chosen_from_the_table_gets_its_top_id_an_alert_is_answered_and_the_schedule_downloaded(self):
+        self.tab_to("e.id === 'room-search'", "the room search")
+        self.keys("Bath")
+        self.wait_for(lambda: len(self.css("#rooms tbody tr")) == 1, "the search")
+        self.keys(Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB)  # past the sort buttons
+        self.tab_to("e.dataset && e.dataset.room === 'Z2'", "the room's row")
+        self.assertTrue(self.browser.execute_script(
+            "return getComputedStyle(document.activeElement).outlineStyle !== 'none'"), "visible focus")
+        before = self.version()
+        self.keys(Keys.ENTER)
+        self.settled(before)
+        self.assertEqual(self.server.state()["selection"], ["Z2"])
+        self.tab_to("e.name === 'top'", "the TOP ID field")
+        ActionChains(self.browser).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+        self.keys("TOP 3", Keys.ENTER)
+        self.wait_for(lambda: self.css('#plan g.room[data-id="Z2"][data-top="TOP 3"]'), "the TOP ID edit")
+        # The menu by keyboard: its button, the arrows, Enter; the alert takes the focus and Enter answers it.
+        self.tab_to("e.id === 'menu-button'", "the Add-on menu", limit=200)
+        self.keys(Keys.ENTER)
+        for _ in range(10):
+            if self.browser.execute_script("return document.activeElement.textContent") == "Create Flatcards":
+                break
+            self.keys(Keys.ARROW_DOWN)
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31019"]'), "the alert")
+        self.wait_for(lambda: self.browser.execute_script(
+            "return document.getElementById('modal-box').contains(document.activeElement)"), "the focus in the alert")
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: not self.browser.find_element(By.ID, "modal").is_displayed(), "the alert answered")
+        self.wait_for(lambda: len(self.css("#plan g.stamp")) == 1, "the stamp of the selected room")
+        self.wait_for(lambda: "1 stamp on story 0 made" in self.browser.find_element(By.ID, "status").text,
+                      "what the command did")
+        self.assertEqual(self.browser.find_element(By.ID, "status").get_attribute("aria-live"), "polite")
+        self.tab_to("e.id === 'schedule'", "the schedule's download", limit=200)
+        self.keys(Keys.ENTER)
+        path = os.path.join(self.downloads, "schedule.csv")
+        self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the schedule downloaded")
+        with open(path, encoding="utf-8") as f:
+            self.assertIn("TOP 3", f.read())
+
+
+class AccessibilityStory(WorkspaceStory):
+    """axe-core (npm, pinned) injected into the page: no serious or critical violation on any view."""
+
+    def axe(self, view):
+        engine = os.path.join(ARGS.source, "node_modules", "axe-core", "axe.min.js")
+        if not os.path.exists(engine):
+            self.skipTest("axe-core is not installed (bash scripts/deps.sh)")
+        with open(engine, encoding="utf-8") as f:
+            self.browser.execute_script(f.read())
+        result = self.browser.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "axe.run(document, {resultTypes: ['violations']}).then(function (r) { done(r.violations.map("
+            "function (v) { return [v.impact, v.id, v.help, v.nodes.slice(0, 3).map(function (n) {"
+            " return n.target.join(' '); })]; })); });")
+        bad = [v for v in result if v[0] in ("serious", "critical")]
+        self.assertEqual(bad, [], view + ": " + json.dumps(bad, indent=1))
+
+    def test_every_view_passes_the_automated_accessibility_check(self):
+        self.axe("the plan")
+        self.click_element("Z1")
+        self.axe("a room in the inspector")
+        self.menu("Flatcard Check Palette")
+        self.wait_for(lambda: self.css("#palette .panel button"), "the palette")
+        self.axe("the palette")
+        self.menu("Create Flatcards")
+        self.wait_for(lambda: self.css('#modal-box[data-alert="31019"]'), "the alert")
+        self.axe("an alert")
+        self.answer(31019, "OK")
+        self.wait_for(lambda: self.css("#plan g.stamp"), "the stamps")
+        self.click_element(self.css("#plan g.stamp")[0].get_attribute("data-id"))
+        self.axe("a stamp in the inspector")
 
 
 def main():

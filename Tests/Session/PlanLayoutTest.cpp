@@ -1,6 +1,8 @@
 // PlanLayoutTest.cpp - the plan's scale, the placing of room labels, the pole search and the units' colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlanReading.hpp"
 #include "RenderTestModel.hpp"
 
@@ -224,6 +226,70 @@ TEST(PlanColours, UnitsWithinAWallOfEachOtherAreNeighboursAndDiffer) {
             EXPECT_GE(Headless::DeltaE76(colours.Of(top), colours.Of(n)), 20.0);
     // The same project, the same colours.
     EXPECT_EQ(Headless::ColourUnits(m).fill, colours.fill);
+}
+
+TEST(PlanColours, NeighboursAreFoundAmongManyRoomsAndAlongASliverThatCrossesTheSite) {
+    // A storey of 20 x 20 small units 0.25 m apart (the usual wall reaches 0.3 m, a diagonal does not), and a
+    // 100 m sliver along the first row, far larger than the rooms around it.
+    Headless::Model m;
+    std::vector<std::u16string> tops;
+    tops.reserve(401);
+    const auto top = [](int i, int j) {
+        std::u16string id = u"T";
+        for (char c : std::to_string(i * 20 + j))
+            id.push_back(static_cast<char16_t>(c));
+        return id;
+    };
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            tops.push_back(top(i, j));
+            m.Add(Zone("r" + std::to_string(i * 20 + j), 0, u"1", u"", &tops.back(),
+                       Rectangle(1.25 * j, 1.25 * i, 1, 1)));
+        }
+    tops.push_back(u"SLIVER");
+    m.Add(Zone("sliver", 0, u"2", u"", &tops.back(), Rectangle(-40, -0.5, 100, 0.25)));
+    const Headless::UnitColouring colours = Headless::ColourUnits(m);
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            std::vector<std::u16string> expected;
+            for (const auto& [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (i + di >= 0 && i + di < 20 && j + dj >= 0 && j + dj < 20) expected.push_back(top(i + di, j + dj));
+            if (i == 0) expected.push_back(u"SLIVER");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(colours.near.at(top(i, j)), expected) << i << "," << j;
+        }
+    EXPECT_EQ(colours.near.at(u"SLIVER").size(), 20u);
+    for (const auto& [unit, neighbours] : colours.near)
+        for (const std::u16string& n : neighbours)
+            EXPECT_NE(colours.Of(unit), colours.Of(n)); // the palette has colours enough for a grid
+}
+
+TEST(PlanColours, TheColouringKeptAcrossChangesLooksAgainOnlyAtTheStoriesThatChangedAndMatchesTheWhole) {
+    // Two stories of four units in a row; units B and C meet upstairs as well.
+    Headless::Model m;
+    const std::u16string tops[] = {TopA, TopB, TopC, TopD};
+    for (short story = 0; story < 2; ++story)
+        for (int k = 0; k < 4; ++k)
+            m.Add(Zone("z" + std::to_string(story) + std::to_string(k), story, u"1", u"", &tops[k],
+                       Rectangle(4.25 * k, 0, 4, 4)));
+    Headless::UnitColourCache cache;
+    std::map<short, std::uint64_t> keys = {{0, 1}, {1, 1}};
+    EXPECT_EQ(cache.Colour(m, keys).fill, Headless::ColourUnits(m).fill);
+    // Downstairs D moves away from C: D keeps C as a neighbour through the upper story alone.
+    const API_Guid moved = m.FindById("z03")->guid;
+    m.Edit(moved).polygon = Rectangle(30, 0, 4, 4);
+    keys[0] = 2;
+    const Headless::UnitColouring kept = cache.Colour(m, keys);
+    const Headless::UnitColouring whole = Headless::ColourUnits(m);
+    EXPECT_EQ(kept.fill, whole.fill);
+    EXPECT_EQ(kept.near, whole.near);
+    EXPECT_EQ(kept.near.at(TopD), (std::vector<std::u16string>{TopC}));
+    // Upstairs given up: its units and neighbours go with it.
+    for (int k = 0; k < 4; ++k)
+        m.Delete(m.FindById("z1" + std::to_string(k))->guid);
+    keys.erase(1);
+    EXPECT_EQ(cache.Colour(m, keys).near, Headless::ColourUnits(m).near);
+    EXPECT_TRUE(cache.Colour(m, keys).near.at(TopD).empty());
 }
 
 TEST(PlanLabels, ARoomWithoutAnOutlineIsLabelledAtItsPosition) {

@@ -35,6 +35,7 @@ TEST(RecordedScript, AnUploadOpensByItsOwnNameAndAMalformedOneChangesNothing) {
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 422) << bad->body;
     EXPECT_NE(bad->body.find("broken.json"), std::string::npos) << bad->body;
+    EXPECT_EQ(bad->body.find("broken.json"), bad->body.rfind("broken.json")) << "named once: " << bad->body;
     EXPECT_EQ(bad->body.find("flatcard-workspace-"), std::string::npos)
         << "names the kept copy: " << bad->body;
     EXPECT_EQ(ws.Project(), before);

@@ -1,6 +1,7 @@
 // ExportActions.cpp - export-ifc: the imported IFC file written back with a zone per TOP and the stamps'
 // areas (docs/ifc-import.md).
 #include "Actions.hpp"
+#include "UnitsIfc.hpp"
 
 #include "AreaSchedule.hpp"
 #include "AtomicFile.hpp"
@@ -72,26 +73,19 @@ bool ParseExport(ArgReader& a, ExportArgs& args) {
 
 // The imported file written back with a zone per unit, whole, at path (inside the output folder).
 bool WriteImportedIfc(Host& host, const std::string& path, std::string* problem) {
-    const Model& model = host.model();
-    if (model.importedIfcPath.empty()) {
-        *problem = "export-ifc: the project was not imported from an IFC file";
-        return false;
-    }
-    const std::string& source = model.importedIfcPath;
-    std::vector<std::string> notes;
-    std::vector<Ifc::UnitResult> units = Units(model, &notes);
-    std::string written, error;
-    std::size_t zones = 0;
-    Progress::Work work("export");
-    if (!Ifc::ExportIfcFile(source, model.importedIfcDigest, units, &written, &notes, &error, &zones, &work) ||
-        !WriteFileAtomically(path, written, &error)) {
+    UnitsIfc made;
+    std::string error;
+    if (!MakeUnitsIfc(host.model(), &made, problem)) return false;
+    if (!WriteFileAtomically(path, made.text, &error)) {
         *problem = "export-ifc: " + error;
         return false;
     }
-    for (const std::string& note : notes)
+    const std::string& source = host.model().importedIfcPath;
+    for (const std::string& note : made.notes)
         host.transcript.Emit("info", "export-ifc: " + note, {{"file", path}, {"note", note}});
-    host.transcript.Emit("info", "exported " + path + ": " + std::to_string(zones) + " zones from " + source,
-                         {{"file", path}, {"source", source}, {"zones", zones}});
+    host.transcript.Emit("info",
+                         "exported " + path + ": " + std::to_string(made.zones) + " zones from " + source,
+                         {{"file", path}, {"source", source}, {"zones", made.zones}});
     return true;
 }
 
@@ -101,6 +95,22 @@ bool RunExport(ActionContext& c, const ExportArgs& args) {
 }
 
 } // namespace
+
+bool MakeUnitsIfc(const Model& model, UnitsIfc* out, std::string* problem) {
+    if (model.importedIfcPath.empty()) {
+        *problem = "export-ifc: the project was not imported from an IFC file";
+        return false;
+    }
+    std::vector<Ifc::UnitResult> units = Units(model, &out->notes);
+    std::string error;
+    Progress::Work work("export");
+    if (!Ifc::ExportIfcFile(model.importedIfcPath, model.importedIfcDigest, units, &out->text, &out->notes, &error,
+                            &out->zones, &work)) {
+        *problem = "export-ifc: " + error;
+        return false;
+    }
+    return true;
+}
 
 ActionHandlers ExportIfcAction() {
     return Handlers(ParseExport, RunExport);

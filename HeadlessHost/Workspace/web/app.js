@@ -31,26 +31,38 @@ FC.ref = function (id) {
   // after it with the question still waiting, and must not open it again.
   var answeredIds = {};
 
-  function status(text, error) {
+  function status(text, error, busy) {
     $("status").textContent = text || "";
-    $("status").className = error ? "error" : "";
+    $("status").className = error ? "error" : busy ? "busy" : "";
+    $("plan-area").setAttribute("aria-busy", busy ? "true" : "false");
   }
 
+  // This page's own id: its selection is its own (two people work on two rooms).
+  var pageId = (window.crypto && crypto.getRandomValues ?
+    Array.from(crypto.getRandomValues(new Uint8Array(12))).map(function (b) { return (b + 256).toString(16).slice(1); }).join("") :
+    String(Math.random()).slice(2));
+  FC.pageId = pageId;
+
+  // The server's reply as {ok, error, ...}; never throws.
   function post(path, body) {
     return fetch(path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) })
       .then(function (r) {
-        return r.json().then(function (j) {
-          if (!r.ok) throw new Error(j.error || r.statusText);
-          return j;
-        });
-      });
+        return r.json().then(function (j) { j.ok = r.ok; j.status = r.status; return j; });
+      })
+      .catch(function (e) { return { ok: false, error: e.message }; });
   }
 
-  // One user action: the script line that does it.
-  function act(line) {
-    status("> " + line);
-    return post("/api/action", { line: line }).then(function () { status("done: " + line); load(); })
-      .catch(function (e) { status(e.message, true); load(); });
+  // One user action: the script line that does it. options.base: the revisions an edit was made on.
+  function act(line, options) {
+    status("working: " + line, false, true);
+    var body = { line: line, page: pageId };
+    if (options && options.base) body.base = options.base;
+    return post("/api/action", body).then(function (reply) {
+      if (reply.ok) status("done: " + line + (reply.message ? " (" + reply.message + ")" : ""));
+      else status(reply.error || "refused", true);
+      load();
+      return reply;
+    });
   }
   FC.act = act;
 
@@ -58,9 +70,11 @@ FC.ref = function (id) {
     if (loading) { again = true; return; }
     loading = true;
     var links = $("links").checked ? 1 : 0;
-    fetch("/api/state?since=" + eventsSeen + "&links=" + links + "&scriptFrom=" + scriptLines.length)
+    var have = plan.key && plan.links === links ? "&have=" + encodeURIComponent(plan.key) : "";
+    fetch("/api/state?since=" + eventsSeen + "&links=" + links + "&page=" + pageId + have +
+      "&scriptFrom=" + scriptLines.length)
       .then(function (r) { return r.json(); })
-      .then(function (s) { draw(s); })
+      .then(function (s) { s.links = links; draw(s); })
       .catch(function (e) { status("cannot load the state: " + e.message, true); })
       .finally(function () {
         loading = false;
@@ -102,16 +116,17 @@ FC.ref = function (id) {
     else if (s.scriptFrom === 0) scriptLines = s.script.slice();
     else { scriptLines = []; again = true; return; }
     // The same state twice (the answer to an action and the event of its change) is drawn once.
-    var key = s.version + "/" + s.eventsTotal + "/" + $("links").checked;
+    var key = s.version + "/" + s.eventsTotal + "/" + s.links;
     if (key === drawn) return;
     drawn = key;
     state = s;
     if (s.grammar) FC.grammar = s.grammar;
     document.body.dataset.version = s.version;
     drawTabs(s);
-    plan.show(s.plan, s.frame, s.selection, s.story);
+    plan.show(s.plan, s.frame, s.selection, s.story, s.planKey, s.links);
     FC.drawBcf(s, plan, act);
-    drawInspector(s);
+    inspector.draw(s);
+    rooms.show(s.rooms, s.selection);
     drawMenus(s);
     drawPalette(s);
     drawIds(s);
@@ -123,6 +138,8 @@ FC.ref = function (id) {
     $("redo").disabled = s.undo.redo.length === 0;
     $("plan-svg").href = "/api/plan?story=" + s.story + "&links=" + ($("links").checked ? 1 : 0);
     $("plan-svg").download = "plan-" + s.story + ".svg";
+    $("ifc-download").hidden = !s.imported;
+    $("report-download").hidden = !s.reportLines;
     var log = $("transcript");
     if (s.eventsFrom < eventsSeen || s.eventsFrom > eventsSeen) log.textContent = "";
     s.events.forEach(function (e) {
@@ -139,7 +156,8 @@ FC.ref = function (id) {
       noticesShown = s.notices.join("\n");
       showNotice(s.notices[s.notices.length - 1]);
     }
-    if (s.pending && (!question || question.id !== s.pending.id)) ask(s.pending);
+    // A state read while a question waited may arrive after its answer: an answered question stays closed.
+    if (s.pending && !settledQuestions[s.pending.id] && (!question || question.id !== s.pending.id)) ask(s.pending);
   }
 
   function drawTabs(s) {
@@ -156,125 +174,6 @@ FC.ref = function (id) {
     });
   }
 
-  function field(parent, label, control) {
-    var l = document.createElement("label");
-    var span = document.createElement("span");
-    span.textContent = label;
-    l.appendChild(span);
-    l.appendChild(control);
-    parent.appendChild(l);
-    return control;
-  }
-  // A text input that sends its line when changed.
-  function input(value, name, lineOf) {
-    var i = document.createElement("input");
-    i.value = value == null ? "" : value;
-    i.name = name;
-    i.addEventListener("change", function () { act(lineOf(i.value)); });
-    return i;
-  }
-
-  // Redrawn with every state; the field being typed into keeps the focus.
-  function drawInspector(s) {
-    var body = $("inspector-body");
-    var focused = body.contains(document.activeElement) ? document.activeElement.name : null;
-    drawInspectorBody(s, body);
-    if (focused) {
-      var again = body.querySelector('[name="' + focused + '"]');
-      if (again) again.focus();
-    }
-  }
-
-  function drawInspectorBody(s, body) {
-    body.innerHTML = "";
-    if (!s.inspect.length) { body.textContent = "Nothing selected."; return; }
-    var ids = s.selection.map(FC.ref).join(" ");
-    if (s.inspect.length > 1) {
-      var head = document.createElement("div");
-      head.textContent = s.selection.length + " elements: " + s.selection.slice(0, 12).join(", ") + (s.selection.length > 12 ? ", …" : "");
-      body.appendChild(head);
-      var tops = new Set(s.inspect.map(function (e) { return e.top; }));
-      var kinds = new Set(s.inspect.map(function (e) { return e.kind; }));
-      field(body, "Kinds", document.createTextNode(Array.from(kinds).join(", ")));
-      field(body, "TOP ID", input(tops.size === 1 ? s.inspect[0].top : "", "top", function (v) { return "set " + ids + " top=" + FC.quote(v); }))
-        .placeholder = tops.size === 1 ? "" : "(several)";
-      return;
-    }
-    var e = s.inspect[0], id = FC.ref(e.id);
-    var title = document.createElement("div");
-    title.className = "title";
-    title.textContent = e.kind + " " + e.id + (e.locked ? " (locked)" : "") + (e.holder ? " held by " + e.holder : "");
-    body.appendChild(title);
-    if (e.kind === "room") {
-      field(body, "Number", input(e.number, "number", function (v) { return "set " + id + " number=" + FC.quote(v); }));
-      field(body, "Name", input(e.name, "name", function (v) { return "set " + id + " name=" + FC.quote(v); }));
-      var cat = document.createElement("select");
-      cat.name = "category";
-      s.zoneCategories.forEach(function (c) {
-        var o = document.createElement("option");
-        o.value = c.index;
-        o.textContent = c.code + " " + c.name;
-        cat.appendChild(o);
-      });
-      cat.value = e.category;
-      cat.addEventListener("change", function () { act("set " + id + " category=" + cat.value); });
-      field(body, "Category", cat);
-      field(body, "TOP ID", input(e.top, "top", function (v) { return "set " + id + " top=" + FC.quote(v); }));
-      var areas = document.createElement("div");
-      areas.className = "areas";
-      e.areasNow.forEach(function (a, k) {
-        var i = document.createElement("input");
-        i.value = a;
-        i.name = "area" + k;
-        i.title = "area" + k;
-        i.addEventListener("change", function () {
-          var values = Array.from(areas.querySelectorAll("input")).map(function (x) { return x.value.trim(); });
-          act("set " + id + " areas=" + values.join(","));
-        });
-        areas.appendChild(i);
-      });
-      field(body, "Areas (m²)", areas);
-      if (!e.passesCheck) {
-        var bad = document.createElement("div");
-        bad.className = "bad";
-        bad.textContent = "fails the area check";
-        body.appendChild(bad);
-      }
-    } else if (e.kind === "stamp" || e.kind === "label") {
-      // Another part from the project's library: a stamp that is given one stops being a stamp.
-      var part = document.createElement("select");
-      part.name = "part";
-      s.library.forEach(function (p) {
-        var o = document.createElement("option");
-        o.value = p.unId;
-        o.textContent = p.name;
-        if (p.name === e.partName) o.selected = true;
-        part.appendChild(o);
-      });
-      part.addEventListener("change", function () { act("set " + id + " part=" + FC.quote(part.value)); });
-      field(body, "Part", part);
-      if (e.kind === "stamp") {
-        field(body, "TOP ID", input(e.top, "top", function (v) { return "set " + id + " top=" + FC.quote(v); }));
-        var lines = document.createElement("table");
-        lines.className = "stamp-lines";
-        e.lines.forEach(function (l) {
-          var tr = lines.insertRow();
-          tr.insertCell().textContent = l.text;
-          tr.insertCell().textContent = l.area;
-        });
-        field(body, "Lines", lines);
-      }
-      var params = document.createElement("table");
-      params.className = "params";
-      Object.keys(e.params || {}).forEach(function (k) {
-        var tr = params.insertRow();
-        tr.insertCell().textContent = k;
-        tr.insertCell().textContent = JSON.stringify(e.params[k]);
-      });
-      field(body, "Parameters", params);
-    }
-  }
-
   function drawMenus(s) {
     var list = $("menu-list");
     list.innerHTML = "";
@@ -282,10 +181,17 @@ FC.ref = function (id) {
     Object.keys(s.menus).filter(function (id) { return s.menus[id].registered; }).forEach(function (id) {
       var m = { id: id, text: s.menus[id].text, checked: s.menus[id].checked };
       var li = document.createElement("li");
-      li.textContent = m.text;
+      li.setAttribute("role", "none");
+      var b = document.createElement("button");
+      b.type = "button";
+      b.setAttribute("role", m.checked !== undefined ? "menuitemcheckbox" : "menuitem");
+      b.setAttribute("aria-checked", m.checked ? "true" : "false");
+      b.textContent = m.text;
+      li.textContent = "";
+      li.appendChild(b);
       li.dataset.menu = m.id;
       if (m.checked) li.className = "checked";
-      li.addEventListener("click", function () { list.hidden = true; act("menu " + m.id); });
+      b.addEventListener("click", function () { list.hidden = true; $("menu-button").setAttribute("aria-expanded", "false"); act("menu " + m.id); });
       list.appendChild(li);
     });
   }
@@ -436,20 +342,87 @@ FC.ref = function (id) {
         box.appendChild(b);
       }
     }
-    $("modal").hidden = false;
+    box.setAttribute("aria-label", q.type === "alert" ? (q.largeText || "Alert") : (q.panel && q.panel.title) || "Dialog");
+    openModal(function () {
+      // Escape: the alert's last button (its cancel, when it has several), the dialog's Cancel.
+      if (q.type === "alert") answer({ button: q.buttons.length });
+      else answer({ actions: [{ kind: "cancel" }] });
+    });
   }
+  var settledQuestions = {};
   function answered(id) {
     if (id !== null && id !== undefined) answeredIds[id] = true;
+    settledQuestions[id] = true;
     if (question && question.id === id) {
       question = null;
-      $("modal").hidden = true;
-      $("modal-box").innerHTML = "";
+      closeModal();
     }
   }
 
+  // The modal box: focus inside while it is open, Tab kept within, Escape its cancel; focus back after.
+  var modalEscape = null, focusBefore = null;
+  function openModal(onEscape) {
+    focusBefore = focusBefore || document.activeElement;
+    modalEscape = onEscape;
+    $("modal").hidden = false;
+    var first = $("modal-box").querySelector("button:not([disabled]), [tabindex='0']");
+    if (first) first.focus(); else $("modal-box").focus();
+  }
+  function closeModal() {
+    $("modal").hidden = true;
+    $("modal-box").innerHTML = "";
+    modalEscape = null;
+    if (focusBefore && document.contains(focusBefore)) focusBefore.focus();
+    focusBefore = null;
+  }
+  $("modal").addEventListener("keydown", function (e) {
+    if (e.key === "Escape" && modalEscape) { e.preventDefault(); e.stopPropagation(); modalEscape(); }
+    else if (e.key === "Tab") {
+      var all = Array.from($("modal-box").querySelectorAll("button:not([disabled]), [tabindex='0'], input, select"));
+      if (!all.length) return;
+      var at = all.indexOf(document.activeElement);
+      var next = e.shiftKey ? (at <= 0 ? all.length - 1 : at - 1) : (at < 0 || at === all.length - 1 ? 0 : at + 1);
+      all[next].focus();
+      e.preventDefault();
+    }
+  });
+  // A question of the page's own, as a modal dialog: answers a promise of the button's index.
+  FC.choose = function (title, text, buttons) {
+    return new Promise(function (resolve) {
+      var box = $("modal-box");
+      box.innerHTML = "";
+      box.dataset.type = "choice";
+      box.setAttribute("aria-label", title);
+      var large = document.createElement("div");
+      large.className = "large";
+      large.textContent = title;
+      box.appendChild(large);
+      var small = document.createElement("div");
+      small.className = "small";
+      small.textContent = text;
+      box.appendChild(small);
+      var row = document.createElement("div");
+      row.className = "buttons";
+      var done = function (k) { closeModal(); resolve(k); };
+      buttons.forEach(function (label, k) {
+        var b = document.createElement("button");
+        b.type = "button";
+        b.textContent = label;
+        b.addEventListener("click", function () { done(k); });
+        row.appendChild(b);
+      });
+      box.appendChild(row);
+      openModal(function () { done(buttons.length - 1); });
+    });
+  };
+
+  var inspector = new FC.Inspector($("inspector-body"), act, status);
+  var rooms = new FC.RoomTable($("rooms-box"), act);
   var plan = new FC.PlanView($("plan"), act, function () {
     return document.querySelector('input[name="tool"]:checked').value;
   }, function (text) { status(text, true); });
+  plan.legendBox = $("legend-box");
+  FC.plan = plan;
 
   // Long work's bar: what it does, how far (bytes in MB, else counted), the time left; gone when done.
   var progressHides = null;
@@ -484,7 +457,10 @@ FC.ref = function (id) {
       load();
     });
     events.addEventListener("changed", load);
-    events.addEventListener("ask", function (e) { ask(JSON.parse(e.data)); });
+    events.addEventListener("ask", function (e) {
+      var q = JSON.parse(e.data);
+      if (!settledQuestions[q.id]) ask(q);
+    });
     events.addEventListener("answered", function (e) { answered(JSON.parse(e.data).question); load(); });
     events.addEventListener("notice", function (e) { showNotice(JSON.parse(e.data).text); });
     events.addEventListener("progress", function (e) { showProgress(JSON.parse(e.data)); });
@@ -495,7 +471,24 @@ FC.ref = function (id) {
   }
 
   $("notice").addEventListener("click", function () { $("notice").hidden = true; });
-  $("menu-button").addEventListener("click", function () { $("menu-list").hidden = !$("menu-list").hidden; });
+  $("menu-button").addEventListener("click", function () {
+    var list = $("menu-list");
+    list.hidden = !list.hidden;
+    $("menu-button").setAttribute("aria-expanded", list.hidden ? "false" : "true");
+    if (!list.hidden) { var first = list.querySelector("button"); if (first) first.focus(); }
+  });
+  $("menu-list").addEventListener("keydown", function (e) {
+    var items = Array.from($("menu-list").querySelectorAll("button")), at = items.indexOf(document.activeElement);
+    if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      e.preventDefault();
+      items[(at + (e.key === "ArrowDown" ? 1 : items.length - 1)) % items.length].focus();
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      $("menu-list").hidden = true;
+      $("menu-button").setAttribute("aria-expanded", "false");
+      $("menu-button").focus();
+    }
+  });
   $("undo").addEventListener("click", function () { act("undo"); });
   $("redo").addEventListener("click", function () { act("redo"); });
   $("links").addEventListener("change", load);
@@ -516,17 +509,35 @@ FC.ref = function (id) {
   $("free").addEventListener("click", function () { if (state.selection.length) act("free " + selected()); });
   $("refuse").addEventListener("click", function () { if (state.selection.length) act("refuse-reservation " + selected()); });
   $("refuse-none").addEventListener("click", function () { act("refuse-reservation none"); });
+  // Opening or importing over a project with unsaved changes asks first: save, discard or cancel.
+  function upload(file, kind, discard) {
+    status("uploading " + file.name, false, true);
+    return fetch("/api/upload?kind=" + kind + "&name=" + encodeURIComponent(file.name) + (discard ? "&discard=1" : ""),
+      { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: file })
+      .then(function (r) { return r.json().then(function (j) { j.ok = r.ok; return j; }); })
+      .then(function (j) {
+        if (j.ok) {
+          status("opened " + file.name + (j.message ? " (" + j.message + ")" : ""));
+          if (kind !== "bcf") plan.view = null;
+          load();
+          return;
+        }
+        if (!j.unsaved) return status(j.error, true);
+        FC.choose("Unsaved changes", "The project has changes that are not saved. Opening " + file.name +
+          " replaces it, and its undo steps are gone.",
+          ["Save, then open", "Discard changes and open", "Cancel"]).then(function (k) {
+          if (k === 0) { $("save").click(); upload(file, kind, true); }
+          else if (k === 1) upload(file, kind, true);
+          else status("not opened: " + file.name);
+        });
+      })
+      .catch(function (e) { status(e.message, true); });
+  }
   [["open-file", "project"], ["import-file", "ifc"], ["bcf-file", "bcf"]].forEach(function (u) {
     $(u[0]).addEventListener("change", function () {
       var file = $(u[0]).files[0];
       if (!file) return;
-      status("uploading " + file.name);
-      fetch("/api/upload?kind=" + u[1] + "&name=" + encodeURIComponent(file.name),
-        { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: file })
-        .then(function (r) { return r.json().then(function (j) { if (!r.ok) throw new Error(j.error); }); })
-        .then(function () { status("opened " + file.name); if (u[1] !== "bcf") plan.view = null; load(); })
-        .catch(function (e) { status(e.message, true); })
-        .finally(function () { $(u[0]).value = ""; });
+      upload(file, u[1], false).finally(function () { $(u[0]).value = ""; });
     });
   });
   $("compare-file").addEventListener("change", function () {
@@ -540,7 +551,7 @@ FC.ref = function (id) {
   $("compare-stop").addEventListener("click", function () { compare("kind=none"); });
   // Keys as in a drawing program, unless a field has the focus or a question is open.
   document.addEventListener("keydown", function (e) {
-    if (!state || question || /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName)) return;
+    if (!state || question || !$("modal").hidden || /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName)) return;
     var ctrl = e.ctrlKey || e.metaKey, key = e.key.toLowerCase();
     if (ctrl && key === "z" && !e.shiftKey) act("undo");
     else if (ctrl && (key === "y" || (key === "z" && e.shiftKey))) act("redo");

@@ -56,7 +56,14 @@ FC.drawPanel = function (panel, handlers) {
         tr.dataset.row = index + 1;
         if (item.selected === index + 1) tr.className = "selected";
         cells.forEach(function (c) { tr.insertCell().textContent = c; });
-        if (usable) tr.addEventListener("click", function () { handlers.select(item.id, index + 1); });
+        if (usable) {
+          tr.tabIndex = 0;
+          tr.setAttribute("aria-selected", item.selected === index + 1 ? "true" : "false");
+          tr.addEventListener("click", function () { handlers.select(item.id, index + 1); });
+          tr.addEventListener("keydown", function (e) {
+            if (e.key === "Enter" || e.key === " ") { e.preventDefault(); handlers.select(item.id, index + 1); }
+          });
+        }
       });
       el.appendChild(table);
     } else if (item.kind === "separator") {

@@ -19,6 +19,22 @@ FC.PlanView = function (host, act, tool, say) {
   var self = this;
   host.addEventListener("pointerdown", function (e) { self.down(e); });
   host.addEventListener("dblclick", function (e) { self.finishPolygon(e); });
+  host.addEventListener("keydown", function (e) { if (self.key(e)) e.preventDefault(); });
+  // Two fingers: the distance between them zooms.
+  var touches = {}, pinch = 0;
+  host.addEventListener("pointerdown", function (e) { if (e.pointerType === "touch") touches[e.pointerId] = e; });
+  host.addEventListener("pointermove", function (e) {
+    if (e.pointerType !== "touch" || !touches[e.pointerId]) return;
+    touches[e.pointerId] = e;
+    var t = Object.keys(touches).map(function (k) { return touches[k]; });
+    if (t.length !== 2) return;
+    var d = Math.hypot(t[0].clientX - t[1].clientX, t[0].clientY - t[1].clientY);
+    if (pinch) self.zoom(pinch / d, self.point({ clientX: (t[0].clientX + t[1].clientX) / 2, clientY: (t[0].clientY + t[1].clientY) / 2 }));
+    pinch = d;
+  });
+  var lift = function (e) { delete touches[e.pointerId]; pinch = 0; };
+  host.addEventListener("pointerup", lift);
+  host.addEventListener("pointercancel", lift);
   host.addEventListener("wheel", function (e) {
     e.preventDefault();
     self.zoom(e.deltaY < 0 ? 1 / 1.2 : 1.2, self.point(e));
@@ -26,12 +42,16 @@ FC.PlanView = function (host, act, tool, say) {
 };
 
 // story: which story the picture shows; a new one is fitted whole.
-FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
+// svgText null: the picture shown (key) is still the story's, and only the selection is marked anew.
+FC.PlanView.prototype.show = function (svgText, frame, selection, story, key, links) {
   var before = this.frame, storyChanged = story !== this.story;
   this.frame = frame;
   this.story = story;
   this.selection = selection;
-  this.host.innerHTML = svgText.replace(/^<\?xml[^>]*>\s*/, "");
+  if (svgText == null && this.svg && key === this.key) return this.mark();
+  this.key = key;
+  this.links = links;
+  this.host.innerHTML = (svgText || "").replace(/^<\?xml[^>]*>\s*/, "");
   this.svg = this.host.querySelector("svg");
   if (!this.svg) return;
   // The picture's own extent in its units (the plan's pixels); its width and height state the printed size
@@ -39,14 +59,25 @@ FC.PlanView.prototype.show = function (svgText, frame, selection, story) {
   this.size = FC.pictureExtent(this.svg);
   this.svg.removeAttribute("width");
   this.svg.removeAttribute("height");
+  this.foldLegend();
   var moved = !FC.sameFrame(before, frame);
-  if (!this.view || storyChanged || (this.fitted && moved)) this.fit();
+  if (!this.view || storyChanged) this.firstView();
+  else if (this.fitted && moved) this.fit();
   else if (moved) this.follow(before, frame);
   this.apply();
-  var ids = new Set(selection);
-  this.svg.querySelectorAll("g[data-id]").forEach(function (g) {
-    if (ids.has(g.dataset.id)) g.classList.add("sel");
+  this.mark();
+};
+
+// The selected elements outlined; the rooms and stamps reachable by keyboard.
+FC.PlanView.prototype.mark = function () {
+  var ids = new Set(this.selection);
+  this.svg.querySelectorAll("g.sel").forEach(function (g) {
+    if (!ids.has(g.dataset.id)) g.classList.remove("sel");
   });
+  ids.forEach(function (id) {
+    var g = this.svg.querySelector('g[data-id="' + CSS.escape(id) + '"]');
+    if (g) g.classList.add("sel");
+  }, this);
   this.drawDraft();
 };
 
@@ -71,12 +102,111 @@ FC.pictureExtent = function (svg) {
   return [0, 0, w > 0 ? w : 100, h > 0 ? h : 100];
 };
 
-// The whole picture in the view.
+// The legend is shown beside the plan (FC.PlanView.legendBox) as a list, not in it: the drawing gets the
+// space. Each text of the picture's legend is an entry, with the swatch drawn on its line, if any.
+FC.PlanView.prototype.foldLegend = function () {
+  var legend = this.svg.querySelector("g#legend"), box = this.legendBox;
+  if (!box) return;
+  box.innerHTML = "";
+  if (!legend) return;
+  var swatches = Array.from(legend.querySelectorAll("rect, line, path"));
+  var list = document.createElement("ul");
+  Array.from(legend.querySelectorAll("text")).forEach(function (t) {
+    var y = parseFloat(t.getAttribute("y")), li = document.createElement("li");
+    if (t.getAttribute("font-weight") === "bold") return;
+    var near = swatches.filter(function (r) {
+      var ry = parseFloat(r.getAttribute("y") || r.getAttribute("y1") || "NaN");
+      return Math.abs(ry - y) < 14;
+    })[0];
+    var sw = document.createElement("span");
+    sw.className = "swatch";
+    if (near) {
+      var fill = near.getAttribute("fill") || "none", stroke = near.getAttribute("stroke") || "#404040";
+      sw.style.background = /^url/.test(fill) ? "repeating-linear-gradient(45deg, #fff 0 3px, #606060 3px 4px)" : fill === "none" ? "transparent" : fill;
+      sw.style.borderColor = stroke;
+    } else sw.classList.add("none");
+    li.appendChild(sw);
+    li.appendChild(document.createTextNode(t.textContent));
+    list.appendChild(li);
+  });
+  box.appendChild(list);
+  legend.setAttribute("display", "none");
+};
+
+// The drawing's extent in the picture's units: its rooms, walls, stamps and labels, without title,
+// legend, scale bar and north arrow; the whole picture when it has none of them.
+FC.PlanView.prototype.drawingBox = function () {
+  var box = null;
+  this.svg.querySelectorAll("#rooms, #walls, #stamps, #links, #labels").forEach(function (g) {
+    var b = g.getBBox();
+    if (!b.width && !b.height) return;
+    box = box ? [Math.min(box[0], b.x), Math.min(box[1], b.y), Math.max(box[2], b.x + b.width), Math.max(box[3], b.y + b.height)]
+              : [b.x, b.y, b.x + b.width, b.y + b.height];
+  });
+  if (!box) return this.size.slice();
+  var pad = 12;
+  return [box[0] - pad, box[1] - pad, box[2] - box[0] + 2 * pad, box[3] - box[1] + 2 * pad];
+};
+
+// The whole drawing in the view.
 FC.PlanView.prototype.fit = function () {
   if (!this.size) return;
-  this.view = this.size.slice();
+  this.view = this.svg ? this.drawingBox() : this.size.slice();
   this.fitted = true;
   if (this.svg) this.apply();
+};
+
+// The first view of a story: the whole drawing, or, where its room labels would be smaller than can be
+// read (MinLabelPx on the screen), zoomed in so that they can, at the drawing's top left corner.
+FC.PlanView.MinLabelPx = 12;
+FC.PlanView.prototype.firstView = function () {
+  this.fit();
+  if (!this.svg) return;
+  var sizes = Array.from(this.svg.querySelectorAll("#rooms text")).map(function (t) {
+    return parseFloat(t.getAttribute("font-size")) || 0;
+  }).filter(function (v) { return v > 0; }).sort(function (a, b) { return a - b; });
+  if (!sizes.length) return;
+  var label = sizes[Math.floor(sizes.length / 2)], k = this.pxPerUnit();
+  if (!k || label * k >= FC.PlanView.MinLabelPx) return;
+  var factor = label * k / FC.PlanView.MinLabelPx, v = this.view;
+  this.view = [v[0], v[1], v[2] * factor, v[3] * factor];
+  this.fitted = false;
+  this.apply();
+};
+
+// Brings an element into the view (centred on it) when its middle lies outside, at the same zoom.
+FC.PlanView.prototype.reveal = function (id) {
+  var g = this.svg && this.svg.querySelector('g[data-id="' + CSS.escape(id) + '"]');
+  if (!g || !this.view) return;
+  var b = g.getBBox(), v = this.view, cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+  if (cx >= v[0] + 0.1 * v[2] && cx <= v[0] + 0.9 * v[2] && cy >= v[1] + 0.1 * v[3] && cy <= v[1] + 0.9 * v[3]) return;
+  this.view = [b.x + b.width / 2 - v[2] / 2, b.y + b.height / 2 - v[3] / 2, v[2], v[3]];
+  this.fitted = false;
+  this.apply();
+};
+
+// Screen pixels per unit of the picture at the current view.
+FC.PlanView.prototype.pxPerUnit = function () {
+  var r = this.host.getBoundingClientRect();
+  if (!this.view || !r.width || !r.height) return 0;
+  return Math.min(r.width / this.view[2], r.height / this.view[3]);
+};
+
+// Keys while the plan has the focus: + and − zoom, 0 fits, the arrows pan.
+FC.PlanView.prototype.key = function (e) {
+  if (!this.view) return false;
+  var v = this.view, step = 0.15;
+  if (e.key === "+" || e.key === "=") this.zoom(1 / 1.25);
+  else if (e.key === "-" || e.key === "_") this.zoom(1.25);
+  else if (e.key === "0") this.fit();
+  else if (e.key.indexOf("Arrow") === 0) {
+    var dx = e.key === "ArrowLeft" ? -1 : e.key === "ArrowRight" ? 1 : 0;
+    var dy = e.key === "ArrowUp" ? -1 : e.key === "ArrowDown" ? 1 : 0;
+    this.view = [v[0] + dx * step * v[2], v[1] + dy * step * v[3], v[2], v[3]];
+    this.fitted = false;
+    this.apply();
+  } else return false;
+  return true;
 };
 FC.PlanView.prototype.apply = function () {
   this.svg.setAttribute("viewBox", this.view.join(" "));

@@ -1,0 +1,54 @@
+// PlanCache.hpp - the plans the page shows, each story's picture kept until something it shows changes.
+//
+// A click selects (the selection is drawn by the page, not in the picture), so it draws nothing anew; an
+// edit draws its story once. The units' colours are chosen once per change of the units (a TOP ID, an
+// outline, a wall's thickness), not once per picture.
+#pragma once
+
+#include "Model.hpp"
+#include "PlanSvg.hpp"
+#include "Toolkit.hpp"
+#include "WorkspaceState.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Headless {
+
+struct CachedPlan {
+    std::string key; // changes whenever the picture does
+    std::string svg;
+    PlanFrame frame;
+};
+
+class PlanCache {
+public:
+    // The plan of story as the renderer draws it now, drawn anew only when its key changed. epoch: a
+    // number that changes whenever the model may have (the host changes it only in actions); the model is
+    // read for the keys once an epoch; -1 reads it every time.
+    const CachedPlan& Plan(const Model& model, short story, const PanelState* palette, bool links,
+                           long long epoch = -1);
+    void Clear();
+
+    // For the benchmarks and tests: how many pictures and colourings were made.
+    int drawn = 0;
+    int coloured = 0;
+
+private:
+    struct Keys {
+        std::map<short, std::uint64_t> stories; // the elements on each story
+        std::uint64_t units = 0;                // what the units' colours depend on
+        std::uint64_t project = 0;              // what every story's picture depends on
+        int scale = 0;                          // the project's scale, every story's extent considered
+    };
+    static Keys ModelKeys(const Model& model, const PanelState* palette);
+    Keys keys;
+    long long keysEpoch = -1;
+    std::string unitsKey;
+    UnitColourCache colourCache;
+    const UnitColouring* colours = nullptr; // colourCache's, once coloured
+    std::map<std::pair<short, bool>, CachedPlan> plans;
+};
+
+} // namespace Headless
