@@ -290,11 +290,18 @@ void WorkspaceServer::Guards() {
     }));
 }
 
-// One block a route: a table of the server's requests, so longer than a function should be.
+// The server's requests, in groups: the page's files, what the page reads, what it does, what it downloads.
 void WorkspaceServer::Routes() {
-    httplib::Server& s = *server;
     Guards();
+    PageRoutes();
+    ViewRoutes();
+    ActionRoutes();
+    DownloadRoutes();
+}
 
+// The page's own files.
+void WorkspaceServer::PageRoutes() {
+    httplib::Server& s = *server;
     for (const auto& [path, file] : files) {
         const PageFile* f = &file;
         s.Get(path, [f](const httplib::Request&, httplib::Response& res) {
@@ -306,7 +313,11 @@ void WorkspaceServer::Routes() {
             res.set_content(f->body, f->type.c_str());
         });
     }
+}
 
+// What the page reads to draw: the state, the plan, a palette row's elements and the live events.
+void WorkspaceServer::ViewRoutes() {
+    httplib::Server& s = *server;
     s.Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
         long long since = 0, links = 0, scriptFrom = 0;
         if (!NumberParam(req, "since", 0, 1LL << 40, 0, &since) ||
@@ -325,6 +336,70 @@ void WorkspaceServer::Routes() {
         Done(res, *state);
     });
 
+    s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
+        long long item = 0, row = 0;
+        if (!req.has_param("item") || !req.has_param("row") ||
+            !NumberParam(req, "item", 1, 32767, 0, &item) || !NumberParam(req, "row", 1, 32767, 0, &row))
+            return Fail(res, 400, "item and row must name a row of a palette list");
+        auto ids = queue.Call(
+            [this, item, row] {
+                return session.PaletteRow(static_cast<short>(item), static_cast<short>(row));
+            },
+            Work::Read);
+        if (!ids) return Fail(res, 503, "the host is busy");
+        Done(res, *ids);
+    });
+    s.Get("/api/plan", [this](const httplib::Request& req, httplib::Response& res) {
+        long long story = 0, links = 0;
+        if (!req.has_param("story") || !NumberParam(req, "story", -32768, 32767, 0, &story) ||
+            !NumberParam(req, "links", 0, 1, 0, &links))
+            return Fail(res, 400, "story must be a story's index and links 0 or 1");
+        auto svg = queue.Call(
+            [this, story, links] {
+                std::string out;
+                return session.PlanSvg(static_cast<short>(story), links == 1, &out) ? out : std::string();
+            },
+            Work::Read);
+        if (!svg) return Fail(res, 503, "the host is busy");
+        if (svg->empty()) return Fail(res, 404, "the project has no story " + std::to_string(story));
+        Download(res, *svg, "image/svg+xml", "plan-" + std::to_string(story) + ".svg");
+    });
+
+    s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+        const long long ticket = hub.Subscribe(req.remote_addr);
+        if (ticket == 0) return Fail(res, 503, "the workspace is stopping");
+        res.set_header("Cache-Control", "no-store");
+        auto last = std::make_shared<long long>(-1);
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, last, ticket](std::size_t, httplib::DataSink& sink) {
+                if (hub.Ended(ticket)) return false; // room made for a newer page
+                std::string out;
+                if (*last < 0) {
+                    // A page that (re)connects learns where things stand: it then loads the state.
+                    *last = hub.LastId();
+                    Json hello = {{"pending", answers.Pending()}};
+                    out = "event: hello\ndata: " +
+                          hello.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+                } else {
+                    std::vector<PushedEvent> events = hub.WaitAfter(*last, std::chrono::seconds(1));
+                    if (hub.Closed()) return false;
+                    for (const PushedEvent& e : events) {
+                        out += "id: " + std::to_string(e.id) + "\nevent: " + e.type + "\ndata: " + e.data +
+                               "\n\n";
+                        *last = e.id;
+                    }
+                    if (out.empty()) out = ": still here\n\n"; // finds out when the page has gone
+                }
+                return sink.write(out.data(), out.size());
+            },
+            [this, ticket](bool) { hub.Unsubscribe(ticket); });
+    });
+}
+
+// What the page does: a script line, an answer, a stop, an upload, a comparison.
+void WorkspaceServer::ActionRoutes() {
+    httplib::Server& s = *server;
     s.Post("/api/action", [this](const httplib::Request& req, httplib::Response& res) {
         Json body;
         if (!JsonBody(req, res, options.maxRequestBytes, &body)) return;
@@ -384,7 +459,11 @@ void WorkspaceServer::Routes() {
         Done(res, Json{{"ok", true}, {"message", outcome->message}}.dump(
                       -1, ' ', false, Json::error_handler_t::replace));
     });
+}
 
+// What the page downloads: the recorded script, the project, the schedule, BCF topics, the report, the IFC.
+void WorkspaceServer::DownloadRoutes() {
+    httplib::Server& s = *server;
     s.Get("/api/script", [this](const httplib::Request&, httplib::Response& res) {
         auto text = queue.Call([this] { return session.RecordedScript(); }, Work::Read);
         if (!text) return Fail(res, 503, "the host is busy");
@@ -435,65 +514,6 @@ void WorkspaceServer::Routes() {
         if (!out) return Fail(res, 503, "the host is busy");
         if (!out->ok) return Fail(res, 404, out->problem);
         Download(res, out->text, "application/x-step", out->name);
-    });
-    s.Get("/api/palette-row", [this](const httplib::Request& req, httplib::Response& res) {
-        long long item = 0, row = 0;
-        if (!req.has_param("item") || !req.has_param("row") ||
-            !NumberParam(req, "item", 1, 32767, 0, &item) || !NumberParam(req, "row", 1, 32767, 0, &row))
-            return Fail(res, 400, "item and row must name a row of a palette list");
-        auto ids = queue.Call(
-            [this, item, row] {
-                return session.PaletteRow(static_cast<short>(item), static_cast<short>(row));
-            },
-            Work::Read);
-        if (!ids) return Fail(res, 503, "the host is busy");
-        Done(res, *ids);
-    });
-    s.Get("/api/plan", [this](const httplib::Request& req, httplib::Response& res) {
-        long long story = 0, links = 0;
-        if (!req.has_param("story") || !NumberParam(req, "story", -32768, 32767, 0, &story) ||
-            !NumberParam(req, "links", 0, 1, 0, &links))
-            return Fail(res, 400, "story must be a story's index and links 0 or 1");
-        auto svg = queue.Call(
-            [this, story, links] {
-                std::string out;
-                return session.PlanSvg(static_cast<short>(story), links == 1, &out) ? out : std::string();
-            },
-            Work::Read);
-        if (!svg) return Fail(res, 503, "the host is busy");
-        if (svg->empty()) return Fail(res, 404, "the project has no story " + std::to_string(story));
-        Download(res, *svg, "image/svg+xml", "plan-" + std::to_string(story) + ".svg");
-    });
-
-    s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
-        const long long ticket = hub.Subscribe(req.remote_addr);
-        if (ticket == 0) return Fail(res, 503, "the workspace is stopping");
-        res.set_header("Cache-Control", "no-store");
-        auto last = std::make_shared<long long>(-1);
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [this, last, ticket](std::size_t, httplib::DataSink& sink) {
-                if (hub.Ended(ticket)) return false; // room made for a newer page
-                std::string out;
-                if (*last < 0) {
-                    // A page that (re)connects learns where things stand: it then loads the state.
-                    *last = hub.LastId();
-                    Json hello = {{"pending", answers.Pending()}};
-                    out = "event: hello\ndata: " +
-                          hello.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
-                } else {
-                    std::vector<PushedEvent> events = hub.WaitAfter(*last, std::chrono::seconds(1));
-                    if (hub.Closed()) return false;
-                    for (const PushedEvent& e : events) {
-                        out += "id: " + std::to_string(e.id) + "\nevent: " + e.type + "\ndata: " + e.data +
-                               "\n\n";
-                        *last = e.id;
-                    }
-                    if (out.empty()) out = ": still here\n\n"; // finds out when the page has gone
-                }
-                return sink.write(out.data(), out.size());
-            },
-            [this, ticket](bool) { hub.Unsubscribe(ticket); });
     });
 }
 

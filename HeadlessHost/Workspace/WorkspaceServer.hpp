@@ -55,6 +55,10 @@ public:
 private:
     void Guards();
     void Routes();
+    void PageRoutes();
+    void ViewRoutes();
+    void ActionRoutes();
+    void DownloadRoutes();
     bool HostAllowed(const std::string& host) const;
     void Upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content);
 

@@ -106,6 +106,36 @@ std::string Dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// What the page shows of the project besides the plan: categories, layers, library, teamwork and holders.
+void AddProjectFacts(Json& state, const Model& model) {
+    Json categories = Json::array();
+    for (const auto& [index, c] : model.zoneCategories)
+        if (!c.deleted) categories.push_back({{"index", index}, {"code", ToUtf8(c.code)}, {"name", c.name}});
+    state["zoneCategories"] = std::move(categories);
+    Json layers = Json::array();
+    for (const auto& [index, layer] : model.layers)
+        layers.push_back({{"index", index},
+                          {"name", layer.name},
+                          {"hidden", (layer.flags & APILay_Hidden) != 0},
+                          {"locked", (layer.flags & APILay_Locked) != 0}});
+    state["layers"] = std::move(layers);
+    Json library = Json::array();
+    for (const LibraryPart& part : model.library)
+        library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
+    state["library"] = std::move(library);
+    state["imported"] = !model.importedIfcPath.empty(); // the IFC export can be downloaded
+    state["reportLines"] = Host::Get().reportLines.size();      // the report window's, downloaded as a file
+    state["suspendGroups"] = model.suspendGroups;
+    state["teamwork"] = {
+        {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};
+    Json held = Json::object();
+    for (const API_Guid& guid : model.AllElements())
+        if (const Element* e = model.FindAlive(guid);
+            e != nullptr && !e->holder.empty() && e->floor == model.currentStory)
+            held[ElementRef(*e)] = e->holder;
+    state["holders"] = std::move(held);
+}
+
 } // namespace
 
 WorkspaceSession::WorkspaceSession(RunnerOptions runnerOptions, EventHub& hub, PageAnswers& answers,
@@ -370,32 +400,7 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     state["selection"] = std::move(selection);
     state["inspect"] = std::move(inspect);
 
-    Json categories = Json::array();
-    for (const auto& [index, c] : model.zoneCategories)
-        if (!c.deleted) categories.push_back({{"index", index}, {"code", ToUtf8(c.code)}, {"name", c.name}});
-    state["zoneCategories"] = std::move(categories);
-    Json layers = Json::array();
-    for (const auto& [index, layer] : model.layers)
-        layers.push_back({{"index", index},
-                          {"name", layer.name},
-                          {"hidden", (layer.flags & APILay_Hidden) != 0},
-                          {"locked", (layer.flags & APILay_Locked) != 0}});
-    state["layers"] = std::move(layers);
-    Json library = Json::array();
-    for (const LibraryPart& part : model.library)
-        library.push_back({{"unId", part.unId}, {"name", ToUtf8(part.name)}});
-    state["library"] = std::move(library);
-    state["imported"] = !model.importedIfcPath.empty(); // the IFC export can be downloaded
-    state["reportLines"] = host.reportLines.size();      // the report window's, downloaded as a file
-    state["suspendGroups"] = model.suspendGroups;
-    state["teamwork"] = {
-        {"shared", model.team.shared}, {"me", model.team.me}, {"members", model.team.members}};
-    Json held = Json::object();
-    for (const API_Guid& guid : model.AllElements())
-        if (const Element* e = model.FindAlive(guid);
-            e != nullptr && !e->holder.empty() && e->floor == model.currentStory)
-            held[ElementRef(*e)] = e->holder;
-    state["holders"] = std::move(held);
+    AddProjectFacts(state, model);
 
     state["menus"] = MenuPicture();
     state["palette"] = palette != nullptr ? host.toolkit.Describe(*palette) : Json();
