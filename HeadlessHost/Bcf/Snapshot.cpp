@@ -8,9 +8,11 @@
 
 // Text is laid out through Pango and fontconfig, and fontconfig keeps the fonts' configuration it loads for
 // the life of the process, which the leak checker of a sanitized build reports at exit. That cache is no leak
-// of ours: it is left out of the report, and nothing else is.
+// of ours: it is left out of the report, and nothing else is. The area report says the same: both are weak,
+// so a program with both links one of them.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions();
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 #endif

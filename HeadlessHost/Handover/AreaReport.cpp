@@ -275,8 +275,8 @@ bool WriteAreaReport(const std::string& path, const AreaBook& book, const UnitPl
 
 // Fontconfig's configuration, made once a process first sets text, is never freed (its own FcFini asserts
 // while cairo still holds fonts); the leak checker of a sanitizer build is told it is the library's, not
-// ours. Outside such builds nothing calls this.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
+// ours. The BCF snapshots say the same: both are weak, so a program with both links one of them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions();
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

@@ -112,8 +112,13 @@ class WorkspaceStory(unittest.TestCase):
         self.browser.quit()
         status = self.server.stop()
         shutil.rmtree(self.downloads, ignore_errors=True)
+        # Chromium's last child may still write its profile a moment after quit(): removed until it stays gone.
         for profile in self.profiles:
-            shutil.rmtree(profile, ignore_errors=True)
+            for _ in range(50):
+                shutil.rmtree(profile, ignore_errors=True)
+                if not os.path.exists(profile):
+                    break
+                time.sleep(0.1)
         if not failed:
             self.assertEqual(status, 0, "the workspace did not end cleanly")
 
