@@ -16,7 +16,12 @@ std::string Element(const IdsFinding& f) {
     return out;
 }
 
-std::string Escape(const std::string& text) {
+
+std::size_t FailingElements(const SpecificationResult& spec) { return spec.applicable - spec.passing; }
+
+} // namespace
+
+std::string XmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -29,10 +34,6 @@ std::string Escape(const std::string& text) {
     }
     return out;
 }
-
-std::size_t FailingElements(const SpecificationResult& spec) { return spec.applicable - spec.passing; }
-
-} // namespace
 
 const char* StatusName(SpecificationStatus status) {
     return status == SpecificationStatus::Passed ? "passed" : "failed";
@@ -86,27 +87,27 @@ nlohmann::ordered_json ReportJson(const IdsReport& report) {
 
 std::string ReportHtml(const IdsReport& report) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>IDS check: " +
-                      Escape(report.title.empty() ? report.idsFile : report.title) +
+                      XmlEscaped(report.title.empty() ? report.idsFile : report.title) +
                       "</title>\n<style>body{font:14px sans-serif;margin:2em}h2{margin-top:1.5em}"
                       ".passed{color:#176c2e}.failed{color:#b3261e}table{border-collapse:collapse}"
                       "td,th{border:1px solid #ccc;padding:3px 8px;text-align:left}th{background:#f3f3f3}"
                       "</style></head><body>\n";
-    out += "<h1>" + Escape(report.title.empty() ? "IDS check" : report.title) + "</h1>\n<p>" +
-           Escape(SummaryText(report)) + " (" + Escape(report.schema) + ")</p>\n";
+    out += "<h1>" + XmlEscaped(report.title.empty() ? "IDS check" : report.title) + "</h1>\n<p>" +
+           XmlEscaped(SummaryText(report)) + " (" + XmlEscaped(report.schema) + ")</p>\n";
     for (const SpecificationResult& s : report.specifications) {
-        out += "<h2 class=\"" + std::string(StatusName(s.status)) + "\">" + Escape(s.name) + ": " +
+        out += "<h2 class=\"" + std::string(StatusName(s.status)) + "\">" + XmlEscaped(s.name) + ": " +
                StatusName(s.status) + "</h2>\n";
-        if (!s.description.empty()) out += "<p>" + Escape(s.description) + "</p>\n";
-        out += "<p>" + Escape(s.cardinality) + "; " + std::to_string(s.passing) + " of " +
+        if (!s.description.empty()) out += "<p>" + XmlEscaped(s.description) + "</p>\n";
+        out += "<p>" + XmlEscaped(s.cardinality) + "; " + std::to_string(s.passing) + " of " +
                Count(s.applicable, "element", "elements") + " meet every requirement";
-        if (!s.problem.empty()) out += "; " + Escape(s.problem);
-        if (!s.note.empty()) out += " (" + Escape(s.note) + ")";
+        if (!s.problem.empty()) out += "; " + XmlEscaped(s.problem);
+        if (!s.note.empty()) out += " (" + XmlEscaped(s.note) + ")";
         out += "</p>\n";
         if (s.failures.empty()) continue;
         out += "<table><tr><th>GlobalId</th><th>Entity</th><th>Name</th><th>Requirement missed</th></tr>\n";
         for (const IdsFinding& f : s.failures)
-            out += "<tr><td>" + Escape(f.globalId) + "</td><td>" + Escape(f.entity) + "</td><td>" + Escape(f.name) +
-                   "</td><td>" + Escape(f.requirement) + "</td></tr>\n";
+            out += "<tr><td>" + XmlEscaped(f.globalId) + "</td><td>" + XmlEscaped(f.entity) + "</td><td>" + XmlEscaped(f.name) +
+                   "</td><td>" + XmlEscaped(f.requirement) + "</td></tr>\n";
         out += "</table>\n";
     }
     return out + "</body></html>\n";

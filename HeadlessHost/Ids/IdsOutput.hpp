@@ -14,6 +14,9 @@ namespace Headless::Ids {
 const char* StatusName(SpecificationStatus status);
 // One specification: its outcome on the first line ("specification 'Units': failed, 3 of 21 elements miss
 // a requirement"), then one indented line per failure.
+// Text as XML and HTML hold it: & < > and " written as entities (the reports and the IDS written).
+std::string XmlEscaped(const std::string& text);
+
 std::string SpecificationText(const SpecificationResult& spec);
 // The whole report's outcome in one line ("2 of 3 specifications passed").
 std::string SummaryText(const IdsReport& report);

@@ -2,6 +2,7 @@
 #include "IdsWriter.hpp"
 
 #include "IdsCheck.hpp"
+#include "IdsOutput.hpp"
 #include "IdsReader.hpp"
 #include "XsdValue.hpp"
 
@@ -9,24 +10,11 @@ namespace Headless::Ids {
 
 namespace {
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
-std::string Simple(const std::string& text) { return "<simpleValue>" + Escape(text) + "</simpleValue>"; }
+std::string Simple(const std::string& text) { return "<simpleValue>" + XmlEscaped(text) + "</simpleValue>"; }
 
 std::string Pattern(const std::string& pattern) {
-    return "<xs:restriction base=\"xs:string\"><xs:pattern value=\"" + Escape(pattern) + "\"/></xs:restriction>";
+    return "<xs:restriction base=\"xs:string\"><xs:pattern value=\"" + XmlEscaped(pattern) + "\"/></xs:restriction>";
 }
 
 bool IsProperty(const Ifc::ValueSource& s) { return s.from.find('.') != std::string::npos; }
@@ -133,8 +121,8 @@ bool KeyRequirement(const std::string& key, const std::string& what, const Ifc::
 }
 
 std::string SpecificationXml(const Wanted& w) {
-    return "    <specification name=\"" + Escape("Spaces have " + w.what) + "\" identifier=\"" + w.keys +
-           "\" ifcVersion=\"IFC2X3 IFC4 IFC4X3_ADD2\" description=\"" + Escape(w.description) +
+    return "    <specification name=\"" + XmlEscaped("Spaces have " + w.what) + "\" identifier=\"" + w.keys +
+           "\" ifcVersion=\"IFC2X3 IFC4 IFC4X3_ADD2\" description=\"" + XmlEscaped(w.description) +
            "\">\n      <applicability minOccurs=\"1\" maxOccurs=\"unbounded\"><entity><name>" + Simple("IFCSPACE") +
            "</name></entity></applicability>\n      <requirements>" + w.requirement +
            "</requirements>\n    </specification>\n";

@@ -1,6 +1,7 @@
 // IfcImportTest.cpp - an IFC file to a project: storeys, spaces, units, geometry, categories, TOP IDs,
 // areas, the notes per space, and the files that are refused.
 #include "IfcImport.hpp"
+#include "Support/ImportedIfc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,10 @@ std::string FixtureText(const std::string& name) {
     return buffer.str();
 }
 
-struct Imported {
-    bool ok = false;
-    Json project;
-    ImportReport report;
-    std::string error;
-
-    const Json& Zone(const std::string& number) const {
-        for (const Json& zone : project["zones"])
-            if (zone["number"] == number) return zone;
-        static const Json none;
-        ADD_FAILURE() << "no zone " << number;
-        return none;
-    }
-    bool Noted(const std::string& text) const {
-        for (const std::string& note : report.notes)
-            if (note.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using Imported = Support::ImportedIfc;
 
 Imported Import(const std::string& text, const ImportMapping& mapping = DefaultMapping()) {
-    Imported out;
-    out.ok = ImportIfcText(text, "small-mm.ifc", mapping, &out.project, &out.report, &out.error);
-    return out;
+    return Support::ImportText(text, "small-mm.ifc", mapping);
 }
 
 void ExpectPolygon(const Json& polygon, const std::vector<std::pair<double, double>>& expected) {

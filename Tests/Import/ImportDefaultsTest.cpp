@@ -5,6 +5,7 @@
 #include "IfcBuildingFile.hpp"
 #include "IfcExport.hpp"
 #include "IfcImport.hpp"
+#include "Support/ImportedIfc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct Imported {
-    bool ok = false;
-    Json project;
-    ImportReport report;
-    std::string error;
-
-    const Json& Zone(const std::string& number) const {
-        for (const Json& zone : project["zones"])
-            if (zone["number"] == number) return zone;
-        static const Json none;
-        ADD_FAILURE() << "no zone " << number;
-        return none;
-    }
-    bool Noted(const std::string& text) const {
-        return std::any_of(report.notes.begin(), report.notes.end(),
-                           [&](const std::string& note) { return note.find(text) != std::string::npos; });
-    }
-    std::string Notes() const { return ::testing::PrintToString(report.notes); }
-};
+using Imported = Support::ImportedIfc;
 
 Imported Import(const std::string& text, const std::vector<std::string>& settings = {}) {
     ImportMapping mapping = DefaultMapping();
@@ -42,9 +25,7 @@ Imported Import(const std::string& text, const std::vector<std::string>& setting
     std::string problem;
     for (const std::string& setting : settings)
         EXPECT_TRUE(ApplySetting(setting, &mapping, &seen, &problem)) << problem;
-    Imported out;
-    out.ok = ImportIfcText(text, "t.ifc", mapping, &out.project, &out.report, &out.error);
-    return out;
+    return Support::ImportText(text, "t.ifc", mapping);
 }
 
 std::string Top(const Json& zone) {
