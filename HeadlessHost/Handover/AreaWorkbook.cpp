@@ -8,10 +8,10 @@ namespace Headless {
 
 namespace {
 
-// The rooms sheet: fixed columns, then seven per profile.
-constexpr std::size_t RoomStory = 0, RoomTop = 2, RoomAreas = 6, RoomHeight = 11, RoomFixed = 12;
+// The rooms sheet: fixed columns (the clear height at 11), then seven per profile (the weight at 5).
+constexpr std::size_t RoomStory = 0, RoomTop = 2, RoomAreas = 6, RoomFixed = 12;
 constexpr std::size_t PerProfile = 7; // class, listing, figure, enclosure, band, weight, weighted
-constexpr std::size_t ColFigure = 2, ColEnclosure = 3, ColWeight = 5, ColWeighted = 6;
+constexpr std::size_t ColFigure = 2, ColEnclosure = 3, ColWeighted = 6;
 
 std::string Decimal(double v, int decimals) {
     char text[48];
