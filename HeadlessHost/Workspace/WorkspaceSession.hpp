@@ -19,8 +19,8 @@ namespace Headless {
 
 struct ActionRow;
 
-// Which lines of an action the page may not send, read off its row of the action table: a line that names a
-// file of this machine (its usage takes a FILE or DIR), injects a fault or queues an answer.
+// Which lines of an action the page may not send, read off its row's flags in the action table: a line that
+// reads or writes a file of this machine, injects a fault or queues an answer.
 enum class PageRefusal {
     Never,
     Always,

@@ -119,8 +119,8 @@ TEST(WorkspaceServer, MalformedUnknownAndRefusedRequestsGetA4xxAndChangeNothing)
     EXPECT_TRUE(ws.State()["script"].empty());
 }
 
-// Which actions the page may not send is read off the action table's usage lines: a new action that takes a
-// file is refused without a second list to keep.
+// Which actions the page may not send is read off the action table's flags: a new action that takes a file
+// is refused without a second list to keep (the table's test holds every FILE of a usage to its flag).
 TEST(WorkspaceServer, TheRefusedActionsAreTheTablesRowsThatNameFilesInjectFaultsOrQueueAnswers) {
     std::vector<std::string> always, withTo;
     for (const Headless::ActionRow& row : Headless::ActionTable()) {
