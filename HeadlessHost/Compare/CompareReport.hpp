@@ -6,6 +6,7 @@
 #include "VersionRooms.hpp"
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct RoomDifferences {
     bool unit = false, category = false, name = false, number = false, storey = false, outline = false,
          areas = false;
     bool Any() const { return unit || category || name || number || storey || outline || areas; }
+    // The names of what changed, in the report's order: unit, number, name, category, storey, outline, areas.
+    std::vector<const char*> Names() const {
+        std::vector<const char*> names;
+        for (const auto& [on, what] : {std::pair{unit, "unit"}, {number, "number"}, {name, "name"},
+                                       {category, "category"}, {storey, "storey"}, {outline, "outline"},
+                                       {areas, "areas"}})
+            if (on) names.push_back(what);
+        return names;
+    }
 };
 
 struct RoomChange {

@@ -62,14 +62,8 @@ Json RoomChangeJson(const CompareReport& report, const RoomChange& c) {
     for (std::size_t j : c.after)
         after.push_back(RoomJson(*report.newer, j));
     const RoomDifferences& d = c.differences;
-    for (const auto& [on, name] : {std::pair{d.unit, "unit"},
-                                   {d.number, "number"},
-                                   {d.name, "name"},
-                                   {d.category, "category"},
-                                   {d.storey, "storey"},
-                                   {d.outline, "outline"},
-                                   {d.areas, "areas"}})
-        if (on) differences.push_back(name);
+    for (const char* name : d.Names())
+        differences.push_back(name);
     Json change = {
         {"change", KindName(c.kind)}, {"before", before}, {"after", after}, {"differences", differences}};
     if (const char* by = MatchName(c.matchedBy)) change["matchedBy"] = by;

@@ -1,6 +1,7 @@
 // ModelIndex.cpp - an IFC file's relations and units, read once for the checks.
 #include "ModelIndex.hpp"
 
+#include "IfcBuilding.hpp"
 #include "IfcSchemaTables.hpp"
 
 #include <cmath>
@@ -43,15 +44,6 @@ std::string Shortest(double number) {
     return buffer;
 }
 
-double PrefixFactor(const std::string& prefix) {
-    static const std::pair<const char*, double> prefixes[] = {
-        {"EXA", 1e18},  {"PETA", 1e15}, {"TERA", 1e12}, {"GIGA", 1e9},   {"MEGA", 1e6},   {"KILO", 1e3},
-        {"HECTO", 1e2}, {"DECA", 1e1},  {"DECI", 1e-1}, {"CENTI", 1e-2}, {"MILLI", 1e-3}, {"MICRO", 1e-6},
-        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}};
-    for (const auto& [name, factor] : prefixes)
-        if (prefix == name) return factor;
-    return 1.0;
-}
 
 } // namespace
 
@@ -140,7 +132,8 @@ double ModelIndex::UnitScale(const StepEntity& unit, int depth) const {
     if (unit.type == "IFCSIUNIT") {
         const StepValue* prefix = Attribute(unit, "Prefix");
         const std::string name = Attribute(unit, "Name") != nullptr ? Attribute(unit, "Name")->text : "";
-        double factor = prefix != nullptr ? PrefixFactor(prefix->text) : 1.0;
+        bool known = true;
+        double factor = prefix != nullptr ? Ifc::SiPrefixFactor(prefix->text, &known) : 1.0;
         if (name == "SQUARE_METRE") return factor * factor;
         if (name == "CUBIC_METRE") return factor * factor * factor;
         if (name == "GRAM") return factor * 1e-3;

@@ -35,16 +35,6 @@ std::string NumberText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-double PrefixFactor(const std::string& prefix, bool* known) {
-    static const std::pair<const char*, double> prefixes[] = {
-        {"EXA", 1e18},  {"PETA", 1e15},  {"TERA", 1e12},   {"GIGA", 1e9},   {"MEGA", 1e6},   {"KILO", 1e3},
-        {"HECTO", 1e2}, {"DECA", 1e1},   {"DECI", 1e-1},   {"CENTI", 1e-2}, {"MILLI", 1e-3}, {"MICRO", 1e-6},
-        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}};
-    for (const auto& [name, factor] : prefixes)
-        if (prefix == name) return factor;
-    *known = false;
-    return 1.0;
-}
 
 // The factor from a unit to metres (power 1) or square metres (power 2). false and *problem when the unit is
 // none of those or cannot be read.
@@ -64,7 +54,7 @@ bool UnitFactor(const StepFile& file, const StepEntity& unit, int power, int dep
         }
         bool known = true;
         double f = prefix != nullptr && prefix->kind == StepValue::Kind::Enum
-                       ? PrefixFactor(prefix->text, &known)
+                       ? SiPrefixFactor(prefix->text, &known)
                        : 1.0;
         if (!known) {
             *problem = file.Where(unit) + ": unknown unit prefix ." + prefix->text + ".";
@@ -611,6 +601,17 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
         return false;
     }
     return JudgeDangling(file, building, error);
+}
+
+double SiPrefixFactor(const std::string& prefix, bool* known) {
+    static const std::pair<const char*, double> prefixes[] = {
+        {"EXA", 1e18},  {"PETA", 1e15},  {"TERA", 1e12},   {"GIGA", 1e9},   {"MEGA", 1e6},   {"KILO", 1e3},
+        {"HECTO", 1e2}, {"DECA", 1e1},   {"DECI", 1e-1},   {"CENTI", 1e-2}, {"MILLI", 1e-3}, {"MICRO", 1e-6},
+        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}};
+    for (const auto& [name, factor] : prefixes)
+        if (prefix == name) return factor;
+    *known = false;
+    return 1.0;
 }
 
 } // namespace Headless::Ifc

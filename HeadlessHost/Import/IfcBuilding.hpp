@@ -73,6 +73,10 @@ struct IfcBuilding {
     std::size_t danglingCount = 0;
 };
 
+// The factor of an SI prefix of the file's units (".MILLI." as "MILLI" gives 1e-3); 1 and *known false for a
+// prefix that is none of them.
+double SiPrefixFactor(const std::string& prefix, bool* known);
+
 // The building of a parsed file (parsed keeping its dangling references). false and *error ("file:line (#id):
 // problem") when the file is no IFC file of a schema read here or its units cannot be read; what concerns one
 // space only goes to its notes. What reading the geometry may cost is bounded (GeometryBudget): a file that

@@ -33,15 +33,8 @@ inline std::vector<std::string> Short(const Compare::CompareReport& r) {
     for (const Compare::RoomChange& c : r.rooms) {
         std::string line = std::string("room ") + Compare::KindName(c.kind) + " " +
                            Numbers(*r.older, c.before) + ">" + Numbers(*r.newer, c.after);
-        const Compare::RoomDifferences& d = c.differences;
-        for (const auto& [on, name] : {std::pair{d.unit, "unit"},
-                                       {d.number, "number"},
-                                       {d.name, "name"},
-                                       {d.category, "category"},
-                                       {d.storey, "storey"},
-                                       {d.outline, "outline"},
-                                       {d.areas, "areas"}})
-            if (on) line += std::string(" ") + name;
+        for (const char* name : c.differences.Names())
+            line += std::string(" ") + name;
         lines.push_back(line);
     }
     for (std::size_t s = 0; s < r.storeys.size(); ++s)
