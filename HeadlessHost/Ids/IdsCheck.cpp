@@ -3,6 +3,7 @@
 
 #include "FacetCheck.hpp"
 #include "IdsAudit.hpp"
+#include "StepStages.hpp"
 
 #include <unordered_map>
 
@@ -71,7 +72,23 @@ std::vector<std::string> Misses(const Specification& spec, const ModelIndex& mod
     return out;
 }
 
-SpecificationResult CheckSpecification(const Specification& spec, const ModelIndex& model) {
+// How often a pass over the file tells its work how far it is: cheap, yet many times a second.
+constexpr std::size_t StepEvery = 1024;
+
+// Where a check is in its passes over the file (one per specification), told to its work.
+struct CheckSteps {
+    Progress::Work* work = nullptr;
+    std::uint64_t before = 0; // instances of the passes before this one
+    bool stopped = false;
+
+    bool Step(std::size_t i) {
+        if (work == nullptr || i % StepEvery != 0) return true;
+        stopped = stopped || !work->Step(before + i);
+        return !stopped;
+    }
+};
+
+SpecificationResult CheckSpecification(const Specification& spec, const ModelIndex& model, CheckSteps* steps) {
     SpecificationResult result;
     result.name = spec.name;
     result.description = spec.description;
@@ -85,6 +102,7 @@ SpecificationResult CheckSpecification(const Specification& spec, const ModelInd
     const Ifc::StepFile& file = model.File();
     EntityFilter filter(spec, model);
     for (std::size_t i = 0; i < file.Count(); ++i) {
+        if (!steps->Step(i)) break;
         if (!filter.MayApply(file.TypeAt(i))) continue;
         const StepEntity* element = file.At(i);
         if (element == nullptr) continue;
@@ -116,24 +134,45 @@ SpecificationResult CheckSpecification(const Specification& spec, const ModelInd
 
 } // namespace
 
-IdsReport CheckModel(const IdsDocument& ids, const ModelIndex& model) {
+IdsReport CheckModel(const IdsDocument& ids, const ModelIndex& model, Progress::Work* work, bool* stopped) {
     IdsReport report;
     report.idsFile = ids.fileName;
     report.ifcFile = model.File().fileName;
     report.schema = model.Schema().name;
     report.title = ids.title;
-    for (const Specification& spec : ids.specifications)
-        report.specifications.push_back(CheckSpecification(spec, model));
+    CheckSteps steps{work};
+    const std::size_t count = model.File().Count();
+    if (work != nullptr) work->Stage("checking", count * ids.specifications.size(), "instances");
+    for (const Specification& spec : ids.specifications) {
+        report.specifications.push_back(CheckSpecification(spec, model, &steps));
+        if (steps.stopped) break;
+        steps.before += count;
+    }
+    if (work != nullptr && !steps.stopped) steps.stopped = !work->Step(steps.before);
+    if (stopped != nullptr) *stopped = steps.stopped;
     return report;
 }
 
-bool CheckIfcFile(const IdsDocument& ids, const std::string& ifcPath, IdsReport* report, std::string* error) {
+bool CheckIfcFile(const IdsDocument& ids, const std::string& ifcPath, IdsReport* report, std::string* error,
+                  Progress::Work* work) {
+    std::string text;
+    if (!Ifc::ReadWholeFile(ifcPath, &text)) {
+        *error = ifcPath + ": cannot read the file";
+        return false;
+    }
     Ifc::StepFile file;
-    if (!Ifc::ReadStepFile(ifcPath, &file, error)) return false;
     ModelIndex model;
-    if (!model.Build(file, error)) return false;
-    *report = CheckModel(ids, model);
-    return true;
+    bool stopped = false;
+    if (Ifc::ParseStep(std::move(text), ifcPath, &file, error, Ifc::DanglingRefs::Refuse, Ifc::StepStages(work)) &&
+        model.Build(file, error)) {
+        IdsReport checked = CheckModel(ids, model, work, &stopped);
+        if (!stopped) {
+            *report = std::move(checked);
+            return true;
+        }
+    }
+    if (work != nullptr && work->Stopped()) *error = ifcPath + ": the check was stopped";
+    return false;
 }
 
 } // namespace Headless::Ids

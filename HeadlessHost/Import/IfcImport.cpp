@@ -3,6 +3,7 @@
 
 #include "IfcBuilding.hpp"
 #include "StepFile.hpp"
+#include "StepStages.hpp"
 #include "StoreyLevels.hpp"
 
 #include <utility>
@@ -10,18 +11,6 @@
 namespace Headless::Ifc {
 
 namespace {
-
-// The reader's stages told to the work: the bytes read, the references checked, the spaces placed.
-StepProgress StepStages(Progress::Work* work) {
-    if (work == nullptr) return {};
-    return [work, stage = std::string()](const char* now, std::size_t done, std::size_t total) mutable {
-        if (stage != now) {
-            stage = now;
-            work->Stage(stage, total, stage == "reading" ? "bytes" : "instances");
-        }
-        return work->Step(done);
-    };
-}
 
 SpacesProgress SpaceStages(Progress::Work* work) {
     if (work == nullptr) return {};

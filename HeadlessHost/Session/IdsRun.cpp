@@ -8,6 +8,7 @@
 #include "IdsWriter.hpp"
 #include "ImportMapping.hpp"
 #include "OutputFiles.hpp"
+#include "WorkProgress.hpp"
 
 namespace Headless {
 
@@ -39,7 +40,9 @@ IdsOutcome RunIdsCheck(const std::string& idsPath, const std::string& ifcPath, c
         }
     Ids::IdsDocument ids;
     Ids::IdsReport report;
-    if (!Ids::ReadIdsFile(idsPath, &ids, problem) || !Ids::CheckIfcFile(ids, ifcPath, &report, problem) ||
+    if (!Ids::ReadIdsFile(idsPath, &ids, problem)) return IdsOutcome::Refused;
+    Progress::Work work("check"); // the reading of the IFC file and every specification's pass over it
+    if (!Ids::CheckIfcFile(ids, ifcPath, &report, problem, &work) ||
         (!folder.empty() && !WriteReports(report, folder, problem)))
         return IdsOutcome::Refused;
     std::vector<Ids::IdsFinding>& kept = Findings();

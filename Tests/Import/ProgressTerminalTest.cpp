@@ -115,3 +115,15 @@ TEST(ProgressTerminal, TheBarTellsTheAmountsAndTheTimeLeft) {
     EXPECT_EQ(Headless::Progress::BarLine(report, 4),
               "import (reading) [###-]  75% 3/4 stories, stopped after 2 s");
 }
+
+TEST(ProgressTerminal, ALongIdsCheckShowsItsBarOnTheTerminal) {
+    Folder folder;
+    WriteBuilding(folder.dir / "big.ifc");
+    const std::string seen =
+        RunOnTerminal({"--ids", FC_SOURCE_DIR "/Tests/Ids/fixtures/spaces-named.ids", "--ifc",
+                       (folder.dir / "big.ifc").string()});
+    EXPECT_NE(seen.find("\rcheck (reading) [---"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("check (checking) ["), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" instances, done in "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Spaces have a number"), std::string::npos) << seen;
+}
