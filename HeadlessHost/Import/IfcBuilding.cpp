@@ -189,10 +189,10 @@ double OwnFactor(const StepFile& file, const StepEntity& property, std::size_t u
     return factor;
 }
 
-void ReadProperty(const StepFile& file, const StepEntity& p, const Units& units,
-                  std::map<std::string, PropertyValue>* into) {
-    std::string name;
-    if (!TextAttr(p, 0, &name)) return;
+// A property's or quantity's name and value; false when it has none that is read.
+bool ReadProperty(const StepFile& file, const StepEntity& p, const Units& units, std::string* name,
+                  PropertyValue* out) {
+    if (!TextAttr(p, 0, name)) return false;
     PropertyValue value;
     bool read = false;
     if (p.type == "IFCPROPERTYSINGLEVALUE") {
@@ -220,22 +220,8 @@ void ReadProperty(const StepFile& file, const StepEntity& p, const Units& units,
         read = number != nullptr && ValueOf(*number, units, 1.0, &value);
     }
     if (read && value.isNumber && !std::isfinite(value.number)) read = false;
-    if (read) into->emplace(name, value);
-}
-
-void ReadDefinition(const StepFile& file, const StepEntity& definition, const Units& units, IfcSpace* space) {
-    std::size_t listIndex = 0;
-    if (definition.type == "IFCPROPERTYSET")
-        listIndex = 4;
-    else if (definition.type == "IFCELEMENTQUANTITY")
-        listIndex = 5;
-    else
-        return;
-    std::string setName;
-    TextAttr(definition, 2, &setName);
-    std::map<std::string, PropertyValue>& into = space->properties[setName];
-    for (const StepEntity* p : RefsAttr(file, definition, listIndex))
-        ReadProperty(file, *p, units, &into);
+    if (read) *out = std::move(value);
+    return read;
 }
 
 // The schema the header names, when it is one this reader takes.
@@ -265,11 +251,66 @@ struct BuildingReader {
     std::unordered_map<StepId, std::size_t> storeyAt;
     std::unordered_map<StepId, StepId> parentOf;       // spatial decomposition and containment
     std::vector<std::pair<std::size_t, StepId>> typed; // spaces and their types
+    const PropertyChoice& choice;
+    std::unordered_map<std::string, std::uint32_t> nameAt; // in building->names
 
     void ForgetNowAndThen() const {
         if (file.ParsedCount() > ParsedKept) file.ForgetParsed();
     }
+    std::uint32_t Name(const std::string& name) {
+        auto [it, added] = nameAt.try_emplace(name, static_cast<std::uint32_t>(building->names.size()));
+        if (added) building->names.push_back(name);
+        return it->second;
+    }
 };
+
+// A property set's or element quantity's values, as far as the choice keeps them, added to the space's.
+void ReadDefinition(const StepEntity& definition, BuildingReader* reader, IfcSpace* space) {
+    std::size_t listIndex = 0;
+    if (definition.type == "IFCPROPERTYSET")
+        listIndex = 4;
+    else if (definition.type == "IFCELEMENTQUANTITY")
+        listIndex = 5;
+    else
+        return;
+    std::string setName;
+    TextAttr(definition, 2, &setName);
+    if (!reader->choice.WantsSet(setName)) return;
+    const std::uint32_t set = reader->Name(setName);
+    std::string name;
+    for (const StepEntity* p : RefsAttr(reader->file, definition, listIndex)) {
+        SpaceProperty property{set, 0, {}};
+        if (ReadProperty(reader->file, *p, reader->units, &name, &property.value) &&
+            reader->choice.Wants(setName, name)) {
+            property.name = reader->Name(name);
+            space->properties.push_back(std::move(property));
+        }
+    }
+}
+
+// Each space's properties by set and name, as the names compare; of one name in one set the first read
+// (the space's own before its type's).
+void SortProperties(IfcBuilding* building) {
+    std::vector<std::uint32_t> order(building->names.size()), rank(building->names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return building->names[a] < building->names[b]; });
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    for (IfcSpace& space : building->spaces) {
+        std::vector<SpaceProperty>& properties = space.properties;
+        std::stable_sort(properties.begin(), properties.end(), [&](const SpaceProperty& a, const SpaceProperty& b) {
+            return rank[a.set] != rank[b.set] ? rank[a.set] < rank[b.set] : rank[a.name] < rank[b.name];
+        });
+        properties.erase(std::unique(properties.begin(), properties.end(),
+                                     [](const SpaceProperty& a, const SpaceProperty& b) {
+                                         return a.set == b.set && a.name == b.name;
+                                     }),
+                         properties.end());
+        properties.shrink_to_fit();
+    }
+}
 
 // The numbers of the instances an attribute refers to (a list or one reference), without looking them up:
 // a relation naming a window the file lacks says nothing of the spaces it also names.
@@ -377,11 +418,11 @@ void MarkEntranceLevel(const StepEntity& e, BuildingReader* reader) {
         if (set == nullptr || set->type != "IFCPROPERTYSET" || !TextAttr(*set, 2, &name) ||
             !SameText(name, "Pset_BuildingStoreyCommon"))
             continue;
-        std::map<std::string, PropertyValue> values;
+        std::string property;
+        PropertyValue value;
         for (const StepEntity* p : RefsAttr(reader->file, *set, 4))
-            ReadProperty(reader->file, *p, reader->units, &values);
-        for (const auto& [property, value] : values)
-            if (SameText(property, "EntranceLevel") && value.text == "true")
+            if (ReadProperty(reader->file, *p, reader->units, &property, &value) &&
+                SameText(property, "EntranceLevel") && value.text == "true")
                 reader->building->storeys[at->second].entrance = true;
     }
 }
@@ -406,7 +447,7 @@ void ReadSpaceRelations(BuildingReader* reader) {
                 auto at = reader->spaceAt.find(object);
                 if (at == reader->spaceAt.end()) continue;
                 for (const StepEntity* definition : definitions)
-                    ReadDefinition(file, *definition, reader->units, &building->spaces[at->second]);
+                    ReadDefinition(*definition, reader, &building->spaces[at->second]);
             }
         } else if (e.type == "IFCRELDEFINESBYTYPE") {
             if (!RelatesSpace(e, 4, *reader)) continue;
@@ -437,7 +478,7 @@ void ReadTypeProperties(BuildingReader* reader) {
         reader->ForgetNowAndThen();
         const StepEntity* type = reader->file.Find(typeId);
         for (const StepEntity* definition : RefsAttr(reader->file, *type, 5))
-            ReadDefinition(reader->file, *definition, reader->units, &reader->building->spaces[at]);
+            ReadDefinition(*definition, reader, &reader->building->spaces[at]);
     }
 }
 
@@ -585,10 +626,10 @@ std::vector<const StepEntity*> RefsAttr(const StepFile& file, const StepEntity& 
 }
 
 bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
-                     const SpacesProgress& progress) {
+                     const SpacesProgress& progress, const PropertyChoice& choice) {
     *building = IfcBuilding{};
     if (!CheckSchema(file, building, error)) return false;
-    BuildingReader reader{file, {}, building, {}, {}, {}, {}};
+    BuildingReader reader{file, {}, building, {}, {}, {}, {}, choice, {}};
     if (!ReadUnits(file, &reader.units, error)) return false;
     building->metresPerLengthUnit = reader.units.length;
     building->squareMetresPerAreaUnit = reader.units.area;
@@ -596,11 +637,27 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
     ReadSpatialStructure(&reader);
     ReadSpaceRelations(&reader);
     ReadTypeProperties(&reader);
+    SortProperties(building);
+    reader.nameAt = {};
     if (!ReadSpacesPlaces(&reader, progress, error)) {
         *building = IfcBuilding{};
         return false;
     }
     return JudgeDangling(file, building, error);
+}
+
+bool PropertyChoice::WantsSet(const std::string& set) const {
+    if (all) return true;
+    for (const auto& [s, property] : named)
+        if (s == "*" || SameText(set, s.c_str())) return true;
+    return false;
+}
+
+bool PropertyChoice::Wants(const std::string& set, const std::string& property) const {
+    if (all) return true;
+    for (const auto& [s, p] : named)
+        if ((s == "*" || SameText(set, s.c_str())) && SameText(property, p.c_str())) return true;
+    return false;
 }
 
 double SiPrefixFactor(const std::string& prefix, bool* known) {

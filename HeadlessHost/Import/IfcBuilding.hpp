@@ -5,6 +5,7 @@
 
 #include "StepFile.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,13 @@ struct PropertyValue {
     std::string text; // the value as text (numbers in their shortest form)
     double number = 0.0;
     bool isNumber = false;
+};
+
+// A property or quantity of a space: the names of its set and of itself (in IfcBuilding::names), its value.
+struct SpaceProperty {
+    std::uint32_t set = 0;
+    std::uint32_t name = 0;
+    PropertyValue value;
 };
 
 struct IfcStorey {
@@ -42,8 +50,9 @@ struct IfcSpace {
     StepId storey = 0;              // 0: on no storey
     std::vector<std::string> zones; // names of the file's own IfcZones it is assigned to, in file order
     std::vector<std::string> unitZones; // names of the unit zones an earlier export wrote (UnitZoneType)
-    // property set or element quantity name -> property or quantity name -> value
-    std::map<std::string, std::map<std::string, PropertyValue>> properties;
+    // Its property sets' and element quantities' values, by set and then property name (as the names
+    // compare), one value a name; of one name in one set the space's own before its type's.
+    std::vector<SpaceProperty> properties;
     // The footprint of an extruded body in world coordinates (no repeated closing point); empty when the
     // body is not one. Holes of a profile with voids follow in holes.
     std::vector<Point2> footprint;
@@ -67,6 +76,7 @@ struct IfcBuilding {
     double squareMetresPerAreaUnit = 1.0;
     std::vector<IfcStorey> storeys; // file order
     std::vector<IfcSpace> spaces;   // file order
+    std::vector<std::string> names; // of the spaces' property sets and properties, each once
     // What the building does not need dangles: "file:line (#id): refers to #99, ..." of the first such
     // reference, and how many instances have one.
     std::string danglingNote;
@@ -83,9 +93,18 @@ double SiPrefixFactor(const std::string& prefix, bool* known);
 // needs more is refused, as is one where a reference the building follows names an instance the file does not
 // have. progress (when given) hears of the spaces whose geometry is read, done of total; false stops the
 // reading (false and *error "file: stopped").
+// The spaces' properties kept: all of them, or only those named (a set, "*" for any, and a property; names
+// compared without regard to letter case), as a mapping asks for them: a set none is of is not read at all.
+struct PropertyChoice {
+    bool all = true;
+    std::vector<std::pair<std::string, std::string>> named;
+
+    bool WantsSet(const std::string& set) const;
+    bool Wants(const std::string& set, const std::string& property) const;
+};
 using SpacesProgress = std::function<bool(std::size_t done, std::size_t total)>;
 [[nodiscard]] bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* error,
-                     const SpacesProgress& progress = {});
+                                   const SpacesProgress& progress = {}, const PropertyChoice& choice = {});
 
 // ---- attribute access shared with the geometry ----
 const StepValue* Attr(const StepEntity& entity, std::size_t index); // nullptr when absent or $

@@ -21,6 +21,20 @@ SpacesProgress SpaceStages(Progress::Work* work) {
     };
 }
 
+// The properties the mapping's sources name: the only ones a space keeps.
+PropertyChoice PropertiesAsked(const ImportMapping& mapping) {
+    PropertyChoice choice;
+    choice.all = false;
+    std::vector<const Sources*> lists = {&mapping.top, &mapping.category, &mapping.skip};
+    for (const Sources& area : mapping.areas)
+        lists.push_back(&area);
+    for (const Sources* list : lists)
+        for (const ValueSource& source : *list)
+            if (std::string_view set, property; SourceProperty(source, &set, &property))
+                choice.named.emplace_back(set, property);
+    return choice;
+}
+
 } // namespace
 
 bool ImportIfcText(std::string text, const std::string& fileName, const ImportMapping& mapping,
@@ -33,7 +47,7 @@ bool ImportIfcText(std::string text, const std::string& fileName, const ImportMa
         // The file and its index are let go before the project is built: the two are never held at once.
         StepFile file;
         if (!ParseStep(std::move(text), fileName, &file, error, DanglingRefs::Keep, StepStages(work)) ||
-            !ReadIfcBuilding(file, &building, error, SpaceStages(work))) {
+            !ReadIfcBuilding(file, &building, error, SpaceStages(work), PropertiesAsked(mapping))) {
             if (work != nullptr && work->Stopped())
                 *error = fileName + ": the import was stopped; nothing changed";
             return false;

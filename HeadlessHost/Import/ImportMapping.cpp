@@ -46,6 +46,14 @@ std::shared_ptr<const re2::RE2> Compile(const std::string& pattern) {
     return std::make_shared<const re2::RE2>(pattern, options);
 }
 
+// The sources that are one word: the space's own values, its zones and its outline.
+bool IsWord(const std::string& from) {
+    static const char* const words[] = {"zone",       "unitZone",       "number", "name",
+                                        "objectType", "predefinedType", "outline"};
+    return std::find_if(std::begin(words), std::end(words), [&](const char* w) { return from == w; }) !=
+           std::end(words);
+}
+
 } // namespace
 
 bool FindPattern(const ValueSource& source, const std::string& text, std::string* value) {
@@ -84,14 +92,21 @@ ImportMapping DefaultMapping() {
     return m;
 }
 
+bool SourceProperty(const ValueSource& source, std::string_view* set, std::string_view* property) {
+    const std::string_view from = source.from;
+    const std::size_t dot = from.find('.');
+    if (IsWord(source.from) || from.rfind(ConstSourcePrefix, 0) == 0 || dot == std::string_view::npos)
+        return false;
+    *set = from.substr(0, dot);
+    *property = from.substr(dot + 1);
+    return true;
+}
+
 bool ParseSource(const std::string& text, ValueSource* source, std::string* problem) {
     std::size_t tilde = text.find('~');
     source->from = text.substr(0, tilde);
     source->pattern = tilde == std::string::npos ? "" : text.substr(tilde + 1);
-    static const char* const words[] = {"zone",       "unitZone",       "number", "name",
-                                        "objectType", "predefinedType", "outline"};
-    bool word = std::find_if(std::begin(words), std::end(words),
-                             [&](const char* w) { return source->from == w; }) != std::end(words);
+    bool word = IsWord(source->from);
     if (source->from.rfind(ConstSourcePrefix, 0) == 0)
         word = source->from.size() > std::char_traits<char>::length(ConstSourcePrefix);
     std::size_t dot = source->from.find('.');

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace re2 {
@@ -31,6 +32,9 @@ struct ValueSource {
 // The value source's pattern gives in text (its first group, or else the whole match); false when the
 // pattern is not found (or does not compile). A source without pattern gives the text itself.
 bool FindPattern(const ValueSource& source, const std::string& text, std::string* value);
+// The property set ("*" for any) and the property a "Set.Property" source names (views into source.from);
+// false for a source that names no property.
+bool SourceProperty(const ValueSource& source, std::string_view* set, std::string_view* property);
 using Sources = std::vector<ValueSource>; // tried in order; the first that gives a value wins
 inline constexpr const char* ConstSourcePrefix = "const:";
 

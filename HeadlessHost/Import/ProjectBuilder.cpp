@@ -13,12 +13,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace Headless::Ifc {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Names = std::vector<std::string>;
 
 constexpr std::size_t NumberCapacity = 31; // UTF-16 units of a zone's number
 constexpr std::size_t NameCapacity = 255;  // of its name
@@ -28,7 +30,7 @@ constexpr const char* AreasFromOutlineParam = "stAreasFromOutline";
 // An outline smaller than this (a square centimetre) covers no room: a degenerate or misscaled one.
 constexpr double SmallestOutline_m2 = 1e-4;
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -101,7 +103,9 @@ Outline AcceptedOutline(const IfcSpace& space, std::vector<std::string>* notes) 
 }
 
 // The raw value a source names for a space, before its pattern.
-std::optional<Found> Raw(const IfcSpace& space, const Outline& outline, const ValueSource& source) {
+// names: the building's names of property sets and properties.
+std::optional<Found> Raw(const Names& names, const IfcSpace& space, const Outline& outline,
+                         const ValueSource& source) {
     auto nonEmpty = [](const std::string& text) -> std::optional<Found> {
         if (text.empty()) return std::nullopt;
         return Found{text, std::nullopt};
@@ -119,21 +123,19 @@ std::optional<Found> Raw(const IfcSpace& space, const Outline& outline, const Va
         if (!outline.area) return std::nullopt;
         return Found{std::to_string(*outline.area), *outline.area};
     }
-    std::size_t dot = source.from.find('.');
-    std::string set = source.from.substr(0, dot), property = source.from.substr(dot + 1);
-    for (const auto& [setName, values] : space.properties) {
-        if (set != "*" && !SameName(set, setName)) continue;
-        for (const auto& [name, value] : values)
-            if (SameName(property, name)) {
-                if (value.isNumber) return Found{value.text, value.number};
-                return nonEmpty(value.text);
-            }
+    std::string_view set, property;
+    if (!SourceProperty(source, &set, &property)) return std::nullopt;
+    for (const SpaceProperty& p : space.properties) {
+        if ((set != "*" && !SameName(set, names[p.set])) || !SameName(property, names[p.name])) continue;
+        if (p.value.isNumber) return Found{p.value.text, p.value.number};
+        return nonEmpty(p.value.text);
     }
     return std::nullopt;
 }
 
-std::optional<Found> Take(const IfcSpace& space, const Outline& outline, const ValueSource& source) {
-    std::optional<Found> found = Raw(space, outline, source);
+std::optional<Found> Take(const Names& names, const IfcSpace& space, const Outline& outline,
+                          const ValueSource& source) {
+    std::optional<Found> found = Raw(names, space, outline, source);
     if (!found || source.pattern.empty()) return found;
     std::string value;
     if (!FindPattern(source, found->text, &value) || value.empty()) return std::nullopt;
@@ -141,10 +143,10 @@ std::optional<Found> Take(const IfcSpace& space, const Outline& outline, const V
 }
 
 // The first source's value; *used (when given) names the source it came from.
-std::optional<Found> First(const IfcSpace& space, const Outline& outline, const Sources& sources,
-                           const ValueSource** used = nullptr) {
+std::optional<Found> First(const Names& names, const IfcSpace& space, const Outline& outline,
+                           const Sources& sources, const ValueSource** used = nullptr) {
     for (const ValueSource& source : sources)
-        if (std::optional<Found> found = Take(space, outline, source)) {
+        if (std::optional<Found> found = Take(names, space, outline, source)) {
             if (used != nullptr) *used = &source;
             return found;
         }
@@ -250,14 +252,14 @@ std::vector<Given> GatherSpaces(const IfcBuilding& building, const ImportMapping
         Given g{&space, {}, {}, std::nullopt, std::nullopt, nullptr};
         g.outline = AcceptedOutline(space, &g.outlineNotes);
         const ValueSource* skipSource = nullptr;
-        if (First(space, g.outline, mapping.skip, &skipSource)) {
+        if (First(building.names, space, g.outline, mapping.skip, &skipSource)) {
             skipped[space.storey].push_back(
                 (space.number.empty() ? "#" + std::to_string(space.id) : space.number) + " (" +
                 skipSource->Text() + ")");
             continue;
         }
-        g.category = First(space, g.outline, mapping.category);
-        g.top = First(space, g.outline, mapping.top, &g.topSource);
+        g.category = First(building.names, space, g.outline, mapping.category);
+        g.top = First(building.names, space, g.outline, mapping.top, &g.topSource);
         if (g.category) categoryValues->insert(g.category->text);
         given.push_back(std::move(g));
     }
@@ -319,6 +321,7 @@ struct ZoneMaker {
     std::map<std::string, int> numberCount; // spaces by number, all of them
     std::map<StepId, std::string> guids;    // SpaceGuids
     std::set<std::string> usedIds, tops;
+    const Names& names; // of the building's property sets and properties
 };
 
 // The zone's id, guid and story; its id.
@@ -369,13 +372,13 @@ void SetOutline(const Given& g, Json* zone) {
     add(footprint);
     for (const auto& hole : g.outline.holes)
         add(hole);
-    (*zone)["polygon"] = polygon;
-    if (!g.outline.holes.empty()) (*zone)["pends"] = pends;
+    (*zone)["polygon"] = std::move(polygon);
+    if (!g.outline.holes.empty()) (*zone)["pends"] = std::move(pends);
 }
 
 // The zone's five areas, each from the first of its sources that gives one. The areas taken from the
 // outline ("area0, area1"), empty when none is.
-std::string SetAreas(const Given& g, const std::string& id, const ImportMapping& mapping,
+std::string SetAreas(const Given& g, const std::string& id, const ImportMapping& mapping, const Names& names,
                      const SpaceNotes& note, ImportReport* report, Json* zone) {
     const IfcSpace& space = *g.space;
     std::array<double, 5> values{};
@@ -385,7 +388,7 @@ std::string SetAreas(const Given& g, const std::string& id, const ImportMapping&
     for (std::size_t i = 0; i < 5; ++i) {
         std::optional<double> area;
         for (const ValueSource& source : mapping.areas[i]) {
-            if (std::optional<Found> found = Take(space, g.outline, source)) area = AsArea(*found);
+            if (std::optional<Found> found = Take(names, space, g.outline, source)) area = AsArea(*found);
             if (area) {
                 used[i] = &source;
                 break;
@@ -411,7 +414,7 @@ std::string SetAreas(const Given& g, const std::string& id, const ImportMapping&
             fromOutline += (fromOutline.empty() ? "area" : ", area") + std::to_string(i);
         areas.push_back(values[i]);
     }
-    (*zone)["areas"] = areas;
+    (*zone)["areas"] = std::move(areas);
     if (!fromOutline.empty()) {
         note(fromOutline + " from its outline (" + (space.outlineFrom.empty() ? "?" : space.outlineFrom) +
              "), not from the file's values");
@@ -464,7 +467,7 @@ Json MakeZone(const Given& g, const std::string& fileName, ImportReport* report,
     else
         note("no category (" + Tried(maker->mapping.category) + ")");
     SetOutline(g, &zone);
-    const std::string fromOutline = SetAreas(g, id, maker->mapping, note, report, &zone);
+    const std::string fromOutline = SetAreas(g, id, maker->mapping, maker->names, note, report, &zone);
     SetParams(g, fromOutline, note, maker, &zone);
     return zone;
 }
@@ -523,7 +526,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     std::map<StepId, long> storyOf;
     Json stories = StoriesOf(building, &storyOf);
     if (!building.storeys.empty()) {
-        project["stories"] = stories;
+        project["stories"] = std::move(stories);
         project["currentStory"] = 0;
     }
     project["layers"] = Json::array({{{"index", 1}, {"name", "Zones"}}, {{"index", 2}, {"name", "Stamps"}}});
@@ -534,13 +537,13 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
     NoteTopPerRoom(building, given, fileName, report);
     std::map<std::string, int> categoryIndex;
     Json categories = CategoriesOf(categoryValues, &categoryIndex);
-    if (!categories.empty()) project["zoneCategories"] = categories;
+    if (!categories.empty()) project["zoneCategories"] = std::move(categories);
     project["defaults"] = {{"zone", {{"layer", "Zones"}, {"params", {{"stApartmentId", ""}}}}},
                            {"label", {{"layer", "Stamps"}}}};
 
-    ZoneMaker maker{mapping, storyOf, categoryIndex, {}, SpaceGuids(building), {}, {}};
+    ZoneMaker maker{mapping, storyOf, categoryIndex, {}, SpaceGuids(building), {}, {}, building.names};
     Json zones = ZonesOf(building, &given, fileName, report, &maker);
-    if (!zones.empty()) project["zones"] = zones;
+    if (!zones.empty()) project["zones"] = std::move(zones);
     report->spaces = given.size();
     report->tops = maker.tops.size();
     report->categories = categoryValues.size();

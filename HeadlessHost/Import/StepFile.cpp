@@ -18,6 +18,10 @@ namespace Headless::Ifc {
 namespace {
 
 constexpr int MaxDepth = 64; // lists in lists: real files nest three or four deep
+// Values an instance has at most in most files (a space has 11, a wall 9), and items a list usually holds
+// (the coordinates of a point).
+constexpr std::size_t TypicalParams = 12;
+constexpr std::size_t TypicalItems = 4;
 
 struct Problem {
     int line;
@@ -591,6 +595,8 @@ private:
             ++pos;
             return;
         }
+        // Room for the usual number of values at once: growing by doubling would move them again and again.
+        if (values != nullptr) values->reserve(depth == 0 ? TypicalParams : TypicalItems);
         for (;;) {
             if (values != nullptr) {
                 values->emplace_back();
@@ -878,10 +884,15 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     bool ok = true;
     if (std::fseek(in, 0, SEEK_END) == 0) {
         long size = std::ftell(in);
-        if (size > 0) text->reserve(static_cast<std::size_t>(size));
         std::fseek(in, 0, SEEK_SET);
+        if (size > 0) {
+            // Read straight into the text, not through a buffer: the bytes are copied once.
+            text->resize(static_cast<std::size_t>(size));
+            text->resize(std::fread(text->data(), 1, text->size(), in));
+            if (std::ferror(in)) ok = false;
+        }
     }
-    for (;;) {
+    for (; ok;) {
         std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
         text->append(buffer, n);
         if (n < sizeof buffer) {
