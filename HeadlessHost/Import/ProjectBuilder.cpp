@@ -503,12 +503,20 @@ std::map<StepId, std::string> SpaceGuids(const IfcBuilding& building) {
 }
 
 std::string GuidOfGlobalId(const std::string& globalId) {
-    static const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+    // Each character's digit in the IFC alphabet ("0-9A-Za-z_$"), 64 for those not in it.
+    static const std::array<unsigned char, 256> digits = [] {
+        static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+        std::array<unsigned char, 256> table{};
+        table.fill(64);
+        for (unsigned char d = 0; d < 64; ++d)
+            table[static_cast<unsigned char>(alphabet[d])] = d;
+        return table;
+    }();
     if (globalId.size() != 22) return {};
     unsigned long long high = 0, low = 0; // the 128 bits
     for (std::size_t i = 0; i < globalId.size(); ++i) {
-        std::size_t digit = alphabet.find(globalId[i]);
-        if (digit == std::string::npos || (i == 0 && digit > 3)) return {};
+        const unsigned long long digit = digits[static_cast<unsigned char>(globalId[i])];
+        if (digit == 64 || (i == 0 && digit > 3)) return {};
         high = (high << 6) | (low >> 58);
         low = (low << 6) | digit;
     }

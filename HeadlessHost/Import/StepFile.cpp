@@ -192,9 +192,10 @@ public:
         bool anyData = false;
         countLatin1 = true;
         // Exporters write an instance a line: reserved so, the index never grows by doubling at its peak.
-        file->records.reserve(static_cast<std::size_t>(
-                                  std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) +
-                              1);
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) + 1;
+        file->offsets.reserve(lines);
+        file->typeCodes.reserve(lines);
         while (Skip(), AtWord("DATA")) {
             anyData = true;
             Keyword("DATA", "");
@@ -221,7 +222,7 @@ public:
     // Pass two: the first reference of the instance at index to an instance the file does not have, or 0.
     StepId MissingRef(std::size_t index) {
         // The scan reports no line: the instance's is counted only where the grammar must read it.
-        pos = file->records[index].offset;
+        pos = file->offsets[index];
         missing = 0;
         checkRefs = true;
         if (!ScanInstance()) {
@@ -417,7 +418,7 @@ private:
     [[noreturn]] void FailAt(int at, const std::string& what) { throw Problem{at, what}; }
 
     void Seek(std::size_t index) {
-        pos = file->records[index].offset;
+        pos = file->offsets[index];
         line = file->LineAt(index);
     }
 
@@ -524,14 +525,14 @@ private:
     void IndexInstance() {
         if (Peek() != '#') Fail("expected an instance \"#id=...\", found " + Found());
         if (pos > UINT32_MAX) Fail("the file is larger than 4 GiB, which is not read");
-        StepFile::Record record;
-        record.offset = static_cast<std::uint32_t>(pos);
+        const auto offset = static_cast<std::uint32_t>(pos);
+        std::uint16_t type = 0;
         const int recordLine = line;
-        if (file->records.size() % StepFile::LineStride == 0)
+        if (file->offsets.size() % StepFile::LineStride == 0)
             file->lineMarks.push_back(static_cast<std::uint32_t>(line));
         StepId id = 0;
-        if (!ScanInstance(&record.type, &id)) {
-            pos = record.offset;
+        if (!ScanInstance(&type, &id)) {
+            pos = offset;
             line = recordLine;
             StepEntity entity;
             Instance(&entity, false);
@@ -539,14 +540,15 @@ private:
             if (added) {
                 if (file->types.size() >= UINT16_MAX) Fail("the file names more than 65535 entities");
                 file->types.push_back(entity.type);
-                WriteTypeAsWritten(record.offset, entity.type, it->second);
+                WriteTypeAsWritten(offset, entity.type, it->second);
             }
-            record.type = it->second;
+            type = it->second;
             id = entity.id;
         }
-        file->records.push_back(record);
+        file->offsets.push_back(offset);
+        file->typeCodes.push_back(type);
         file->largestId = std::max(file->largestId, id);
-        if (progress != nullptr && *progress && (file->records.size() & 0x3FFF) == 0 &&
+        if (progress != nullptr && *progress && (file->offsets.size() & 0x3FFF) == 0 &&
             !(*progress)("reading", pos, s.size()))
             throw Stopped{};
     }
@@ -769,15 +771,14 @@ private:
 
 StepId StepFile::IdAt(std::size_t index) const {
     StepId id = 0;
-    for (std::size_t i = records[index].offset + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    for (std::size_t i = offsets[index] + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         id = id * 10 + static_cast<StepId>(text[i] - '0');
     return id;
 }
 
 int StepFile::LineAt(std::size_t index) const {
     const std::size_t mark = index / LineStride;
-    const auto from = text.begin() + records[mark * LineStride].offset,
-               to = text.begin() + records[index].offset;
+    const auto from = text.begin() + offsets[mark * LineStride], to = text.begin() + offsets[index];
     return static_cast<int>(lineMarks[mark]) + static_cast<int>(std::count(from, to, '\n'));
 }
 
@@ -830,7 +831,7 @@ bool ParseStep(std::string text, const std::string& fileName, StepFile* file, st
     }
     // The index by number: dense where the numbers nearly fill their range, as exporters write them, made
     // in place (no pairs to sort, which would take more than the index itself at its peak).
-    std::size_t count = file->records.size();
+    std::size_t count = file->offsets.size();
     auto twice = [&](std::size_t second, std::size_t first) {
         return refuse(fileName + ":" + std::to_string(file->LineAt(second)) + ": instance #" +
                       std::to_string(file->IdAt(second)) + " is defined twice (first on line " +

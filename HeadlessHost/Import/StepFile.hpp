@@ -78,21 +78,21 @@ public:
     std::vector<Dangling> dangling;
 
     // The instances in file order: their number, entity name ("" for a complex instance) and line.
-    std::size_t Count() const { return records.size(); }
+    std::size_t Count() const { return offsets.size(); }
     StepId IdAt(std::size_t index) const;
-    const std::string& TypeAt(std::size_t index) const { return types[records[index].type]; }
+    const std::string& TypeAt(std::size_t index) const { return types[typeCodes[index]]; }
     int LineAt(std::size_t index) const;
     // Entity names as small numbers, for walks over every instance that compare names: the number of the
     // instance at index, and of a name (upper case; NoType when no instance of the file has it).
     static constexpr std::uint16_t NoType = 0xFFFF;
-    std::uint16_t TypeCodeAt(std::size_t index) const { return records[index].type; }
+    std::uint16_t TypeCodeAt(std::size_t index) const { return typeCodes[index]; }
     std::uint16_t TypeCode(const std::string& name) const {
         for (std::size_t i = 0; i < types.size(); ++i)
             if (types[i] == name) return static_cast<std::uint16_t>(i);
         return NoType;
     }
     // Where the instance's "#" stands in Text().
-    std::size_t OffsetAt(std::size_t index) const { return records[index].offset; }
+    std::size_t OffsetAt(std::size_t index) const { return offsets[index]; }
     // The instance at index, parsed (nullptr only if the file changed under it, which it cannot).
     const StepEntity* At(std::size_t index) const;
 
@@ -119,17 +119,15 @@ private:
     friend bool ParseStep(std::string text, const std::string& fileName, StepFile* file, std::string* error,
                           DanglingRefs dangling, const StepProgress& progress);
     static constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
-    struct Record {
-        std::uint32_t offset = 0; // of its '#'
-        std::uint16_t type = 0;   // in types
-    };
     // Lines are kept for every LineStride-th instance only; the others' are counted from there.
     static constexpr std::size_t LineStride = 4;
     std::string text;
-    std::vector<Record> records;
+    // Each instance's place (of its '#') and entity name (in types), apart: 6 bytes an instance, not 8.
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint16_t> typeCodes;
     std::vector<std::uint32_t> lineMarks; // the line of instance k * LineStride
     std::vector<std::string> types;
-    // id -> index in records: dense (by id) where the numbers are, else sorted pairs.
+    // id -> index in offsets: dense (by id) where the numbers are, else sorted pairs.
     std::vector<std::uint32_t> dense;
     std::vector<std::pair<StepId, std::uint32_t>> sparse;
     mutable std::unordered_map<StepId, StepEntity> parsed;
