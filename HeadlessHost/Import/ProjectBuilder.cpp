@@ -308,9 +308,15 @@ Json CategoriesOf(const std::set<std::string>& categoryValues, std::map<std::str
 
 // Notes on one space, each led by where the space is in the file.
 struct SpaceNotes {
-    std::string where;
+    const std::string& fileName;
+    const IfcSpace& space;
     ImportReport* report;
-    void operator()(const std::string& what) const { report->notes.push_back(where + ": " + what); }
+    // Where the space is, made only for a space that has a note: most have none.
+    void operator()(const std::string& what) const {
+        report->notes.push_back(fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
+                                ") space " + (space.number.empty() ? "without number" : space.number) + ": " +
+                                what);
+    }
 };
 
 // What making the zones shares: what they are made by, and what the zones made so far took.
@@ -446,9 +452,7 @@ void SetParams(const Given& g, const std::string& fromOutline, const SpaceNotes&
 
 Json MakeZone(const Given& g, const std::string& fileName, ImportReport* report, ZoneMaker* maker) {
     const IfcSpace& space = *g.space;
-    const SpaceNotes note{fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
-                              ") space " + (space.number.empty() ? "without number" : space.number),
-                          report};
+    const SpaceNotes note{fileName, space, report};
     for (const std::string& n : space.notes)
         note(n);
     for (const std::string& n : g.outlineNotes)
@@ -473,18 +477,25 @@ Json MakeZone(const Given& g, const std::string& fileName, ImportReport* report,
 }
 
 // Zones: by story, then number, then file order.
-Json ZonesOf(const IfcBuilding& building, std::vector<Given>* given, const std::string& fileName,
+Json ZonesOf(const IfcBuilding& building, const std::vector<Given>& given, const std::string& fileName,
              ImportReport* report, ZoneMaker* maker) {
-    std::stable_sort(given->begin(), given->end(), [&](const Given& a, const Given& b) {
-        auto story = [&](const IfcSpace* s) { return s->storey ? maker->storyOf[s->storey] : 0L; };
-        if (story(a.space) != story(b.space)) return story(a.space) < story(b.space);
-        return a.space->number < b.space->number;
+    // The order sorted by each space's story, looked up once, not at every comparison.
+    std::vector<std::pair<long, const Given*>> order;
+    order.reserve(given.size());
+    for (const Given& g : given) {
+        auto story = g.space->storey ? maker->storyOf.find(g.space->storey) : maker->storyOf.end();
+        order.emplace_back(story == maker->storyOf.end() ? 0L : story->second, &g);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->space->number < b.second->space->number;
     });
     for (const IfcSpace& space : building.spaces)
         ++maker->numberCount[space.number];
     Json zones = Json::array();
-    for (const Given& g : *given)
-        zones.push_back(MakeZone(g, fileName, report, maker));
+    zones.get_ref<Json::array_t&>().reserve(order.size());
+    for (const auto& [story, g] : order)
+        zones.push_back(MakeZone(*g, fileName, report, maker));
     return zones;
 }
 
@@ -550,7 +561,7 @@ Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, con
                            {"label", {{"layer", "Stamps"}}}};
 
     ZoneMaker maker{mapping, storyOf, categoryIndex, {}, SpaceGuids(building), {}, {}, building.names};
-    Json zones = ZonesOf(building, &given, fileName, report, &maker);
+    Json zones = ZonesOf(building, given, fileName, report, &maker);
     if (!zones.empty()) project["zones"] = std::move(zones);
     report->spaces = given.size();
     report->tops = maker.tops.size();
