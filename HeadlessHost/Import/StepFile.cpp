@@ -498,16 +498,22 @@ private:
     }
 
     std::string Name() {
+        std::string name;
+        NameInto(&name);
+        return name;
+    }
+
+    // The name into *name, whose room is used again.
+    void NameInto(std::string* name) {
         Skip();
         std::size_t begin = pos;
         if (!std::isalpha(static_cast<unsigned char>(Peek())) && Peek() != '_')
             Fail("expected an entity name, found " + Found());
         while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_'))
             ++pos;
-        std::string name = s.substr(begin, pos - begin);
-        for (char& c : name)
+        name->assign(s, begin, pos - begin);
+        for (char& c : *name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return name;
     }
 
     StepId Id() {
@@ -582,7 +588,7 @@ private:
             }
             ++pos;
         } else {
-            entity->type = Name();
+            NameInto(&entity->type);
             Expect('(');
             Params(0, keep ? &entity->args : nullptr);
         }
@@ -792,13 +798,32 @@ const StepEntity* StepFile::At(std::size_t index) const {
     StepId id = IdAt(index);
     auto known = parsed.find(id);
     if (known != parsed.end()) return &known->second;
-    StepEntity entity;
+    // An instance dropped earlier lends its room (its entry, its name, its values' array) to this one.
+    Parsed::node_type node;
+    StepEntity* entity = nullptr;
+    if (!spare.empty()) {
+        node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = id;
+        entity = &node.mapped();
+        entity->type.clear();
+        entity->args.clear();
+    } else {
+        entity = &parsed.try_emplace(id).first->second;
+    }
     try {
-        StepReader(text, const_cast<StepFile*>(this)).Parse(index, &entity);
+        StepReader(text, const_cast<StepFile*>(this)).Parse(index, entity);
     } catch (const Problem&) {
+        if (node.empty()) parsed.erase(id);
         return nullptr; // read once already, so it cannot happen
     }
-    return &parsed.emplace(id, std::move(entity)).first->second;
+    return node.empty() ? entity : &parsed.insert(std::move(node)).position->second;
+}
+
+void StepFile::ForgetParsed() const {
+    while (!parsed.empty() && spare.size() < SpareKept)
+        spare.push_back(parsed.extract(parsed.begin()));
+    parsed.clear();
 }
 
 const StepEntity* StepFile::Find(StepId id) const {

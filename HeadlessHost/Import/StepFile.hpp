@@ -99,7 +99,7 @@ public:
     const StepEntity* Find(StepId id) const; // nullptr when the file has no such instance
     bool Has(StepId id) const { return IndexOf(id) != NoIndex; }
     // Drops the parsed instances; pointers to them are then no longer valid.
-    void ForgetParsed() const { parsed.clear(); }
+    void ForgetParsed() const;
     std::size_t ParsedCount() const { return parsed.size(); }
     const std::string& Text() const { return text; }
 
@@ -130,7 +130,11 @@ private:
     // id -> index in offsets: dense (by id) where the numbers are, else sorted pairs.
     std::vector<std::uint32_t> dense;
     std::vector<std::pair<StepId, std::uint32_t>> sparse;
-    mutable std::unordered_map<StepId, StepEntity> parsed;
+    using Parsed = std::unordered_map<StepId, StepEntity>;
+    mutable Parsed parsed;
+    // Entries of dropped instances, kept (up to SpareKept) for the next ones parsed.
+    static constexpr std::size_t SpareKept = 4096;
+    mutable std::vector<Parsed::node_type> spare;
     mutable StepId missingFrom = 0, missingRef = 0;
 
     std::uint32_t IndexOf(StepId id) const;
