@@ -2,6 +2,7 @@
 // file.
 #include "IfcBuilding.hpp"
 
+#include "AsciiCase.hpp"
 #include "IfcGeometry.hpp"
 
 #include <algorithm>
@@ -400,11 +401,7 @@ void ReadSpatialStructure(BuildingReader* reader) {
 }
 
 bool SameText(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
+    return SameLetters(a, b);
 }
 
 // A storey the file calls its entrance level (Pset_BuildingStoreyCommon.EntranceLevel true) is its own

@@ -2,6 +2,7 @@
 // building, each value taken as the mapping says.
 #include "ProjectBuilder.hpp"
 
+#include "AsciiCase.hpp"
 #include "IfcExport.hpp"
 #include "IfcGeometry.hpp"
 #include "Ring.hpp"
@@ -31,10 +32,7 @@ constexpr const char* AreasFromOutlineParam = "stAreasFromOutline";
 constexpr double SmallestOutline_m2 = 1e-4;
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return SameLetters(a, b);
 }
 
 // text cut to at most units UTF-16 code units, at a character boundary. *cut tells whether it was.

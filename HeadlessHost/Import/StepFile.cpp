@@ -4,6 +4,8 @@
 // nothing leaves this file as an exception.
 #include "StepFile.hpp"
 
+#include "AsciiCase.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -513,7 +515,7 @@ private:
             ++pos;
         name->assign(s, begin, pos - begin);
         for (char& c : *name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = AsciiUpper(c);
     }
 
     StepId Id() {
