@@ -20,10 +20,6 @@ namespace Headless::Ifc {
 namespace {
 
 constexpr int MaxDepth = 64; // lists in lists: real files nest three or four deep
-// Values an instance has at most in most files (a space has 11, a wall 9), and items a list usually holds
-// (the coordinates of a point).
-constexpr std::size_t TypicalParams = 12;
-constexpr std::size_t TypicalItems = 4;
 
 struct Problem {
     int line;
@@ -605,8 +601,9 @@ private:
             ++pos;
             return;
         }
-        // Room for the usual number of values at once: growing by doubling would move them again and again.
-        if (values != nullptr) values->reserve(depth == 0 ? TypicalParams : TypicalItems);
+        // Room for all the values at once: growing by doubling would move them again and again, and room
+        // for a usual number would be wasted on the many instances of one value.
+        if (values != nullptr) values->reserve(values->size() + ValuesAhead());
         for (;;) {
             if (values != nullptr) {
                 values->emplace_back();
@@ -626,6 +623,28 @@ private:
             }
             Fail("expected ',' or ')' in a parameter list, found " + Found());
         }
+    }
+
+    // How many values the list that begins here holds (its commas outside strings and inner lists, and
+    // one): only room to make, so a comment holding a comma may miscount it.
+    std::size_t ValuesAhead() const {
+        std::size_t commas = 0;
+        int inner = 0;
+        for (std::size_t i = pos; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '\'' || c == '"') {
+                const std::size_t end = s.find(c, i + 1);
+                if (end == std::string::npos) break;
+                i = end; // a doubled quote closes and opens again
+            } else if (c == '(') {
+                ++inner;
+            } else if (c == ')') {
+                if (inner-- == 0) break;
+            } else if (c == ',' && inner == 0) {
+                ++commas;
+            }
+        }
+        return commas + 1;
     }
 
     void Value(int depth, StepValue* v) {
