@@ -5,6 +5,7 @@
 #include "IfcBuilding.hpp"
 #include "ProjectBuilder.hpp"
 #include "StepFile.hpp"
+#include "StepStages.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,16 +162,11 @@ bool ExportIfcText(const std::string& text, const std::string& fileName, const s
                    std::string* out, std::vector<std::string>* notes, std::string* error,
                    std::size_t* zonesWritten, Progress::Work* work) {
     StepFile file;
-    StepProgress told;
-    if (work != nullptr)
-        told = [work, stage = std::string()](const char* now, std::size_t done, std::size_t total) mutable {
-            if (stage != now) work->Stage(stage = now, total, stage == "reading" ? "bytes" : "instances");
-            return work->Step(done);
-        };
     // A copy: the text is written out below.
-    if (!ParseStep(text, fileName, &file, error, DanglingRefs::Keep, told)) return false;
+    if (!ParseStep(text, fileName, &file, error, DanglingRefs::Keep, StepStages(work))) return false;
     IfcBuilding building;
-    if (!ReadIfcBuilding(file, &building, error)) return false;
+    // The spaces' properties are not written back: none is read.
+    if (!ReadIfcBuilding(file, &building, error, {}, PropertyChoice{false, {}})) return false;
 
     // Rooms are found by the GUIDs the import gave them: the GlobalId's, or for a space without a valid
     // one, the one made from its instance.
