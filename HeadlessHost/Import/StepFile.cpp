@@ -625,8 +625,8 @@ private:
         }
     }
 
-    // How many values the list that begins here holds (its commas outside strings and inner lists, and
-    // one): only room to make, so a comment holding a comma may miscount it.
+    // How many values the list that begins here holds (its commas outside strings, comments and inner
+    // lists, and one): only room to make, counted no further than the instance's end.
     std::size_t ValuesAhead() const {
         std::size_t commas = 0;
         int inner = 0;
@@ -636,6 +636,12 @@ private:
                 const std::size_t end = s.find(c, i + 1);
                 if (end == std::string::npos) break;
                 i = end; // a doubled quote closes and opens again
+            } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+                const std::size_t end = s.find("*/", i + 2);
+                if (end == std::string::npos) break;
+                i = end + 1;
+            } else if (c == ';') {
+                break;
             } else if (c == '(') {
                 ++inner;
             } else if (c == ')') {

@@ -33,6 +33,26 @@ std::string FixtureText(const std::string& name) {
 
 } // namespace
 
+// What looks like list punctuation in a string or a comment is none: the values are those written.
+TEST(StepFile, ListsHoldTheirValuesWhateverStringsAndCommentsHold) {
+    StepFile file;
+    std::string error;
+    ASSERT_TRUE(ParseStep(Wrap("#1=IFCLIST((1,/* (,;) */2),'a,(b;','',(),(('x'),(#1,$)));\n#2=IFCNEXT(3);"),
+                          "t.ifc", &file, &error))
+        << error;
+    const StepEntity& e = *file.Find(1);
+    ASSERT_EQ(e.args.size(), 5u);
+    EXPECT_EQ(e.args.capacity(), 5u); // room made for the values written, counted past the comment
+    EXPECT_EQ(e.args[0].items.size(), 2u);
+    EXPECT_EQ(e.args[0].items.capacity(), 2u);
+    EXPECT_EQ(e.args[1].text, "a,(b;");
+    EXPECT_EQ(e.args[2].text, "");
+    EXPECT_TRUE(e.args[3].items.empty());
+    ASSERT_EQ(e.args[4].items.size(), 2u);
+    EXPECT_EQ(e.args[4].items[1].items.size(), 2u);
+    EXPECT_EQ(file.Find(2)->args.size(), 1u);
+}
+
 TEST(StepFile, ReadsEveryKindOfValue) {
     StepFile file;
     std::string error;
