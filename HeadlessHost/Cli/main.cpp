@@ -265,13 +265,17 @@ int Serve(CommandLine& c) {
     Headless::Host::Get().transcript.sink = [](const Headless::Event& event) {
         if (event.kind == "error") std::cerr << Readable(event) << "\n";
     };
-    // --ids: the imported model checked before the page opens, which marks its failing spaces.
+    // --ids: the imported model checked before the page opens, which marks its failing spaces; how far the
+    // check is shows on the terminal, as no page listens yet.
     if (!c.idsPath.empty()) {
+        static Headless::Progress::TerminalBar bar(stderr);
+        if (Headless::Progress::IsTerminal(stderr)) Headless::Progress::SetListener(&bar);
         std::string problem;
         if (c.options.importPath.empty()) problem = "--ids with --serve checks the --import file: give one";
         else if (Headless::RunIdsCheck(c.idsPath, c.options.importPath, "", Headless::Host::Get().transcript,
                                        &problem) != Headless::IdsOutcome::Refused)
             problem.clear();
+        Headless::Progress::SetListener(nullptr);
         if (!problem.empty()) {
             std::cerr << "error: " << problem << "\n";
             return 2;
