@@ -88,7 +88,8 @@ struct CheckSteps {
     }
 };
 
-SpecificationResult CheckSpecification(const Specification& spec, const ModelIndex& model, CheckSteps* steps) {
+SpecificationResult CheckSpecification(const Specification& spec, const ModelIndex& model,
+                                       CheckSteps* steps) {
     SpecificationResult result;
     result.name = spec.name;
     result.description = spec.description;
@@ -163,7 +164,8 @@ bool CheckIfcFile(const IdsDocument& ids, const std::string& ifcPath, IdsReport*
     Ifc::StepFile file;
     ModelIndex model;
     bool stopped = false;
-    if (Ifc::ParseStep(std::move(text), ifcPath, &file, error, Ifc::DanglingRefs::Refuse, Ifc::StepStages(work)) &&
+    if (Ifc::ParseStep(std::move(text), ifcPath, &file, error, Ifc::DanglingRefs::Refuse,
+                       Ifc::StepStages(work)) &&
         model.Build(file, error)) {
         IdsReport checked = CheckModel(ids, model, work, &stopped);
         if (!stopped) {

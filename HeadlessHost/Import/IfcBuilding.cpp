@@ -301,9 +301,10 @@ void SortProperties(IfcBuilding* building) {
         rank[order[i]] = i;
     for (IfcSpace& space : building->spaces) {
         std::vector<SpaceProperty>& properties = space.properties;
-        std::stable_sort(properties.begin(), properties.end(), [&](const SpaceProperty& a, const SpaceProperty& b) {
-            return rank[a.set] != rank[b.set] ? rank[a.set] < rank[b.set] : rank[a.name] < rank[b.name];
-        });
+        std::stable_sort(
+            properties.begin(), properties.end(), [&](const SpaceProperty& a, const SpaceProperty& b) {
+                return rank[a.set] != rank[b.set] ? rank[a.set] < rank[b.set] : rank[a.name] < rank[b.name];
+            });
         properties.erase(std::unique(properties.begin(), properties.end(),
                                      [](const SpaceProperty& a, const SpaceProperty& b) {
                                          return a.set == b.set && a.name == b.name;
@@ -645,8 +646,8 @@ bool ReadIfcBuilding(const StepFile& file, IfcBuilding* building, std::string* e
 
 bool PropertyChoice::WantsSet(const std::string& set) const {
     if (all) return true;
-    for (const auto& [s, property] : named)
-        if (s == "*" || SameText(set, s.c_str())) return true;
+    for (const auto& wanted : named)
+        if (wanted.first == "*" || SameText(set, wanted.first.c_str())) return true;
     return false;
 }
 

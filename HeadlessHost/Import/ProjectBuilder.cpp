@@ -311,9 +311,9 @@ struct SpaceNotes {
     ImportReport* report;
     // Where the space is, made only for a space that has a note: most have none.
     void operator()(const std::string& what) const {
-        report->notes.push_back(fileName + ":" + std::to_string(space.line) + " (#" + std::to_string(space.id) +
-                                ") space " + (space.number.empty() ? "without number" : space.number) + ": " +
-                                what);
+        report->notes.push_back(fileName + ":" + std::to_string(space.line) + " (#" +
+                                std::to_string(space.id) + ") space " +
+                                (space.number.empty() ? "without number" : space.number) + ": " + what);
     }
 };
 
@@ -492,8 +492,8 @@ Json ZonesOf(const IfcBuilding& building, const std::vector<Given>& given, const
         ++maker->numberCount[space.number];
     Json zones = Json::array();
     zones.get_ref<Json::array_t&>().reserve(order.size());
-    for (const auto& [story, g] : order)
-        zones.push_back(MakeZone(*g, fileName, report, maker));
+    for (const auto& entry : order)
+        zones.push_back(MakeZone(*entry.second, fileName, report, maker));
     return zones;
 }
 

@@ -190,8 +190,9 @@ public:
         bool anyData = false;
         countLatin1 = true;
         // Exporters write an instance a line: reserved so, the index never grows by doubling at its peak.
-        const std::size_t lines =
-            static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) + 1;
+        const std::size_t lines = static_cast<std::size_t>(std::count(
+                                      s.begin() + static_cast<std::ptrdiff_t>(pos), s.end(), '\n')) +
+                                  1;
         file->offsets.reserve(lines);
         file->typeCodes.reserve(lines);
         while (Skip(), AtWord("DATA")) {

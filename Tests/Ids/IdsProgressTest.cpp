@@ -1,4 +1,4 @@
-// IdsProgressTest.cpp - an IDS check of a large file tells how far it is, stage by stage, and stops when asked.
+// IdsProgressTest.cpp - an IDS check of a large file tells how far it is, stage by stage, and stops.
 #include "IdsCheck.hpp"
 #include "IdsReader.hpp"
 #include "Import/IfcBuildingFile.hpp"
@@ -33,7 +33,8 @@ struct Checked {
 Checked CheckBuilding(const std::string& stopAt, Heard* heard) {
     Ifc::Testing::IfcBuildingFile f;
     int storey = f.Storey("Level 0", 0.0);
-    for (int k = 0; k < 200; ++k) f.Space("R" + std::to_string(k), "Room", storey, 5.0 * k, 0.0, 0.0);
+    for (int k = 0; k < 200; ++k)
+        f.Space("R" + std::to_string(k), "Room", storey, 5.0 * k, 0.0, 0.0);
     const std::string ifc = (Support::EmptyTestFolder() / "big.ifc").string();
     std::ofstream(ifc, std::ios::binary) << f.Text();
     Ids::IdsDocument ids;

@@ -119,9 +119,8 @@ TEST(ProgressTerminal, TheBarTellsTheAmountsAndTheTimeLeft) {
 TEST(ProgressTerminal, ALongIdsCheckShowsItsBarOnTheTerminal) {
     Folder folder;
     WriteBuilding(folder.dir / "big.ifc");
-    const std::string seen =
-        RunOnTerminal({"--ids", FC_SOURCE_DIR "/Tests/Ids/fixtures/spaces-named.ids", "--ifc",
-                       (folder.dir / "big.ifc").string()});
+    const std::string seen = RunOnTerminal({"--ids", FC_SOURCE_DIR "/Tests/Ids/fixtures/spaces-named.ids",
+                                            "--ifc", (folder.dir / "big.ifc").string()});
     EXPECT_NE(seen.find("\rcheck (reading) [---"), std::string::npos) << seen;
     EXPECT_NE(seen.find("check (checking) ["), std::string::npos) << seen;
     EXPECT_NE(seen.find(" instances, done in "), std::string::npos) << seen;

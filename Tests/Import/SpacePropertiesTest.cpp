@@ -28,7 +28,7 @@ TEST(SpaceProperties, SourcesFindTheirValuesWhateverTheLetterCase) {
         const char* expectedCategory;
     } cases[] = {
         {"Pset_APARTMENT.UNIT", "*.colour", "TOP 1", "red"}, // of two sets so named, the first by name
-        {"*.Unit", "PSET_apartment.Colour", "X", "red"},      // any set: Other comes first
+        {"*.Unit", "PSET_apartment.Colour", "X", "red"},     // any set: Other comes first
         {"pset_apartment.unit", "Other.Colour", "TOP 1", ""},
     };
     for (const auto& c : cases) {
@@ -65,9 +65,11 @@ TEST(SpaceProperties, ASpaceKeepsOnlyWhatIsNamed) {
             out.push_back(b.names[p.set] + "." + b.names[p.name] + "=" + p.value.text);
         return out;
     };
-    EXPECT_EQ(texts(all), (std::vector<std::string>{"Other.Unit=X", "Pset_Apartment.Colour=red",
-                                                    "Pset_Apartment.Unit=TOP 1", "pset_apartment.unit=TOP 9"}));
-    EXPECT_EQ(texts(named), (std::vector<std::string>{"Pset_Apartment.Unit=TOP 1", "pset_apartment.unit=TOP 9"}));
+    EXPECT_EQ(texts(all),
+              (std::vector<std::string>{"Other.Unit=X", "Pset_Apartment.Colour=red",
+                                        "Pset_Apartment.Unit=TOP 1", "pset_apartment.unit=TOP 9"}));
+    EXPECT_EQ(texts(named),
+              (std::vector<std::string>{"Pset_Apartment.Unit=TOP 1", "pset_apartment.unit=TOP 9"}));
 }
 
 } // namespace
