@@ -139,25 +139,6 @@ std::string Without(const std::string& text, std::size_t end,
 
 } // namespace
 
-std::string GlobalIdOf(const std::string& seed) {
-    // Two 64-bit FNV-1a hashes of the seed (the second salted) make the 128 bits.
-    auto fnv = [&](std::uint64_t h) {
-        for (unsigned char c : seed)
-            h = (h ^ c) * 0x100000001B3ull;
-        return h;
-    };
-    std::uint64_t high = fnv(0xCBF29CE484222325ull), low = fnv(0x84222325CBF29CE4ull ^ seed.size());
-    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-    std::string id(22, '0');
-    // 22 digits of 6 bits from the lowest up; the first digit takes the top 2 bits.
-    for (int i = 21; i >= 0; --i) {
-        id[static_cast<std::size_t>(i)] = alphabet[low & 0x3F];
-        low = (low >> 6) | (high << 58);
-        high >>= 6;
-    }
-    return id;
-}
-
 bool ExportIfcText(const std::string& text, const std::string& fileName, const std::vector<UnitResult>& units,
                    std::string* out, std::vector<std::string>* notes, std::string* error,
                    std::size_t* zonesWritten, Progress::Work* work) {

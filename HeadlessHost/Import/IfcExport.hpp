@@ -1,6 +1,7 @@
 // IfcExport.hpp - an imported IFC file written back with its units: one IfcZone per TOP (docs/ifc-import.md).
 #pragma once
 
+#include "GlobalId.hpp"
 #include "WorkProgress.hpp"
 
 #include <cstddef>
@@ -43,8 +44,5 @@ extern const char* const UnitAreasSet;
 [[nodiscard]] bool ExportIfcFile(const std::string& source, std::size_t digest, const std::vector<UnitResult>& units,
                                  std::string* out, std::vector<std::string>* notes, std::string* error,
                                  std::size_t* zonesWritten = nullptr, Progress::Work* work = nullptr);
-
-// A 22-character IFC GlobalId made from a text: the same text gives the same id.
-std::string GlobalIdOf(const std::string& seed);
 
 } // namespace Headless::Ifc

@@ -511,30 +511,6 @@ std::map<StepId, std::string> SpaceGuids(const IfcBuilding& building) {
     return guids;
 }
 
-std::string GuidOfGlobalId(const std::string& globalId) {
-    // Each character's digit in the IFC alphabet ("0-9A-Za-z_$"), 64 for those not in it.
-    static const std::array<unsigned char, 256> digits = [] {
-        static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-        std::array<unsigned char, 256> table{};
-        table.fill(64);
-        for (unsigned char d = 0; d < 64; ++d)
-            table[static_cast<unsigned char>(alphabet[d])] = d;
-        return table;
-    }();
-    if (globalId.size() != 22) return {};
-    unsigned long long high = 0, low = 0; // the 128 bits
-    for (std::size_t i = 0; i < globalId.size(); ++i) {
-        const unsigned long long digit = digits[static_cast<unsigned char>(globalId[i])];
-        if (digit == 64 || (i == 0 && digit > 3)) return {};
-        high = (high << 6) | (low >> 58);
-        low = (low << 6) | digit;
-    }
-    char text[37];
-    std::snprintf(text, sizeof text, "%08llX-%04llX-%04llX-%04llX-%012llX", high >> 32, (high >> 16) & 0xFFFF,
-                  high & 0xFFFF, low >> 48, low & 0xFFFFFFFFFFFFull);
-    return text;
-}
-
 Json BuildProject(const IfcBuilding& building, const ImportMapping& mapping, const std::string& fileName,
                   ImportReport* report) {
     *report = ImportReport{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IfcBuilding.hpp"
+#include "GlobalId.hpp"
 #include "ImportMapping.hpp"
 
 #include <nlohmann/json.hpp>
@@ -36,10 +37,6 @@ struct ImportReport {
 // the labels' defaults. Never fails: what a space lacks is left out of it and noted.
 nlohmann::ordered_json BuildProject(const IfcBuilding& building, const ImportMapping& mapping,
                                     const std::string& fileName, ImportReport* report);
-
-// The GUID an IFC GlobalId (22 characters of the IFC base-64 alphabet) stands for, as the project file writes
-// GUIDs; empty when the text is no GlobalId.
-std::string GuidOfGlobalId(const std::string& globalId);
 
 // The GUID of each space's zone (by instance number): the one its GlobalId encodes, else (no GlobalId, or
 // one an earlier space in the file has) one made from the instance, the same at every reading of the file.

@@ -3,13 +3,14 @@
 
 #include "AtomicFile.hpp"
 #include "BcfWrite.hpp"
+#include "GlobalId.hpp"
 #include "Host.hpp"
-#include "IfcGuid.hpp"
 #include "PlanScale.hpp"
 #include "PlanSvg.hpp"
 #include "ProjectFile.hpp"
 #include "RenderText.hpp"
 #include "Snapshot.hpp"
+#include "Uuid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +189,7 @@ const PanelState* CheckPalette() {
 } // namespace
 
 std::string IfcGuidOfElement(const API_Guid& guid) {
-    return Bcf::IfcGuidOf(GuidText(guid));
+    return Ifc::GlobalIdOfGuid(GuidText(guid));
 }
 
 bool MakeBcfArchive(const Model& model, const PanelState* palette, const std::vector<Finding>& findings,

@@ -3,7 +3,7 @@
 #include "BcfTestSupport.hpp"
 
 #include "BcfRead.hpp"
-#include "IfcGuid.hpp"
+#include "GlobalId.hpp"
 
 #include <map>
 
@@ -95,7 +95,7 @@ expect bcf /topics/2/elements/0/ref == "label-1"
     ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(archive), Bcf::ReadOptions{}, &read, &notes, &problem))
         << problem;
     EXPECT_TRUE(notes.empty());
-    const Bcf::Topic* bathroom = TopicOn(read, Bcf::IfcGuidOf(Z2Guid));
+    const Bcf::Topic* bathroom = TopicOn(read, Headless::Ifc::GlobalIdOfGuid(Z2Guid));
     ASSERT_NE(bathroom, nullptr);
     EXPECT_EQ(bathroom->title, "Inconsistent room 1.2 Bathroom (TOP 1)");
     EXPECT_EQ(bathroom->type, "Error");
@@ -127,7 +127,7 @@ expect bcf /topics/2/elements/0/ref == "label-1"
         if (e.name == bathroom->guid + "/" + v.snapshot) png = e.bytes;
     EXPECT_EQ(PngSize(png), std::make_pair(800, 600));
 
-    const Bcf::Topic* upstairs = TopicOn(read, Bcf::IfcGuidOf(Z3Guid));
+    const Bcf::Topic* upstairs = TopicOn(read, Headless::Ifc::GlobalIdOfGuid(Z3Guid));
     ASSERT_NE(upstairs, nullptr);
     EXPECT_DOUBLE_EQ(upstairs->viewpoints[0].camera->viewPoint.z, 13.0); // the first floor is at 3 m
     EXPECT_NE(upstairs->description.find("area3 29.00 m² exceeds area2 28.00 m²"), std::string::npos);
@@ -169,7 +169,7 @@ bcf edges.bcf author=" "
     std::string problem;
     ASSERT_TRUE(Bcf::ReadArchive(BcfTest::ReadBytes(dir / "out/edges.bcf"), {}, &read, &notes, &problem))
         << problem;
-    const Bcf::Topic* attic = TopicOn(read, Bcf::IfcGuidOf(Z3Guid));
+    const Bcf::Topic* attic = TopicOn(read, Headless::Ifc::GlobalIdOfGuid(Z3Guid));
     ASSERT_NE(attic, nullptr);
     EXPECT_EQ(attic->title, "Inconsistent room <Attic & \"loft\"> ( )");
     EXPECT_EQ(attic->author, "Flatcard");

@@ -3,8 +3,7 @@
 
 #include "BcfRead.hpp"
 #include "BcfXml.hpp"
-#include "IfcGuid.hpp"
-#include "ProjectBuilder.hpp"
+#include "Uuid.hpp"
 
 #include <map>
 
@@ -247,18 +246,8 @@ TEST(BcfVersions, A21ArchiveIsReadWithItsCommentsAndViewpoint) {
     EXPECT_EQ(v.components[0].ifcGuid, "0KkZ20so9BsO1d1hFcfLOl");
 }
 
-// The 22-character form our components take is the one the IFC import reads GlobalIds in.
-TEST(BcfIfcGuid, TheCompressedFormIsTheImportsGlobalId) {
-    for (const char* guid :
-         {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
-          "11111111-1111-4111-8111-111111111111", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}) {
-        const std::string id = Bcf::IfcGuidOf(guid);
-        ASSERT_EQ(id.size(), 22u) << guid;
-        EXPECT_EQ(Headless::Ifc::GuidOfGlobalId(id), guid);
-    }
-    EXPECT_EQ(Bcf::IfcGuidOf("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}"),
-              Bcf::IfcGuidOf("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
-    EXPECT_EQ(Bcf::IfcGuidOf("not a guid"), "");
+// Topics made from the same finding are the same topic.
+TEST(BcfUuid, TheSameTextGivesTheSameUuid) {
     EXPECT_EQ(Bcf::UuidOf("a"), Bcf::UuidOf("a"));
     EXPECT_NE(Bcf::UuidOf("a"), Bcf::UuidOf("b"));
 }

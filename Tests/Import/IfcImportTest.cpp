@@ -250,4 +250,15 @@ TEST(IfcImport, GlobalIdsAreGuids) {
     EXPECT_EQ(GuidOfGlobalId("4000000000000000000000"), ""); // more than 128 bits
     EXPECT_EQ(GuidOfGlobalId("short"), "");
     EXPECT_EQ(GuidOfGlobalId("000000000000000000000!"), "");
+    // Written and read back: the form BCF components and the export name rooms by.
+    for (const char* guid :
+         {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+          "11111111-1111-4111-8111-111111111111", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}) {
+        const std::string id = GlobalIdOfGuid(guid);
+        ASSERT_EQ(id.size(), 22u) << guid;
+        EXPECT_EQ(GuidOfGlobalId(id), guid);
+    }
+    EXPECT_EQ(GlobalIdOfGuid("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}"),
+              GlobalIdOfGuid("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
+    EXPECT_EQ(GlobalIdOfGuid("not a guid"), "");
 }

@@ -1,34 +1,10 @@
-// IfcGuid.cpp - the IFC compression of GUIDs and UUIDs made from texts.
-#include "IfcGuid.hpp"
+// Uuid.cpp - UUIDs made from texts.
+#include "Uuid.hpp"
 
 #include <cstdint>
 #include <cstdio>
 
 namespace Bcf {
-
-std::string IfcGuidOf(const std::string& guidText) {
-    std::uint64_t high = 0, low = 0;
-    int digits = 0;
-    for (char c : guidText) {
-        if (c == '-' || c == '{' || c == '}') continue;
-        int v = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (v < 0 || ++digits > 32) return {};
-        high = (high << 4) | (low >> 60);
-        low = (low << 4) | static_cast<std::uint64_t>(v);
-    }
-    if (digits != 32) return {};
-    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
-    std::string id(22, '0');
-    for (int i = 21; i >= 0; --i) {
-        id[static_cast<std::size_t>(i)] = alphabet[low & 0x3F];
-        low = (low >> 6) | (high << 58);
-        high >>= 6;
-    }
-    return id;
-}
 
 std::string UuidOf(const std::string& seed) {
     // Two 64-bit FNV-1a hashes of the seed, the second salted, make the 128 bits.
