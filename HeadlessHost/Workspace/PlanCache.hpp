@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Headless {
 
@@ -30,6 +32,9 @@ public:
     const CachedPlan& Plan(const Model& model, short story, const PanelState* palette, bool links,
                            long long epoch = -1);
     void Clear();
+    // The elements the action of the next epoch changed (the undo step it made, undid or redid): only
+    // their shares of the keys are read again. Not called: the whole model is read.
+    void Touched(std::vector<API_Guid> changed);
 
     // For the benchmarks and tests: how many pictures and colourings were made.
     int drawn = 0;
@@ -42,8 +47,21 @@ private:
         std::uint64_t project = 0;              // what every story's picture depends on
         int scale = 0;                          // the project's scale, every story's extent considered
     };
-    static Keys ModelKeys(const Model& model, const PanelState* palette);
+public:
+    struct ElementShare {
+        short floor = 0;
+        std::uint64_t story = 0, units = 0;
+    };
+
+private:
+    void Put(const API_Guid& guid, const ElementShare& share, int sign);
+    void AllShares(const Model& model);
+    void ChangedShares(const Model& model, const std::vector<API_Guid>& changed);
+    static std::uint64_t ProjectKey(const Model& model, const PanelState* palette);
     Keys keys;
+    std::unordered_map<API_Guid, ElementShare> shares;
+    std::vector<API_Guid> touched;
+    bool touchedKnown = false;
     long long keysEpoch = -1;
     std::string unitsKey;
     UnitColourCache colourCache;
