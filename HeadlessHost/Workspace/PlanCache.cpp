@@ -1,6 +1,7 @@
 // PlanCache.cpp - each story's picture kept until something it shows changes.
 #include "PlanCache.hpp"
 #include "Host.hpp"
+#include "PlanPatch.hpp"
 #include "RoomFacts.hpp"
 #include "TextFormat.hpp"
 
@@ -229,8 +230,7 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
         // Only the stories that changed are looked at again for their units' neighbours.
         colours = &colourCache.Colour(model, keys.stories);
         unitsKey = units;
-        ++coloured;
-        plans.clear();
+        ++coloured; // every picture's key holds the units' key: each is drawn anew when next shown
     }
     // The scale is the whole project's (every story at one scale): it is part of the key.
     RenderOptions options;
@@ -241,12 +241,27 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
                             std::to_string(options.scaleDenominator) + (links ? "L" : "");
     CachedPlan& plan = plans[{story, links}];
     if (plan.key != key) {
+        plan.previousKey = std::move(plan.key);
+        plan.previousSvg = std::move(plan.svg);
+        plan.patchMade = false;
+        plan.patch = Json();
         plan.svg = RenderPlanSvg(model, story, palette, options, *colours);
         plan.frame = FitPlanFrame(model, story, plan.svg);
         plan.key = key;
         ++drawn;
     }
     return plan;
+}
+
+const Json* PlanCache::PatchFrom(short story, bool links, const std::string& have) {
+    const auto it = plans.find({story, links});
+    if (it == plans.end() || have.empty() || have != it->second.previousKey) return nullptr;
+    CachedPlan& plan = it->second;
+    if (!plan.patchMade) {
+        plan.patchOk = DiffPlans(plan.previousSvg, plan.svg, &plan.patch);
+        plan.patchMade = true;
+    }
+    return plan.patchOk ? &plan.patch : nullptr;
 }
 
 void PlanCache::Clear() {

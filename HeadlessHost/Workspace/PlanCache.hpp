@@ -5,6 +5,7 @@
 // outline, a wall's thickness), not once per picture.
 #pragma once
 
+#include "Json.hpp"
 #include "Model.hpp"
 #include "PlanSvg.hpp"
 #include "Toolkit.hpp"
@@ -22,6 +23,10 @@ struct CachedPlan {
     std::string key; // changes whenever the picture does
     std::string svg;
     PlanFrame frame;
+    // The picture before this one, and what changed from it (PlanPatch.hpp), made at the first ask.
+    std::string previousKey, previousSvg;
+    bool patchMade = false, patchOk = false;
+    Json patch;
 };
 
 class PlanCache {
@@ -32,6 +37,9 @@ public:
     const CachedPlan& Plan(const Model& model, short story, const PanelState* palette, bool links,
                            long long epoch = -1);
     void Clear();
+    // What changed in the story's picture since the one of key have, when that is the picture before it
+    // and the page can take the change in (DiffPlans); nullptr otherwise.
+    const Json* PatchFrom(short story, bool links, const std::string& have);
     // The elements the action of the next epoch changed (the undo step it made, undid or redid): only
     // their shares of the keys are read again. Not called: the whole model is read.
     void Touched(std::vector<API_Guid> changed);

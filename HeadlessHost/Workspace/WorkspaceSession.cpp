@@ -384,7 +384,10 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     state["story"] = model.currentStory;
     // The page that shows this picture already is not sent it again.
     state["planKey"] = comparing ? std::string() : plan.key;
-    state["plan"] = pageHasPlan ? Json() : Json(comparing ? compared.planSvg : plan.svg);
+    // The page that shows the picture before this one gets only the groups that changed.
+    const Json* patch = comparing || pageHasPlan ? nullptr : plans.PatchFrom(model.currentStory, links, havePlan);
+    state["plan"] = pageHasPlan || patch != nullptr ? Json() : Json(comparing ? compared.planSvg : plan.svg);
+    if (patch != nullptr) state["planPatch"] = *patch;
     state["rooms"] = pageHasPlan ? Json() : StoryRooms(model, model.currentStory);
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
     state["compare"] = comparison.Active() ? compared.page : Json();

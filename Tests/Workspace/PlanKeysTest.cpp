@@ -1,4 +1,5 @@
 // PlanKeysTest.cpp - the plan kept across edits, undo and redo, and the area workbook and figures the page gets.
+#include "PlanPatch.hpp"
 #include "WorkspaceFixture.hpp"
 
 namespace WorkspaceTest {
@@ -26,6 +27,48 @@ TEST(PlanKeys, AnEditItsUndoAndRedoAndADeletionGiveThePicturesOfTheirModels) {
     EXPECT_NE(plan.find("data-id=\"Z1\" data-top=\"TOP 9\""), std::string::npos);
     EXPECT_NE(plan.find("data-id=\"Z2\""), std::string::npos) << "the deletion undone";
     EXPECT_NE(ws.State()["planKey"], before);
+}
+
+// A TOP ID edit reaches a page that shows the picture before it as the room's group and the legend only;
+// a room deleted changes the groups, and the page gets the whole picture.
+TEST(PlanKeys, APageThatShowsThePictureBeforeGetsOnlyTheGroupsThatChanged) {
+    RunningWorkspace ws(Fixture("flat.json"));
+    ASSERT_TRUE(ws.ok) << ws.problem;
+    const std::string have = ws.State()["planKey"];
+    ASSERT_EQ(ws.Act("set Z3 top=\"TOP 9\"")->status, 200);
+    auto res = ws.Client().Get("/api/state?have=" + have);
+    ASSERT_TRUE(res && res->status == 200);
+    const json state = json::parse(res->body);
+    EXPECT_TRUE(state.at("plan").is_null());
+    ASSERT_TRUE(state.contains("planPatch"));
+    const json patch = state.at("planPatch");
+    ASSERT_EQ(patch["groups"].size(), 1u) << patch;
+    EXPECT_EQ(patch["groups"][0][0], 2) << "Z3 is the third room";
+    EXPECT_NE(patch["groups"][0][1].get<std::string>().find("data-id=\"Z3\" data-top=\"TOP 9\""), std::string::npos);
+    EXPECT_NE(patch["legend"].get<std::string>().find("room of TOP 9"), std::string::npos);
+    // A page with an older picture, or none, gets the whole one.
+    const std::string now = state["planKey"];
+    ASSERT_EQ(ws.Act("delete Z2")->status, 200);
+    const json whole = json::parse(ws.Client().Get("/api/state?have=" + now)->body);
+    EXPECT_FALSE(whole.contains("planPatch"));
+    EXPECT_EQ(whole["plan"].get<std::string>().find("data-id=\"Z2\""), std::string::npos);
+    EXPECT_FALSE(json::parse(ws.Client().Get("/api/state?have=" + have)->body).contains("planPatch"));
+}
+
+TEST(PlanKeys, PicturesThatDifferOutsideTheirGroupsOrInTheirNestingAreNotPatched) {
+    const std::string head = "<svg viewBox=\"0 0 10 10\">\n<rect x=\"0\" y=\"0\" width=\"10\"/>\n<g id=\"rooms\">\n";
+    const std::string a = head + "<g class=\"room\" data-id=\"Z1\">\n<path d=\"M0\"/>\n</g>\n</g>\n</svg>\n";
+    Headless::Json patch;
+    ASSERT_TRUE(Headless::DiffPlans(a, a, &patch));
+    EXPECT_TRUE(patch["groups"].empty());
+    EXPECT_FALSE(patch.contains("svg"));
+    const std::string taller = "<svg viewBox=\"0 0 10 20\">\n" + a.substr(a.find('\n') + 1);
+    ASSERT_TRUE(Headless::DiffPlans(a, taller, &patch));
+    EXPECT_EQ(patch["svg"], "<svg viewBox=\"0 0 10 20\">\n");
+    // Another wall, an unclosed group, a stray closing tag: the whole picture.
+    EXPECT_FALSE(Headless::DiffPlans(a, head + "<line/>\n</g>\n</svg>\n", &patch));
+    EXPECT_FALSE(Headless::DiffPlans(a, head + "<g class=\"room\" data-id=\"Z1\">\n</svg>\n", &patch));
+    EXPECT_FALSE(Headless::DiffPlans(a, head + "<g class=\"room\" data-id=\"Z1\">\n</g>\n</g>\n</g>\n", &patch));
 }
 
 TEST(PlanKeys, TheWorkbookIsDownloadedAndTheInspectorStatesTheProfilesFigures) {
