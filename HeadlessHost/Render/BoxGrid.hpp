@@ -66,7 +66,20 @@ public:
     }
     // Any box whose interior meets box's.
     bool AnyOverlaps(const Rect& box) const {
-        return !Near(box, [&](std::size_t index) { return !boxes[index].Overlaps(box); });
+        if (!Small(box))
+            return std::any_of(boxes.begin(), boxes.end(), [&](const Rect& r) { return r.Overlaps(box); });
+        if (std::any_of(wide.begin(), wide.end(), [&](std::size_t k) { return boxes[k].Overlaps(box); }))
+            return true;
+        // Met twice, a box is only tested twice: no need to keep count of what was seen.
+        bool hit = false;
+        Cells(box, [&](std::int64_t key) {
+            const auto it = cells.find(key);
+            if (it != cells.end())
+                for (std::size_t index : it->second)
+                    if (boxes[index].Overlaps(box)) hit = true;
+            return !hit;
+        });
+        return hit;
     }
 
 private:

@@ -71,10 +71,19 @@ Json WorkspaceSession::AreaFiguresOf(const Element& e) {
     if (e.type != API_ZoneID && !stamp) return Json();
     if (figuresEpoch != modelEpoch) {
         figuresEpoch = modelEpoch;
-        figureProfiles.clear();
         unitTotals.clear();
-        std::string problem;
-        if (!ChosenProfiles(model, options.areaProfiles, &figureProfiles, &problem)) figureProfiles.clear();
+        // The profiles are read from their files again only when the project names others or sets them
+        // otherwise.
+        std::string chosen = model.areaProfileFolder;
+        for (const std::string& name : options.areaProfiles.empty() ? model.areaProfiles : options.areaProfiles)
+            chosen += "\n" + name;
+        for (const auto& [key, value] : model.areaSettings)
+            chosen += "\n" + key + "=" + std::to_string(value);
+        if (chosen != figureProfilesFrom) {
+            figureProfilesFrom = chosen;
+            std::string problem;
+            if (!ChosenProfiles(model, options.areaProfiles, &figureProfiles, &problem)) figureProfiles.clear();
+        }
     }
     if (figureProfiles.empty()) return Json();
     const std::optional<std::u16string> top = stamp ? std::optional<std::u16string>(DrawStamp(e.params).topId) : RoomTopId(e);

@@ -130,6 +130,7 @@ private:
     Json AreaFiguresOf(const Element& element);
     long long figuresEpoch = -1;
     std::vector<AreaProfile> figureProfiles;
+    std::string figureProfilesFrom = "\x1f"; // the names and settings they were read for
     std::map<std::string, std::vector<std::string>> unitTotals; // by TOP ID, a text per profile
     std::string savedFingerprint;
 };
