@@ -120,6 +120,23 @@ PlanCache::ElementShare ShareOf(const Element& e) {
     HashElement(h, e);
     h.Mix(0x9e3779b97f4a7c15ull);
     share.story = h.hash;
+    // What the project's scale is read from (PlanScaleOf: every story's extent).
+    Hasher geometry;
+    geometry.Bytes(&e.guid, sizeof e.guid);
+    geometry.Value(e.floor);
+    geometry.Value(e.type);
+    geometry.Value(e.libInd);
+    geometry.Coords(e.polygon);
+    geometry.Value(e.pos.x);
+    geometry.Value(e.pos.y);
+    geometry.Value(e.begC.x);
+    geometry.Value(e.begC.y);
+    geometry.Value(e.wallBeg.x);
+    geometry.Value(e.wallBeg.y);
+    geometry.Value(e.wallEnd.x);
+    geometry.Value(e.wallEnd.y);
+    geometry.Mix(0x9e3779b97f4a7c15ull);
+    share.geometry = geometry.hash;
     if (e.type == API_ZoneID || e.type == API_WallID) {
         Hasher units;
         units.Bytes(&e.guid, sizeof e.guid);
@@ -144,6 +161,7 @@ void PlanCache::Put(const API_Guid& guid, const ElementShare& share, int sign) {
     const std::uint64_t u = sign > 0 ? share.units : 0 - share.units;
     keys.stories[share.floor] += s;
     keys.units += u;
+    keys.geometry += sign > 0 ? share.geometry : 0 - share.geometry;
     if (sign > 0)
         shares[guid] = share;
     else
@@ -155,6 +173,7 @@ void PlanCache::AllShares(const Model& model) {
     shares.clear();
     keys.stories.clear();
     keys.units = 0;
+    keys.geometry = 0;
     for (const API_Guid& guid : model.AllElements())
         if (const Element* e = model.FindAlive(guid)) Put(guid, ShareOf(*e), +1);
     for (const Story& s : model.stories)
@@ -221,8 +240,13 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
             AllShares(model);
         touched.clear();
         touchedKnown = false;
-        keys.project = ProjectKey(model, palette);
-        keys.scale = PlanScaleOf(model, RenderOptions());
+        const std::uint64_t project = ProjectKey(model, palette);
+        // The scale is read again only when what it is read from may have changed.
+        if (scaleFrom != std::make_pair(keys.geometry, project) || keys.scale == 0) {
+            keys.scale = PlanScaleOf(model, RenderOptions());
+            scaleFrom = {keys.geometry, project};
+        }
+        keys.project = project;
         keysEpoch = epoch;
     }
     const std::string units = Hex(keys.units);
@@ -266,6 +290,7 @@ const Json* PlanCache::PatchFrom(short story, bool links, const std::string& hav
 
 void PlanCache::Clear() {
     keysEpoch = -1;
+    keys = Keys();
     touched.clear();
     touchedKnown = false;
     shares.clear();

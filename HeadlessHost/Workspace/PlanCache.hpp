@@ -52,13 +52,14 @@ private:
     struct Keys {
         std::map<short, std::uint64_t> stories; // the elements on each story
         std::uint64_t units = 0;                // what the units' colours depend on
+        std::uint64_t geometry = 0;             // what the project's scale depends on
         std::uint64_t project = 0;              // what every story's picture depends on
         int scale = 0;                          // the project's scale, every story's extent considered
     };
 public:
     struct ElementShare {
         short floor = 0;
-        std::uint64_t story = 0, units = 0;
+        std::uint64_t story = 0, units = 0, geometry = 0;
     };
 
 private:
@@ -70,6 +71,7 @@ private:
     std::unordered_map<API_Guid, ElementShare> shares;
     std::vector<API_Guid> touched;
     bool touchedKnown = false;
+    std::pair<std::uint64_t, std::uint64_t> scaleFrom{0, 0}; // the geometry and project keys the scale is of
     long long keysEpoch = -1;
     std::string unitsKey;
     UnitColourCache colourCache;

@@ -27,6 +27,12 @@ TEST(PlanKeys, AnEditItsUndoAndRedoAndADeletionGiveThePicturesOfTheirModels) {
     EXPECT_NE(plan.find("data-id=\"Z1\" data-top=\"TOP 9\""), std::string::npos);
     EXPECT_NE(plan.find("data-id=\"Z2\""), std::string::npos) << "the deletion undone";
     EXPECT_NE(ws.State()["planKey"], before);
+    // A room moved far off changes the project's scale (the key's end, 1:N), and its undo brings it back.
+    const auto scale = [](const json& key) { return key.get<std::string>().substr(key.get<std::string>().rfind('-')); };
+    ASSERT_EQ(ws.Act("move Z4 by 200 0")->status, 200);
+    EXPECT_NE(scale(ws.State()["planKey"]), scale(before));
+    ASSERT_EQ(ws.Act("undo")->status, 200);
+    EXPECT_EQ(scale(ws.State()["planKey"]), scale(before));
 }
 
 // A TOP ID edit reaches a page that shows the picture before it as the room's group and the legend only;
