@@ -479,6 +479,7 @@ void Model::EndStep() {
     std::unique_ptr<Step> step = std::move(openStep);
     IndexLinks();
     if (step->Empty()) return; // a command that changed nothing leaves no step behind
+    NoteStep(*step);
     undoSteps.push_back(std::move(step));
     redoSteps.clear();
 }
@@ -553,6 +554,7 @@ bool Model::Undo(std::vector<Restored>* restored, std::string* name) {
     SwapStep(*step, restored);
     IndexLinks();
     if (name != nullptr) *name = step->name;
+    NoteStep(*step);
     redoSteps.push_back(std::move(step));
     return true;
 }
@@ -564,8 +566,23 @@ bool Model::Redo(std::vector<Restored>* restored, std::string* name) {
     SwapStep(*step, restored);
     IndexLinks();
     if (name != nullptr) *name = step->name;
+    NoteStep(*step);
     undoSteps.push_back(std::move(step));
     return true;
+}
+
+void Model::NoteStep(const Step& step) {
+    ++stepsTaken;
+    lastStepSlots.clear();
+    for (const auto& [slot, image] : step.elements)
+        lastStepSlots.push_back(slot);
+}
+
+std::vector<API_Guid> Model::LastStepElements() const {
+    std::vector<API_Guid> guids;
+    for (std::size_t slot : lastStepSlots)
+        guids.push_back(elements[slot]->guid);
+    return guids;
 }
 
 std::vector<std::string> Model::UndoNames() const {

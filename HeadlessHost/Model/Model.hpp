@@ -257,6 +257,10 @@ public:
     };
     bool Undo(std::vector<Restored>* restored, std::string* name);
     bool Redo(std::vector<Restored>* restored, std::string* name);
+    // How many steps have been made, undone or redone, and the elements the last of them recorded: a reader
+    // that noted the count before an action knows what the action changed when it grew by exactly one.
+    UInt64 StepsTaken() const { return stepsTaken; }
+    std::vector<API_Guid> LastStepElements() const;
     std::vector<std::string> UndoNames() const;
     std::vector<std::string> RedoNames() const;
 
@@ -294,6 +298,9 @@ private:
     std::vector<std::unique_ptr<Step>> undoSteps;
     std::vector<std::unique_ptr<Step>> redoSteps;
     std::unique_ptr<Step> openStep;
+    UInt64 stepsTaken = 0;
+    std::vector<std::size_t> lastStepSlots;
+    void NoteStep(const Step& step);
     int stepDepth = 0;
     UInt64 guidCounter = 0;
     std::unordered_set<API_Guid> reservedGuids;

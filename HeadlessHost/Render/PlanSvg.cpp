@@ -205,24 +205,30 @@ std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
     return lines;
 }
 
+// What of an element the frame of its story's drawing takes in.
+void AddToExtent(Box& box, const Element& e, Int32 stampLib) {
+    if (e.type == API_ZoneID) {
+        for (const API_Coord& c : e.polygon)
+            box.Add(c);
+        box.Add(e.pos);
+    } else if (e.type == API_WallID) {
+        box.Add(e.wallBeg);
+        box.Add(e.wallEnd);
+    } else if (IsStamp(e, stampLib)) {
+        box.Add(e.begC);
+    }
+}
+
+double ExtentOf(const Box& box) {
+    return box.Empty() ? 1.0 : std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
+}
+
 // The larger side of a story's drawing in metres, as RenderPlanSvg frames it.
 double StoryExtent(const Model& model, short story, Int32 stampLib) {
     Box box;
-    for (const API_Guid& guid : model.AllElements()) {
-        const Element* e = model.FindAlive(guid);
-        if (e == nullptr || e->floor != story) continue;
-        if (e->type == API_ZoneID) {
-            for (const API_Coord& c : e->polygon)
-                box.Add(c);
-            box.Add(e->pos);
-        } else if (e->type == API_WallID) {
-            box.Add(e->wallBeg);
-            box.Add(e->wallEnd);
-        } else if (IsStamp(*e, stampLib)) {
-            box.Add(e->begC);
-        }
-    }
-    return box.Empty() ? 1.0 : std::max({box.maxX - box.minX, box.maxY - box.minY, 1.0});
+    for (const API_Guid& guid : model.AllElements())
+        if (const Element* e = model.FindAlive(guid); e != nullptr && e->floor == story) AddToExtent(box, *e, stampLib);
+    return ExtentOf(box);
 }
 
 // What a story's plan draws: its rooms, walls and stamps, and the box they take in the model.
@@ -695,9 +701,13 @@ int PlanScaleOf(const Model& model, const RenderOptions& options) {
         options.scaleDenominator <= GreatestScaleDenominator)
         return options.scaleDenominator;
     const Int32 stampLib = FindStampLibIndex(model);
+    // One pass over the project for every story's frame.
+    std::map<short, Box> boxes;
+    for (const API_Guid& guid : model.AllElements())
+        if (const Element* e = model.FindAlive(guid)) AddToExtent(boxes[e->floor], *e, stampLib);
     double extent = 1.0;
     for (const Story& story : model.stories)
-        extent = std::max(extent, StoryExtent(model, story.index, stampLib));
+        if (const auto it = boxes.find(story.index); it != boxes.end()) extent = std::max(extent, ExtentOf(it->second));
     return FittedScale(extent);
 }
 

@@ -77,7 +77,28 @@ API_Coord EdgeTowards(const Rect& box, API_Coord p) {
 } // namespace
 
 RoomLabelPlacer::RoomLabelPlacer(std::vector<Rect> stampBoxes, std::vector<Band> walls, Rect area)
-    : stamps_(std::move(stampBoxes)), walls_(std::move(walls)), area_(area) {}
+    : stamps_(std::move(stampBoxes)), walls_(std::move(walls)), area_(area) {
+    for (const Rect& stamp : stamps_)
+        stampGrid_.Add(Grown(stamp, StampClearancePx));
+    for (const Band& wall : walls_) {
+        const double reach = wall.half + 1;
+        wallGrid_.Add({std::min(wall.a.x, wall.b.x) - reach, std::min(wall.a.y, wall.b.y) - reach,
+                       std::max(wall.a.x, wall.b.x) + reach, std::max(wall.a.y, wall.b.y) + reach});
+    }
+}
+
+void RoomLabelPlacer::Placed(const Rect& block) {
+    placedGrid_.Add(block);
+}
+
+namespace {
+
+// A stamp's raw box meets the block: looked for among the stamps near it.
+bool UnderStamp(const BoxGrid& grid, const std::vector<Rect>& stamps, const Rect& block) {
+    return !grid.Near(block, [&](std::size_t k) { return !stamps[k].Overlaps(block); });
+}
+
+} // namespace
 
 std::optional<RoomLabelPlace> RoomLabelPlacer::PlaceInside(const std::vector<Ring>& rings,
                                                            const std::vector<std::string>& lines,
@@ -87,12 +108,9 @@ std::optional<RoomLabelPlace> RoomLabelPlacer::PlaceInside(const std::vector<Rin
         RoomLabelPlace out;
         out.fontPx = NominalFontPx;
         out.block = BlockAt(position, lines, NominalFontPx);
-        bool clear = true;
-        for (const Rect& stamp : stamps_)
-            clear &= !stamp.Overlaps(out.block);
-        if (!clear) return std::nullopt;
+        if (UnderStamp(stampGrid_, stamps_, out.block)) return std::nullopt;
         out.lineAt = LinesIn(out.block, lines, out.fontPx, false);
-        placed_.push_back(out.block);
+        Placed(out.block);
         return out;
     }
     Region visible{rings, {}, {}};
@@ -102,20 +120,23 @@ std::optional<RoomLabelPlace> RoomLabelPlacer::PlaceInside(const std::vector<Rin
             bounds.minX = std::min(bounds.minX, p.x), bounds.minY = std::min(bounds.minY, p.y);
             bounds.maxX = std::max(bounds.maxX, p.x), bounds.maxY = std::max(bounds.maxY, p.y);
         }
-    for (const Rect& stamp : stamps_) {
-        const Rect kept = Grown(stamp, StampClearancePx);
+    stampGrid_.Near(bounds, [&](std::size_t k) {
+        const Rect kept = Grown(stamps_[k], StampClearancePx);
         if (kept.minX < bounds.maxX && bounds.minX < kept.maxX && kept.minY < bounds.maxY &&
             bounds.minY < kept.maxY)
             visible.cutouts.push_back(kept);
-    }
-    for (const Band& wall : walls_) {
+        return true;
+    });
+    wallGrid_.Near(bounds, [&](std::size_t k) {
+        const Band& wall = walls_[k];
         const double reach = wall.half + 1;
         if (std::max(wall.a.x, wall.b.x) + reach > bounds.minX &&
             std::min(wall.a.x, wall.b.x) - reach < bounds.maxX &&
             std::max(wall.a.y, wall.b.y) + reach > bounds.minY &&
             std::min(wall.a.y, wall.b.y) - reach < bounds.maxY)
             visible.bands.push_back(wall);
-    }
+        return true;
+    });
     const Pole pole = FindPole(visible, 0.5);
     RoomLabelPlace out;
     if (pole.clearance >= LeastClearancePx) {
@@ -143,11 +164,8 @@ std::optional<RoomLabelPlace> RoomLabelPlacer::PlaceInside(const std::vector<Rin
         out.lineAt = LinesIn(out.block, lines, font, useLine);
         // A room too small for its label keeps it, overflowing its edges, unless that puts text under a
         // stamp.
-        bool clear = true;
-        for (const Rect& stamp : stamps_)
-            clear &= !stamp.Overlaps(out.block);
-        if (clear) {
-            placed_.push_back(out.block);
+        if (!UnderStamp(stampGrid_, stamps_, out.block)) {
+            Placed(out.block);
             return out;
         }
     }
@@ -185,11 +203,7 @@ RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,
         if (block.minX < area_.minX || block.minY < area_.minY || block.maxX > area_.maxX ||
             block.maxY > area_.maxY)
             return false;
-        for (const Rect& r : stamps_)
-            if (Grown(r, StampClearancePx).Overlaps(block)) return false;
-        for (const Rect& r : placed_)
-            if (r.Overlaps(block)) return false;
-        return true;
+        return !stampGrid_.AnyOverlaps(block) && !placedGrid_.AnyOverlaps(block);
     };
     bool found = false;
     for (int ring = 0; ring < 12 && !found; ++ring) {
@@ -214,7 +228,7 @@ RoomLabelPlace RoomLabelPlacer::PlaceOutside(const std::vector<Ring>& rings,
     if (!found) out.block = BlockAt({around.maxX + LeaderGapPx + hw, cy}, lines, out.fontPx);
     out.leaderFrom = EdgeTowards(out.block, out.leaderTo);
     out.lineAt = LinesIn(out.block, lines, out.fontPx, false);
-    placed_.push_back(out.block);
+    Placed(out.block);
     return out;
 }
 

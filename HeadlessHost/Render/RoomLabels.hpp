@@ -1,6 +1,7 @@
 // RoomLabels.hpp - where a room's number, name and TOP ID go: the pole of what the stamps leave of the room.
 #pragma once
 
+#include "BoxGrid.hpp"
 #include "PlanGeometry.hpp"
 
 #include <optional>
@@ -38,8 +39,10 @@ public:
 private:
     std::vector<Rect> stamps_;
     std::vector<Band> walls_;
-    std::vector<Rect> placed_;
     Rect area_;
+    // Where the stamps (grown by the clearance labels keep), the walls and the placed labels lie.
+    BoxGrid stampGrid_, wallGrid_, placedGrid_;
+    void Placed(const Rect& block);
 
     RoomLabelPlace PlaceOutside(const std::vector<Ring>& rings, const std::vector<std::string>& lines,
                                 API_Coord target);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace Headless {
@@ -177,65 +178,6 @@ Neighbours NeighbouringUnits(const Model& model, const RoomsByStory& byStory) {
     return near;
 }
 
-// The TOPs still to colour, most constrained first (DSatur): the TOP whose neighbours already use the most
-// colours, then the one with the most neighbours, then by TOP ID, so that the result depends on the project
-// alone. Colouring a TOP updates only its neighbours' places in the order.
-class ColouringOrder {
-public:
-    ColouringOrder(const std::set<std::u16string>& tops, Neighbours& near) : near(near) {
-        for (const std::u16string& top : tops)
-            waiting.insert(Key{0, near[top].size(), &top});
-    }
-    bool Empty() const { return waiting.empty(); }
-    const std::u16string& Next() const { return *waiting.begin()->top; }
-    // top has been given colour: it leaves the order and its neighbours see the colour.
-    void Coloured(const std::u16string& top, std::size_t colour, const std::set<std::u16string>& tops) {
-        waiting.erase(Key{Saturation(top), near[top].size(), &*tops.find(top)});
-        for (const std::u16string& n : near[top]) {
-            std::vector<std::size_t>& counts = seen[n];
-            counts.resize(UnitPalette().size(), 0);
-            const auto it = tops.find(n);
-            const bool queued = waiting.erase(Key{Saturation(n), near[n].size(), &*it}) != 0;
-            ++counts[colour];
-            if (queued) waiting.insert(Key{Saturation(n), near[n].size(), &*it});
-        }
-    }
-
-private:
-    struct Key {
-        std::size_t saturation, degree;
-        const std::u16string* top;
-        bool operator<(const Key& o) const {
-            if (saturation != o.saturation) return saturation > o.saturation;
-            if (degree != o.degree) return degree > o.degree;
-            return *top < *o.top;
-        }
-    };
-    std::size_t Saturation(const std::u16string& top) const {
-        const auto it = seen.find(top);
-        if (it == seen.end()) return 0;
-        return static_cast<std::size_t>(
-            std::count_if(it->second.begin(), it->second.end(), [](std::size_t c) { return c != 0; }));
-    }
-    Neighbours& near;
-    std::set<Key> waiting;
-    std::map<std::u16string, std::vector<std::size_t>> seen; // per TOP: how many neighbours have each colour
-};
-
-// The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
-std::size_t ColourFor(const std::set<std::u16string>& neighbours,
-                      const std::map<std::u16string, std::size_t>& colourOf,
-                      const std::vector<std::size_t>& uses) {
-    std::vector<std::size_t> clashes(uses.size(), 0);
-    for (const std::u16string& n : neighbours)
-        if (const auto it = colourOf.find(n); it != colourOf.end()) ++clashes[it->second];
-    std::size_t chosen = 0;
-    for (std::size_t c = 1; c < uses.size(); ++c)
-        if (clashes[c] < clashes[chosen] || (clashes[c] == clashes[chosen] && uses[c] < uses[chosen]))
-            chosen = c;
-    return chosen;
-}
-
 } // namespace
 
 const std::vector<std::string>& UnitPalette() {
@@ -268,23 +210,67 @@ const std::string& UnitColouring::Of(const std::u16string& topId) const {
 
 namespace {
 
-// Colours every TOP of tops so that neighbours differ while the palette has a colour left.
+// Colours every TOP of tops so that neighbours differ while the palette has a colour left. DSatur: next
+// is the TOP whose neighbours already use the most colours, then the one with the most neighbours, then by
+// TOP ID, so that the result depends on the project alone. The TOPs are numbered in their order, so that
+// the order is kept on numbers; colouring a TOP updates only its neighbours' places in it.
 UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near) {
     const std::vector<std::string>& palette = UnitPalette();
-    UnitColouring out;
-    std::map<std::u16string, std::size_t> colourOf;
-    std::vector<std::size_t> uses(palette.size(), 0);
-    ColouringOrder order(tops, near);
-    while (!order.Empty()) {
-        const std::u16string next = order.Next();
-        const std::size_t chosen = ColourFor(near[next], colourOf, uses);
-        colourOf[next] = chosen;
-        ++uses[chosen];
-        order.Coloured(next, chosen, tops);
+    const std::vector<const std::u16string*> names = [&] {
+        std::vector<const std::u16string*> v;
+        for (const std::u16string& top : tops)
+            v.push_back(&top);
+        return v;
+    }();
+    const auto number = [&](const std::u16string& top) {
+        return static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), &top,
+                                                         [](const std::u16string* a, const std::u16string* b) {
+                                                             return *a < *b;
+                                                         }) -
+                                        names.begin());
+    };
+    const std::size_t n = names.size();
+    std::vector<std::vector<std::size_t>> around(n);
+    std::vector<std::size_t> degree(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        degree[i] = near[*names[i]].size();
+        for (const std::u16string& other : near[*names[i]])
+            if (const std::size_t j = number(other); j < n && *names[j] == other) around[i].push_back(j);
     }
-    for (const auto& [top, colour] : colourOf) {
-        out.fill[top] = palette[colour];
-        out.near[top].assign(near[top].begin(), near[top].end());
+    // Per TOP: how many of its neighbours have each colour, and how many colours that is.
+    std::vector<std::vector<std::size_t>> seen(n, std::vector<std::size_t>(palette.size(), 0));
+    std::vector<std::size_t> saturation(n, 0);
+    std::vector<int> colourOf(n, -1);
+    using Key = std::tuple<std::size_t, std::size_t, std::size_t>; // (-saturation, -degree, number)
+    const auto key = [&](std::size_t i) {
+        return Key{palette.size() - saturation[i], std::numeric_limits<std::size_t>::max() - degree[i], i};
+    };
+    std::set<Key> waiting;
+    for (std::size_t i = 0; i < n; ++i)
+        waiting.insert(key(i));
+    std::vector<std::size_t> uses(palette.size(), 0);
+    while (!waiting.empty()) {
+        const std::size_t next = std::get<2>(*waiting.begin());
+        waiting.erase(waiting.begin());
+        // The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
+        const std::vector<std::size_t>& clashes = seen[next];
+        std::size_t chosen = 0;
+        for (std::size_t c = 1; c < palette.size(); ++c)
+            if (clashes[c] < clashes[chosen] || (clashes[c] == clashes[chosen] && uses[c] < uses[chosen]))
+                chosen = c;
+        colourOf[next] = static_cast<int>(chosen);
+        ++uses[chosen];
+        for (std::size_t j : around[next]) {
+            const bool queued = colourOf[j] < 0 && waiting.erase(key(j)) != 0;
+            if (seen[j][chosen]++ == 0) ++saturation[j];
+            if (queued) waiting.insert(key(j));
+        }
+    }
+    UnitColouring out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out.fill[*names[i]] = palette[static_cast<std::size_t>(colourOf[i])];
+        const std::set<std::u16string>& others = near[*names[i]];
+        out.near[*names[i]].assign(others.begin(), others.end());
     }
     return out;
 }

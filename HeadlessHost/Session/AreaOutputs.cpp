@@ -12,29 +12,30 @@
 
 namespace Headless {
 
+AreaRoom AreaRoomOf(const Model& model, const Element& zone) {
+    AreaRoom r;
+    r.story = zone.floor;
+    for (const Story& s : model.stories)
+        if (s.index == zone.floor) r.storyName = ToUtf8(s.name);
+    r.number = ToUtf8(zone.number);
+    r.name = ToUtf8(zone.name);
+    if (const auto top = RoomTopId(zone); top && !top->empty()) r.top = ToUtf8(*top);
+    if (const auto it = model.zoneCategories.find(zone.category);
+        it != model.zoneCategories.end() && !it->second.deleted) {
+        r.categoryCode = ToUtf8(it->second.code);
+        r.categoryName = it->second.name;
+    }
+    r.areas = RoomAreasOf(zone);
+    if (const ParamValue* h = FindParam(zone.params, "stRoomHeight");
+        h != nullptr && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
+        r.height_m = h->real;
+    return r;
+}
+
 std::vector<AreaRoom> AreaRoomsOf(const Model& model) {
     std::vector<AreaRoom> rooms;
-    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
-        const Element* zone = model.FindAlive(guid);
-        if (zone == nullptr) continue;
-        AreaRoom r;
-        r.story = zone->floor;
-        for (const Story& s : model.stories)
-            if (s.index == zone->floor) r.storyName = ToUtf8(s.name);
-        r.number = ToUtf8(zone->number);
-        r.name = ToUtf8(zone->name);
-        if (const auto top = RoomTopId(*zone); top && !top->empty()) r.top = ToUtf8(*top);
-        if (const auto it = model.zoneCategories.find(zone->category);
-            it != model.zoneCategories.end() && !it->second.deleted) {
-            r.categoryCode = ToUtf8(it->second.code);
-            r.categoryName = it->second.name;
-        }
-        r.areas = RoomAreasOf(*zone);
-        if (const ParamValue* h = FindParam(zone->params, "stRoomHeight");
-            h != nullptr && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
-            r.height_m = h->real;
-        rooms.push_back(std::move(r));
-    }
+    for (const API_Guid& guid : model.ElementsOfType(API_ZoneID))
+        if (const Element* zone = model.FindAlive(guid)) rooms.push_back(AreaRoomOf(model, *zone));
     return rooms;
 }
 

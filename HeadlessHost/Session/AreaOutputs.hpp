@@ -13,6 +13,8 @@ namespace Headless {
 // The living zones of the model as the profiles see them. A room whose TOP ID is missing or empty is a
 // common part; its clear height is its stRoomHeight, when it has one.
 std::vector<AreaRoom> AreaRoomsOf(const Model& model);
+// One living zone as the profiles see it.
+AreaRoom AreaRoomOf(const Model& model, const Element& zone);
 
 // The profiles to state figures by: chosen (the command line's --area-profile) if any, else the project's
 // (a relative file read from beside the project file), else German living area; with the project's settings

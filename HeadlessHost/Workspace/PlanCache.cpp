@@ -1,6 +1,7 @@
 // PlanCache.cpp - each story's picture kept until something it shows changes.
 #include "PlanCache.hpp"
 #include "Host.hpp"
+#include "PlanPatch.hpp"
 #include "RoomFacts.hpp"
 #include "TextFormat.hpp"
 
@@ -108,24 +109,88 @@ void HashElement(Hasher& h, const Element& e) {
 
 } // namespace
 
-// One pass over the model: a key per story, the units' key, and the project's key.
-PlanCache::Keys PlanCache::ModelKeys(const Model& model, const PanelState* palette) {
-    std::map<short, Hasher> stories;
-    Hasher units, project;
-    for (const API_Guid& guid : model.AllElements()) {
-        const Element* e = model.FindAlive(guid);
-        if (e == nullptr) continue;
-        HashElement(stories[e->floor], *e);
-        if (e->type == API_ZoneID) {
-            const std::optional<std::u16string> top = RoomTopId(*e);
-            units.Value(e->floor);
+namespace {
+
+// One element's share of its story's key and of the units' key. Shares are added up (modulo 2^64), so
+// that a changed element is taken out and put in again without reading the others.
+PlanCache::ElementShare ShareOf(const Element& e) {
+    PlanCache::ElementShare share;
+    share.floor = e.floor;
+    Hasher h;
+    HashElement(h, e);
+    h.Mix(0x9e3779b97f4a7c15ull);
+    share.story = h.hash;
+    // What the project's scale is read from (PlanScaleOf: every story's extent).
+    Hasher geometry;
+    geometry.Bytes(&e.guid, sizeof e.guid);
+    geometry.Value(e.floor);
+    geometry.Value(e.type);
+    geometry.Value(e.libInd);
+    geometry.Coords(e.polygon);
+    geometry.Value(e.pos.x);
+    geometry.Value(e.pos.y);
+    geometry.Value(e.begC.x);
+    geometry.Value(e.begC.y);
+    geometry.Value(e.wallBeg.x);
+    geometry.Value(e.wallBeg.y);
+    geometry.Value(e.wallEnd.x);
+    geometry.Value(e.wallEnd.y);
+    geometry.Mix(0x9e3779b97f4a7c15ull);
+    share.geometry = geometry.hash;
+    if (e.type == API_ZoneID || e.type == API_WallID) {
+        Hasher units;
+        units.Bytes(&e.guid, sizeof e.guid);
+        units.Value(e.floor);
+        if (e.type == API_ZoneID) {
+            const std::optional<std::u16string> top = RoomTopId(e);
             units.Text(top.value_or(u"\x1f"));
-            units.Coords(e->polygon);
-        } else if (e->type == API_WallID) {
-            units.Value(e->floor);
-            units.Value(e->thickness);
+            units.Coords(e.polygon);
+        } else {
+            units.Value(e.thickness);
         }
+        units.Mix(0x9e3779b97f4a7c15ull);
+        share.units = units.hash;
     }
+    return share;
+}
+
+} // namespace
+
+void PlanCache::Put(const API_Guid& guid, const ElementShare& share, int sign) {
+    const std::uint64_t s = sign > 0 ? share.story : 0 - share.story;
+    const std::uint64_t u = sign > 0 ? share.units : 0 - share.units;
+    keys.stories[share.floor] += s;
+    keys.units += u;
+    keys.geometry += sign > 0 ? share.geometry : 0 - share.geometry;
+    if (sign > 0)
+        shares[guid] = share;
+    else
+        shares.erase(guid);
+}
+
+// Every element's share, from a pass over the whole model.
+void PlanCache::AllShares(const Model& model) {
+    shares.clear();
+    keys.stories.clear();
+    keys.units = 0;
+    keys.geometry = 0;
+    for (const API_Guid& guid : model.AllElements())
+        if (const Element* e = model.FindAlive(guid)) Put(guid, ShareOf(*e), +1);
+    for (const Story& s : model.stories)
+        keys.stories[s.index] += 0; // a story without elements has a key too
+}
+
+// Only the shares of the elements a step changed.
+void PlanCache::ChangedShares(const Model& model, const std::vector<API_Guid>& changed) {
+    for (const API_Guid& guid : changed) {
+        if (const auto it = shares.find(guid); it != shares.end()) Put(guid, ElementShare(it->second), -1);
+        if (const Element* e = model.FindAlive(guid)) Put(guid, ShareOf(*e), +1);
+    }
+}
+
+// What every story's picture depends on besides its elements: layers, stories, library, categories, palette.
+std::uint64_t PlanCache::ProjectKey(const Model& model, const PanelState* palette) {
+    Hasher project;
     for (const auto& [index, layer] : model.layers) {
         project.Value(index);
         project.Value(layer.flags);
@@ -148,12 +213,12 @@ PlanCache::Keys PlanCache::ModelKeys(const Model& model, const PanelState* palet
     // The palette's lists mark failing rooms and wrong stamps on the plan.
     if (palette != nullptr)
         project.Text(Host::Get().toolkit.Describe(*palette).dump(-1, ' ', false, Json::error_handler_t::replace));
-    Keys keys;
-    for (const auto& [story, h] : stories)
-        keys.stories[story] = h.hash;
-    keys.units = units.hash;
-    keys.project = project.hash;
-    return keys;
+    return project.hash;
+}
+
+void PlanCache::Touched(std::vector<API_Guid> changed) {
+    touched = std::move(changed);
+    touchedKnown = true;
 }
 
 namespace {
@@ -169,8 +234,19 @@ std::string Hex(std::uint64_t v) {
 const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelState* palette, bool links,
                                   long long epoch) {
     if (epoch != keysEpoch || epoch < 0) {
-        keys = ModelKeys(model, palette);
-        keys.scale = PlanScaleOf(model, RenderOptions());
+        if (touchedKnown && keysEpoch >= 0 && epoch >= 0)
+            ChangedShares(model, touched);
+        else
+            AllShares(model);
+        touched.clear();
+        touchedKnown = false;
+        const std::uint64_t project = ProjectKey(model, palette);
+        // The scale is read again only when what it is read from may have changed.
+        if (scaleFrom != std::make_pair(keys.geometry, project) || keys.scale == 0) {
+            keys.scale = PlanScaleOf(model, RenderOptions());
+            scaleFrom = {keys.geometry, project};
+        }
+        keys.project = project;
         keysEpoch = epoch;
     }
     const std::string units = Hex(keys.units);
@@ -178,8 +254,7 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
         // Only the stories that changed are looked at again for their units' neighbours.
         colours = &colourCache.Colour(model, keys.stories);
         unitsKey = units;
-        ++coloured;
-        plans.clear();
+        ++coloured; // every picture's key holds the units' key: each is drawn anew when next shown
     }
     // The scale is the whole project's (every story at one scale): it is part of the key.
     RenderOptions options;
@@ -190,6 +265,10 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
                             std::to_string(options.scaleDenominator) + (links ? "L" : "");
     CachedPlan& plan = plans[{story, links}];
     if (plan.key != key) {
+        plan.previousKey = std::move(plan.key);
+        plan.previousSvg = std::move(plan.svg);
+        plan.patchMade = false;
+        plan.patch = Json();
         plan.svg = RenderPlanSvg(model, story, palette, options, *colours);
         plan.frame = FitPlanFrame(model, story, plan.svg);
         plan.key = key;
@@ -198,8 +277,23 @@ const CachedPlan& PlanCache::Plan(const Model& model, short story, const PanelSt
     return plan;
 }
 
+const Json* PlanCache::PatchFrom(short story, bool links, const std::string& have) {
+    const auto it = plans.find({story, links});
+    if (it == plans.end() || have.empty() || have != it->second.previousKey) return nullptr;
+    CachedPlan& plan = it->second;
+    if (!plan.patchMade) {
+        plan.patchOk = DiffPlans(plan.previousSvg, plan.svg, &plan.patch);
+        plan.patchMade = true;
+    }
+    return plan.patchOk ? &plan.patch : nullptr;
+}
+
 void PlanCache::Clear() {
     keysEpoch = -1;
+    keys = Keys();
+    touched.clear();
+    touchedKnown = false;
+    shares.clear();
     plans.clear();
     colours = nullptr;
     colourCache = UnitColourCache();

@@ -499,6 +499,22 @@ void WorkspaceServer::DownloadRoutes() {
         if (!text) return Fail(res, 503, "the host is busy");
         Download(res, *text, "text/plain; charset=utf-8", "report.txt");
     });
+    s.Get("/api/workbook", [this](const httplib::Request&, httplib::Response& res) {
+        struct Book {
+            bool ok = false;
+            std::string bytes, name, problem;
+        };
+        auto out = queue.Call(
+            [this] {
+                Book b;
+                b.ok = session.AreaWorkbookBytes(&b.bytes, &b.name, &b.problem);
+                return b;
+            },
+            Work::Read);
+        if (!out) return Fail(res, 503, "the host is busy");
+        if (!out->ok) return Fail(res, 500, "workbook: " + out->problem);
+        Download(res, out->bytes, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", out->name);
+    });
     s.Get("/api/ifc", [this](const httplib::Request&, httplib::Response& res) {
         struct Export {
             bool ok = false;

@@ -212,7 +212,11 @@ LineOutcome WorkspaceSession::Run(const Action& action, const std::string& recor
     const bool quick = action.verb == "select" || action.verb == "story";
     const bool checks = action.verb == "menu" || action.verb == "palette";
     const ProjectCounts counted = quick ? ProjectCounts() : CountProject(host.model(), checks);
+    const UInt64 steps = host.model().StepsTaken();
     const ActionOutcome done = runner.Perform(action);
+    // One step made, undone or redone: the plans read only the elements it recorded. Anything else (no
+    // step, several, a reservation that is in none) reads the whole model again.
+    if (host.model().StepsTaken() == steps + 1) plans.Touched(host.model().LastStepElements());
     std::vector<std::string> given = answers.TakeAnswerLines();
     LineOutcome outcome;
     if (done.ok) {
@@ -380,7 +384,10 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
     state["story"] = model.currentStory;
     // The page that shows this picture already is not sent it again.
     state["planKey"] = comparing ? std::string() : plan.key;
-    state["plan"] = pageHasPlan ? Json() : Json(comparing ? compared.planSvg : plan.svg);
+    // The page that shows the picture before this one gets only the groups that changed.
+    const Json* patch = comparing || pageHasPlan ? nullptr : plans.PatchFrom(model.currentStory, links, havePlan);
+    state["plan"] = pageHasPlan || patch != nullptr ? Json() : Json(comparing ? compared.planSvg : plan.svg);
+    if (patch != nullptr) state["planPatch"] = *patch;
     state["rooms"] = pageHasPlan ? Json() : StoryRooms(model, model.currentStory);
     state["frame"] = {{"scale", frame.scale}, {"x0", frame.x0}, {"y0", frame.y0}};
     state["compare"] = comparison.Active() ? compared.page : Json();
@@ -388,15 +395,18 @@ std::string WorkspaceSession::StateJson(std::size_t since, bool links, std::size
 
     Json selection = Json::array();
     Json inspect = Json::array();
+    const Element* inspected = nullptr;
     constexpr std::size_t InspectedAtMost = 50;
     for (const API_Guid& guid : selections.Of(model, page))
         if (const Element* e = model.FindAlive(guid)) {
             selection.push_back(ElementRef(*e));
             if (inspect.size() < InspectedAtMost) {
+                inspected = e;
                 inspect.push_back(InspectElement(model, *e));
                 inspect.back()["rev"] = ElementRevision(model, *e);
             }
         }
+    if (inspect.size() == 1) inspect.back()["figures"] = AreaFiguresOf(*inspected);
     state["selection"] = std::move(selection);
     state["inspect"] = std::move(inspect);
 

@@ -3,6 +3,7 @@
 // Every method runs on the host's one thread (the server hands them over through its HostQueue).
 #pragma once
 
+#include "AreaProfile.hpp"
 #include "EventHub.hpp"
 #include "PageAnswers.hpp"
 #include "PageSelections.hpp"
@@ -12,6 +13,7 @@
 
 #include "Json.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ public:
     // The imported IFC file written back with a zone per TOP (export-ifc); false and *problem when the
     // project was not imported or the export fails. *name: the file name the download gets.
     bool IfcExport(std::string* text, std::string* name, std::string* problem);
+    // The area workbook (xlsx) of the project as it stands, by the chosen profiles; *name: the download's
+    // file name. false with *problem (WorkspaceAreas.cpp).
+    [[nodiscard]] bool AreaWorkbookBytes(std::string* bytes, std::string* name, std::string* problem) const;
     // The ids of what a row of the check palette lists, as a JSON list (empty when the row is not there).
     std::string PaletteRow(short item, short row) const;
     // The plan of a story; false when the project has no such story.
@@ -121,6 +126,12 @@ private:
     Selection replaySelection; // the selection the recorded script has at its end
     PlanCache plans;
     long long modelEpoch = 0; // changed by every action that may change the model
+    // The inspector's figures by the area profiles (WorkspaceAreas.cpp), kept for one modelEpoch.
+    Json AreaFiguresOf(const Element& element);
+    long long figuresEpoch = -1;
+    std::vector<AreaProfile> figureProfiles;
+    std::string figureProfilesFrom = "\x1f"; // the names and settings they were read for
+    std::map<std::string, std::vector<std::string>> unitTotals; // by TOP ID, a text per profile
     std::string savedFingerprint;
 };
 

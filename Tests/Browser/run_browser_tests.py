@@ -16,6 +16,9 @@ import tempfile
 import time
 import unittest
 import urllib.request
+import zipfile
+
+import openpyxl
 
 ARGS = None
 
@@ -956,6 +959,8 @@ class KeyboardStory(WorkspaceStory):
         self.keys(Keys.ENTER)
         self.settled(before)
         self.assertEqual(self.server.state()["selection"], ["Z2"])
+        self.wait_for(lambda: "unit:" in self.browser.find_element(By.ID, "area-figures").text,
+                      "the room's figures by the area profiles")
         self.tab_to("e.name === 'top'", "the TOP ID field")
         ActionChains(self.browser).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
         self.keys("TOP 3", Keys.ENTER)
@@ -983,6 +988,15 @@ class KeyboardStory(WorkspaceStory):
         self.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the schedule downloaded")
         with open(path, encoding="utf-8") as f:
             self.assertIn("TOP 3", f.read())
+        # The area workbook beside it, read as its users open it.
+        self.tab_to("e.id === 'workbook'", "the workbook's download")
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: [n for n in os.listdir(self.downloads) if n.endswith("-areas.xlsx")],
+                      "the workbook downloaded")
+        book = os.path.join(self.downloads, [n for n in os.listdir(self.downloads) if n.endswith("-areas.xlsx")][0])
+        self.wait_for(lambda: zipfile.is_zipfile(book), "the whole workbook")
+        units = openpyxl.load_workbook(book, data_only=True)["Units"]
+        self.assertIn("TOP 3", [str(c.value) for row in units.iter_rows() for c in row])
 
 
 class AccessibilityStory(WorkspaceStory):

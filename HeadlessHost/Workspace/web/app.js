@@ -123,7 +123,11 @@ FC.ref = function (id) {
     if (s.grammar) FC.grammar = s.grammar;
     document.body.dataset.version = s.version;
     drawTabs(s);
-    plan.show(s.plan, s.frame, s.selection, s.story, s.planKey, s.links);
+    if (plan.show(s.plan, s.frame, s.selection, s.story, s.planKey, s.links, s.planPatch) === false) {
+      drawn = "";
+      load();
+      return;
+    }
     FC.drawBcf(s, plan, act);
     inspector.draw(s);
     rooms.show(s.rooms, s.selection);

@@ -240,6 +240,12 @@ FC.Inspector.prototype.drawOne = function (s, e) {
     lines.id = "stamp-lines";
     body.appendChild(lines);
   }
+  if (e.kind === "room" || e.kind === "stamp") {
+    var figures = document.createElement("table");
+    figures.className = "figures";
+    figures.id = "area-figures";
+    body.appendChild(figures);
+  }
   var details = document.createElement("details");
   details.id = "raw";
   var summary = document.createElement("summary");
@@ -268,6 +274,20 @@ FC.Inspector.prototype.details = function (s) {
       var tr = lines.insertRow();
       tr.insertCell().textContent = l.text;
       tr.insertCell().textContent = l.area;
+    });
+  }
+  var figures = body.querySelector("#area-figures");
+  if (figures) {
+    // By each area profile: the room's class and weighted area, and its unit's total.
+    figures.innerHTML = "";
+    figures.hidden = !(e.figures || []).length;
+    figures.createCaption().textContent = "By the area profiles" + (e.top ? " (unit " + e.top + ")" : "");
+    (e.figures || []).forEach(function (f) {
+      var tr = figures.insertRow(), th = document.createElement("th");
+      th.scope = "row";
+      th.textContent = f.profile;
+      tr.appendChild(th);
+      tr.insertCell().textContent = [f.room, f.unit ? "unit: " + f.unit : ""].filter(Boolean).join("; ");
     });
   }
   var params = body.querySelector("#raw table");

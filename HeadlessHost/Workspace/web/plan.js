@@ -43,12 +43,25 @@ FC.PlanView = function (host, act, tool, say) {
 
 // story: which story the picture shows; a new one is fitted whole.
 // svgText null: the picture shown (key) is still the story's, and only the selection is marked anew.
-FC.PlanView.prototype.show = function (svgText, frame, selection, story, key, links) {
+// patch: the groups that changed since the picture shown (the server's planPatch), taken in place; false
+// when the page cannot, and asks for the whole picture.
+FC.PlanView.prototype.show = function (svgText, frame, selection, story, key, links, patch) {
   var before = this.frame, storyChanged = story !== this.story;
   this.frame = frame;
   this.story = story;
   this.selection = selection;
   if (svgText == null && this.svg && key === this.key) return this.mark();
+  if (svgText == null && patch) {
+    if (!this.svg || storyChanged || links !== this.links || !this.patch(patch)) {
+      this.key = null; // the page asks for the whole picture
+      return false;
+    }
+    this.key = key;
+    if (!FC.sameFrame(before, frame)) { if (this.fitted) this.fit(); else this.follow(before, frame); }
+    this.apply();
+    this.mark();
+    return true;
+  }
   this.key = key;
   this.links = links;
   this.host.innerHTML = (svgText || "").replace(/^<\?xml[^>]*>\s*/, "");
@@ -66,6 +79,36 @@ FC.PlanView.prototype.show = function (svgText, frame, selection, story, key, li
   else if (moved) this.follow(before, frame);
   this.apply();
   this.mark();
+};
+
+// Each changed room or stamp group put in place of the one shown, the legend folded anew: false (nothing
+// changed) when the picture shown does not have the groups the patch counts.
+FC.PlanView.prototype.patch = function (patch) {
+  var groups = Array.from(this.svg.querySelectorAll("g[data-id]")).filter(function (g) {
+    return !g.parentNode.closest("g[data-id]");
+  });
+  if (groups.length !== patch.count) return false;
+  var ns = "http://www.w3.org/2000/svg", made = function (text) {
+    var holder = document.createElementNS(ns, "g");
+    holder.innerHTML = text;
+    return holder.firstElementChild;
+  };
+  var fresh = patch.groups.map(function (g) { return made(g[1]); });
+  if (fresh.some(function (g) { return !g; })) return false;
+  patch.groups.forEach(function (g, k) { groups[g[0]].replaceWith(fresh[k]); });
+  if (patch.svg) {
+    var top = made(patch.svg.replace(/>\s*$/, "></svg>"));
+    if (top && top.getAttribute("viewBox")) this.svg.setAttribute("viewBox", top.getAttribute("viewBox"));
+    this.size = FC.pictureExtent(this.svg);
+  }
+  var background = this.svg.querySelector(":scope > rect");
+  if (patch.background && background) background.replaceWith(made(patch.background));
+  var legend = this.svg.querySelector("g#legend");
+  if (patch.legend && legend) {
+    legend.replaceWith(made(patch.legend));
+    this.foldLegend();
+  }
+  return true;
 };
 
 // The selected elements outlined; the rooms and stamps reachable by keyboard.
