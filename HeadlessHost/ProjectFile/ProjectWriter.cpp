@@ -134,13 +134,13 @@ void WriteTypedParam(JsonTextWriter& w, const ParamValue& p) {
 }
 
 // part: the library part of a label, whose declarations its bare values would take; null otherwise.
-void WriteParams(JsonTextWriter& w, const ParamList& params, const LibraryPart* part) {
+void WriteParams(JsonTextWriter& w, const ParamStore& params, const LibraryPart* part) {
     w.BeginObject();
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const ParamValue& p = params[i];
+        const ParamValue p = params[i];
         bool seen = false; // a second record of one name cannot be an object key; the first is read
         for (std::size_t k = 0; k < i && !seen; ++k)
-            seen = params[k].name == p.name;
+            seen = params.Name(k) == p.name;
         if (seen) continue;
         w.Key(p.name);
         if (BareWritable(p, Declared(part, p.name)))
