@@ -80,6 +80,22 @@ void ParamStore::Builder::SetText(std::u16string_view text) {
     units.insert(units.end(), text.begin(), text.end());
 }
 
+void ParamStore::Builder::SetAsciiText(std::string_view text) {
+    if (text.empty()) return;
+    Building& b = records.back().parts;
+    b.textAt = units.size();
+    b.textLength = text.size();
+    units.insert(units.end(), text.begin(), text.end());
+}
+
+void ParamStore::Builder::Clear() {
+    records.clear();
+    units.clear();
+    reals.clear();
+    rows.clear();
+    rowUnits.clear();
+}
+
 void ParamStore::Builder::AddReal(double real) {
     Building& b = records.back().parts;
     if (b.realsAt == npos) b.realsAt = reals.size();
@@ -167,11 +183,7 @@ ParamStore ParamStore::Builder::Finish() {
         }
         std::memcpy(base + sizeof(BlockHeader) + i * sizeof(Record), &r, sizeof r);
     }
-    records.clear();
-    units.clear();
-    reals.clear();
-    rows.clear();
-    rowUnits.clear();
+    Clear();
     return store;
 }
 

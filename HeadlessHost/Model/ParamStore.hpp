@@ -116,11 +116,13 @@ public:
         void SetReal(double real);
         void SetDims(Int32 dim1, Int32 dim2);
         void SetText(std::u16string_view text);
+        void SetAsciiText(std::string_view text); // every byte below 0x80: each is its unit
         void AddReal(double real);
         void AddText(std::u16string_view text);
         void Add(const ParamValue& value);
         std::size_t Count() const { return records.size(); }
-        ParamStore Finish(); // the store made, the builder empty again
+        void Clear(); // drops what was begun, keeping the room
+        ParamStore Finish(); // the store made, the builder empty again (Clear)
 
     private:
         struct Building {
