@@ -47,6 +47,7 @@ public:
     // ---- fast reads, no allocation ----
     std::size_t IndexOf(std::string_view name) const; // npos when absent
     const std::string& Name(std::size_t i) const;
+    std::uint32_t NameId(std::size_t i) const { return At(i).nameAndParts & NameMask; } // equal: same name
     API_AddParID Type(std::size_t i) const { return static_cast<API_AddParID>(At(i).type); }
     Int32 TypeMod(std::size_t i) const { return At(i).typeMod; }
     Int32 Dim1(std::size_t i) const { return At(i).dim1; }
