@@ -19,6 +19,9 @@ struct ProjectChunks {
     std::unordered_map<std::string, std::vector<Span>> lists;
     // Every item of every such list, in the order of the text.
     std::vector<Span> allItems;
+    // The deepest nesting of objects and arrays in the whole text, as JsonNestingPastLimit counts it: a
+    // text cut is then not walked a second time for its nesting bound.
+    std::size_t depth = 0;
 };
 
 // Cuts the text. False when its shape is not plain enough to cut with certainty (a malformed text, a member

@@ -731,8 +731,16 @@ std::string ParseForReading(const std::string& text, const std::string& fileName
                             simdjson::dom::parser& parser, simdjson::dom::parser& itemParser,
                             ProjectChunks* chunks, bool* cut, simdjson::dom::element* root) {
     // Refused before any parser sees it: the JSON library's account of a malformed file recurses per level.
-    if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fileName + ":" + deep;
+    // A text the cut walked whole and whose pieces all parse has its depth already; any other is walked
+    // for it (a malformed word can hide brackets from the cut).
     *cut = CutProject(text, chunks);
+    const bool depthKnown = *cut && chunks->depth <= JsonNestingLimit;
+    if (!depthKnown)
+        if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+            *cut = false;
+            *chunks = ProjectChunks();
+            return fileName + ":" + deep;
+        }
     if (*cut) {
         bool sound = parser.parse(chunks->frame).get(*root) == simdjson::SUCCESS;
         for (std::size_t i = 0; sound && i < chunks->allItems.size(); ++i) {
@@ -744,6 +752,8 @@ std::string ParseForReading(const std::string& text, const std::string& fileName
         if (sound) return std::string();
         *cut = false;
         *chunks = ProjectChunks();
+        if (depthKnown)
+            if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fileName + ":" + deep;
     }
     if (parser.parse(text).get(*root) == simdjson::SUCCESS) return std::string();
     std::string normal;
