@@ -142,11 +142,8 @@ private:
             if (guid != APINULLGuid) model.ReserveGuid(guid);
         };
         if (chunks != nullptr)
-            for (const ProjectChunks::Span& item : chunks->allItems) {
-                JsonNode entry = ParseItem(item);
-                reserve(entry, "guid");
-                reserve(entry, "group");
-            }
+            for (const API_Guid& guid : chunks->itemGuids)
+                model.ReserveGuid(guid);
         for (const char* list : {"zones", "labels", "walls", "library"}) {
             if (!root.contains(list) || !root[list].is_array()) continue;
             JsonNode entries = root[list];
@@ -724,6 +721,18 @@ std::string MalformedJson(const std::string& text, const std::string& fileName, 
 
 namespace {
 
+// An item's "guid" and "group", when they are texts that spell GUIDs.
+void NoteItemGuids(const JsonNode& item, std::vector<API_Guid>* guids) {
+    if (!item.is_object()) return;
+    for (const char* key : {"guid", "group"}) {
+        const JsonNode value = item[key];
+        if (!value.is_string()) continue;
+        const std::string text(value.String());
+        const API_Guid guid = APIGuidFromString(text.c_str());
+        if (guid != APINULLGuid) guids->push_back(guid);
+    }
+}
+
 // Parses the file for reading: cut into its frame and items when it can be (every item checked here, so
 // that malformed text anywhere is refused before anything is read, as a whole parse would), else whole.
 // Empty on success, else the refusal.
@@ -748,6 +757,7 @@ std::string ParseForReading(const std::string& text, const std::string& fileName
             simdjson::dom::element element;
             sound = itemParser.parse(text.data() + item.first, item.second - item.first).get(element) ==
                     simdjson::SUCCESS;
+            if (sound) NoteItemGuids(JsonNode(element), &chunks->itemGuids);
         }
         if (sound) return std::string();
         *cut = false;
