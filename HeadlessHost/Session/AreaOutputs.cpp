@@ -26,8 +26,8 @@ AreaRoom AreaRoomOf(const Model& model, const Element& zone) {
         r.categoryName = it->second.name;
     }
     r.areas = RoomAreasOf(zone);
-    if (const ParamValue* h = FindParam(zone.params, "stRoomHeight");
-        h != nullptr && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
+    if (const std::optional<ParamValue> h = FindParam(zone.params, "stRoomHeight");
+        h && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
         r.height_m = h->real;
     return r;
 }

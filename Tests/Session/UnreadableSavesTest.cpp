@@ -69,6 +69,11 @@ TEST_F(UnreadableSaves, NestingPastTheLimitIsRefusedWithItsLineByEveryJsonReader
     std::string error;
     Headless::ParseProject(DeepProject(deep), "deep.json", {}, &error);
     EXPECT_EQ(error, "deep.json:2: invalid JSON: nested deeper than 256 levels");
+    // Brackets inside a malformed word, which the cut into items takes for one word, count as well.
+    Headless::ParseProject(R"({"format": "flatcard-project", "version": 1, "zones": [x)" + std::string(100000, '[') +
+                               "]}",
+                           "word.json", {}, &error);
+    EXPECT_EQ(error, "word.json:1: invalid JSON: nested deeper than 256 levels");
     Headless::ParseProject(DeepProject(Headless::JsonNestingLimit - 4), "fine.json", {}, &error);
     EXPECT_EQ(error.find("nested"), std::string::npos)
         << "the limit leaves room for any file the host writes";
