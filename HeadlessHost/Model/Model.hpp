@@ -198,6 +198,15 @@ public:
     // Alive, or deleted and not yet purged: GetLinks may answer.
     bool LinksReadable(const Element& element) const;
     Refusal WhyRefused(const Element& element, ChangeKind kind) const;
+    // A hint that the element at slot is read soon: its index entry and its record are asked into the
+    // cache. A pass over a list reads elements far apart in memory, and its reads use fields all over the
+    // record (header, texts, areas, parameters).
+    void Prefetch(std::size_t slot) const {
+        byGuid.Prefetch(all[slot]);
+        const auto* record = reinterpret_cast<const char*>(elements[slot].get());
+        for (std::size_t offset = 0; offset < sizeof(Element); offset += 64)
+            __builtin_prefetch(record + offset);
+    }
 
     // ---- attributes ----
     std::map<API_AttributeIndex, Layer> layers;
