@@ -275,7 +275,7 @@ std::vector<GoalRow> Goals(const Figures& figures) {
         // The add-on groups every room of the building by TOP before it picks the floor's TOPs: its own
         // algorithm is a pass over every room, which the floor beside it measures without the API.
         GoalRow row = TimeGoal(figures, "CreateStampsOneFloor", "L", 25, "PerTopSumsBaseline");
-        if (!row.floor.empty()) row.floor += " (the add-on's grouping of every room of the building is the limit)";
+        if (!row.floor.empty()) row.floor += " (the limit: the add-on groups every room of the building)";
         rows.push_back(row);
     }
     rows.push_back(TimeGoal(figures, "OpenAndSave", "L", 450, "SimdjsonParse"));
@@ -470,11 +470,12 @@ void RegisterSuite(const std::string& sizeList) {
         int wholeIterations;
         int liveIterations;
     };
-    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick, that a
-    // live edit's repetition at L and XL spans some hundred milliseconds (a few edits' worth of the
-    // machine's hiccups moved a mean of 20 by a quarter), and the whole suite still runs in minutes.
+    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick and that
+    // a repetition spans some ten milliseconds at M and a few hundred for a live edit at L and XL (one
+    // hiccup of the machine moved a repetition of 5 one-millisecond runs, or of 20 edits, by a quarter),
+    // and the whole suite still runs in minutes.
     const Size sizes[] = {{Bench::SizeS(), 100, 500},
-                          {Bench::SizeM(), 5, 50},
+                          {Bench::SizeM(), 20, 50},
                           {Bench::SizeL(), 2, 40},
                           {Bench::SizeXL(), 1, 30}};
     Bench::RegisterSampleJobBenchmark();

@@ -315,8 +315,12 @@ void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
         {"WholeJob", WholeJob},
     };
     for (const auto& [name, body] : benchmarks) {
-        // The baseline is fast; more runs steady its figure without lengthening the suite.
-        const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
+        // The baseline, the check and one floor's creation are fast beside opening and saving; more runs
+        // steady their figures (one run of each at XL left a repetition a quarter off on a busy machine)
+        // without lengthening the suite much.
+        int iterations = wholeIterations;
+        if (body == PerTopSumsBaseline) iterations = wholeIterations * 10;
+        if (body == CheckAllRooms || body == CreateStampsOneFloor) iterations = wholeIterations * 5;
         Configure(
             benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
                                          [body = body, plan](benchmark::State& state) { body(state, plan); }),
