@@ -57,8 +57,10 @@ Headless::Notification ChangeOf(const Headless::Element& before) {
 }
 
 void SetTextParam(Headless::Element& element, const char* name, const std::u16string& value) {
-    for (Headless::ParamValue& param : element.params)
-        if (param.name == name) param.text = value;
+    element.params.Modify([&](Headless::ParamList& params) {
+        for (Headless::ParamValue& param : params)
+            if (param.name == name) param.text = value;
+    });
 }
 
 // A copy as the host makes it: a new element, unobserved, without links, beside its source.

@@ -30,8 +30,10 @@ const Versions& LVersions() {
         const std::vector<API_Guid> zones = model.ElementsOfType(API_ZoneID);
         for (std::size_t k = 0; k < zones.size(); ++k) {
             Headless::Element& room = model.Edit(zones[k]);
-            for (Headless::ParamValue& p : room.params)
-                if (p.name == "stApartmentId" && k % 50 == 7) p.text += u"-next";
+            room.params.Modify([&](Headless::ParamList& params) {
+                for (Headless::ParamValue& p : params)
+                    if (p.name == "stApartmentId" && k % 50 == 7) p.text += u"-next";
+            });
             if (k % 50 == 21)
                 for (API_Coord& c : room.polygon)
                     c.x *= 1.001;
@@ -48,9 +50,11 @@ const Versions& LVersions() {
         }
         for (std::size_t k = 0; k < zones.size(); ++k)
             if (Headless::Element* room = model.FindAlive(zones[k]))
-                for (Headless::ParamValue& p : room->params)
-                    if (p.name == "stApartmentId" && p.text.size() > 4 && p.text.ends_with(u"00"))
-                        p.text += u" renamed";
+                room->params.Modify([](Headless::ParamList& params) {
+                    for (Headless::ParamValue& p : params)
+                        if (p.name == "stApartmentId" && p.text.size() > 4 && p.text.ends_with(u"00"))
+                            p.text += u" renamed";
+                });
         v.newer = Headless::ProjectText(model, nullptr);
         return v;
     }();

@@ -132,11 +132,13 @@ void PerTopWriteFloor(benchmark::State& state, const BuildingPlan& plan) {
             auto found = tops.find(TextParam(*model.Find(guid), "fc_apartmentId"));
             if (found == tops.end()) continue;
             Headless::Element& stamp = model.Edit(guid);
-            for (Headless::ParamValue& param : stamp.params) {
-                if (param.typeMod != API_ParArray || param.type == APIParT_CString) continue;
-                for (std::size_t i = 0; i < param.reals.size(); ++i)
-                    param.reals[i] = found->second.sums[i % 32];
-            }
+            stamp.params.Modify([&](Headless::ParamList& params) {
+                for (Headless::ParamValue& param : params) {
+                    if (param.typeMod != API_ParArray || param.type == APIParT_CString) continue;
+                    for (std::size_t i = 0; i < param.reals.size(); ++i)
+                        param.reals[i] = found->second.sums[i % 32];
+                }
+            });
             stamp.links.clear();
             for (const API_Guid& room : found->second.rooms)
                 stamp.links.push_back(Headless::Link{room, 0});

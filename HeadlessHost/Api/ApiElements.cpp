@@ -81,7 +81,7 @@ void TakeLabelFields(const API_LabelType& label, Element* element) {
     element->libInd = label.u_symbol.libInd;
 }
 
-const Headless::ParamList& DefaultParamsOf(Model& model, const Element& defaults) {
+Headless::ParamStore DefaultParamsOf(Model& model, const Element& defaults) {
     if (defaults.type == API_LabelID && defaults.libInd > 0)
         if (const Headless::LibraryPart* part = model.LibPartByIndex(defaults.libInd)) return part->params;
     return defaults.params;

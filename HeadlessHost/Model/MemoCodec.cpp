@@ -169,6 +169,13 @@ GSErrCode DecodeParams(const API_AddParType* const* handle, ParamList* params) {
     return NoError;
 }
 
+GSErrCode DecodeParams(const API_AddParType* const* handle, ParamStore* params) {
+    ParamList decoded;
+    if (GSErrCode err = DecodeParams(handle, &decoded)) return err;
+    *params = ParamStore(decoded);
+    return NoError;
+}
+
 void FreeParams(API_AddParType*** handle) {
     if (handle == nullptr || *handle == nullptr) return;
     std::size_t count = CountOf(*handle);
@@ -258,7 +265,7 @@ void FillMemo(const Element& element, API_ElementMemo* memo, UInt64 mask) {
                 (*memo->vertexIDs)[i] = static_cast<UInt32>(i);
         }
     }
-    if ((mask & APIMemoMask_AddPars) && !element.params.empty()) memo->params = EncodeParams(element.params);
+    if ((mask & APIMemoMask_AddPars) && !element.params.empty()) memo->params = element.params.Encode();
 }
 
 void FreeMemo(API_ElementMemo* memo) {

@@ -17,6 +17,7 @@ API_AddParType** EncodeParams(const ParamList& params);
 // handle's size is not a multiple of the record size or a record is malformed (see DecodeParam); params is
 // then left as it was.
 GSErrCode DecodeParams(const API_AddParType* const* handle, ParamList* params);
+GSErrCode DecodeParams(const API_AddParType* const* handle, ParamStore* params); // the same, into a store
 void FreeParams(API_AddParType*** handle);
 
 // One record. Encoding allocates the value's array handle for arrays (owned by the record's owner).

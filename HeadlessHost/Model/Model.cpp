@@ -1,7 +1,6 @@
 // Model.cpp - the project model: element storage and indexes, attributes, library, teamwork, undo steps.
 #include "Model.hpp"
 
-#include "MemoCache.hpp"
 #include "PartVocabulary.hpp"
 #include "Ring.hpp"
 
@@ -112,7 +111,7 @@ struct Model::Step {
     }
 };
 
-Model::Model() : memoCache(std::make_unique<MemoCache>()) {
+Model::Model() {
     stories.push_back(Story{0, u"Ground floor", 0.0});
     layers[1] = Layer{1, "Base layer", 0};
     zoneDefault.type = API_ZoneID;
@@ -156,13 +155,14 @@ const std::vector<API_Guid>& Model::ElementsOfType(API_ElemTypeID type) const {
 
 API_AddParType** Model::EncodedParams(const API_Guid& guid) const {
     const std::size_t* slot = byGuid.Find(guid);
-    return slot == nullptr ? nullptr : memoCache->Encode(*slot, elements[*slot]->params);
+    return slot == nullptr ? nullptr : elements[*slot]->params.Encode();
 }
 
 bool Model::AliveParams(const API_Guid& guid, API_AddParType*** handle) const {
     const std::size_t* slot = byGuid.Find(guid);
     if (slot == nullptr || !AliveAt(*slot)) return false;
-    *handle = memoCache->EncodeUnlessEmpty(*slot, elements[*slot]->params);
+    const ParamStore& params = elements[*slot]->params;
+    *handle = params.empty() ? nullptr : params.Encode();
     return true;
 }
 
@@ -224,7 +224,6 @@ Element& Model::Add(Element element) {
             byId[element.id] = existingSlot;
         }
         existing = std::move(element);
-        memoCache->Forget(existingSlot);
         MarkLinksDirty(existingSlot);
         return existing;
     }
@@ -295,7 +294,6 @@ Element& Model::Edit(const API_Guid& guid) {
     if (found == nullptr) throw std::out_of_range("Model::Edit: no element with that GUID");
     const std::size_t slot = *found;
     Record(slot);
-    memoCache->Forget(slot); // the caller may change anything, its parameters too
     MarkLinksDirty(slot);
     return *elements[slot];
 }
@@ -503,7 +501,6 @@ bool Model::SwapStep(Step& step, std::vector<Restored>* restored) {
         // memory where it was, and what the next action reads is not spread over the blocks the step made.
         Element previous = current;
         current = image;
-        memoCache->Forget(slot);
         MarkLinksDirty(slot);
         // Reservations and observers belong to the team and the add-on, not to the model's history.
         current.holder = std::move(previous.holder);

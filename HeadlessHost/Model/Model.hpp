@@ -6,6 +6,7 @@
 
 #include "APIdefs.hpp"
 #include "GuidIndex.hpp"
+#include "ParamStore.hpp"
 #include "Selection.hpp"
 
 #include <array>
@@ -18,23 +19,6 @@
 #include <vector>
 
 namespace Headless {
-
-// A library part parameter, decoded. Arrays (typeMod API_ParArray) keep reals (non-string types) or texts
-// (APIParT_CString); a simple value keeps real or text.
-struct ParamValue {
-    std::string name;
-    API_AddParID type = APIParT_RealNum;
-    Int32 typeMod = API_ParSimple;
-    Int32 dim1 = 0;
-    Int32 dim2 = 0;
-    double real = 0.0;
-    std::u16string text;
-    std::vector<double> reals;
-    std::vector<std::u16string> texts;
-
-    bool operator==(const ParamValue&) const = default;
-};
-using ParamList = std::vector<ParamValue>;
 
 struct Link {
     API_Guid to;
@@ -81,7 +65,7 @@ struct Element {
     API_Coord wallEnd = {0, 0};
     double thickness = 0.3;
 
-    ParamList params;        // zone: its zone stamp's parameters; label: its library part's parameters
+    ParamStore params;       // zone: its zone stamp's parameters; label: its library part's parameters
     std::vector<Link> links; // outgoing links, in the order they were made
 
     bool IsAlive() const { return life == Life::Alive; }
@@ -142,8 +126,6 @@ enum class Refusal { None = 0, Locked = 1, LockedLayer = 2, HiddenLayer = 3, Not
 // Element_Tool only checks the layer and the workspace: it is how locks and groups are taken off.
 enum class ChangeKind { Edit = 1, Tool = 2 };
 
-class MemoCache;
-
 class Model {
 public:
     Model();
@@ -168,13 +150,11 @@ public:
     }
     const API_Guid& GuidAt(std::size_t slot) const { return all[slot]; }
     const Element& At(std::size_t slot) const { return *elements[slot]; }
-    // The element's parameters as a params handle (the caller's, FreeParams), copied from the image the
-    // model keeps of them until the element changes; nullptr for a GUID that never existed.
+    // The element's parameters as a params handle (the caller's, FreeParams), copied from its store;
+    // nullptr for a GUID that never existed.
     API_AddParType** EncodedParams(const API_Guid& guid) const;
     // The same for an alive element, found by its slot: false when the GUID names no alive element;
-    // *handle is nullptr for an element without parameters. Once the element's image is made, the element
-    // itself is not visited: a pass reading every room's parameters touches the index, dense arrays and
-    // the images only.
+    // *handle is nullptr for an element without parameters.
     bool AliveParams(const API_Guid& guid, API_AddParType*** handle) const;
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
@@ -286,7 +266,6 @@ private:
     std::map<API_ElemTypeID, std::vector<API_Guid>> byType;
     std::map<API_ElemTypeID, std::vector<std::size_t>> slotsByType; // byType's elements by slot
     std::vector<unsigned char> alive;     // by slot, as of the last refresh of linksDirty (or the slot's Add)
-    std::unique_ptr<MemoCache> memoCache; // read through a const model: an image is made at a first read
     std::vector<API_Guid> all;
     std::vector<API_Guid> deletedSincePurge;
     std::unordered_set<API_Guid> pendingPurge; // deletedSincePurge, for O(1) tests

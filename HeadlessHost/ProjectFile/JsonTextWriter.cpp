@@ -1,6 +1,8 @@
 // JsonTextWriter.cpp - direct JSON text: layout, string escapes and numbers.
 #include "JsonTextWriter.hpp"
 
+#include "TextFormat.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -56,6 +58,17 @@ void JsonTextWriter::Key(std::string_view key) {
 void JsonTextWriter::String(std::string_view text) {
     BeforeValue();
     Escaped(text);
+}
+
+void JsonTextWriter::String(std::u16string_view text) {
+    for (char16_t unit : text)
+        if (unit >= 0x80) return String(ToUtf8(std::u16string(text)));
+    BeforeValue();
+    char narrow[256];
+    if (text.size() > sizeof narrow) return Escaped(ToUtf8(std::u16string(text)));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        narrow[i] = static_cast<char>(text[i]);
+    Escaped(std::string_view(narrow, text.size()));
 }
 
 void JsonTextWriter::Escaped(std::string_view text) {

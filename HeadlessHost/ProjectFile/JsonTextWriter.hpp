@@ -29,6 +29,7 @@ public:
     void Key(std::string_view key);
 
     void String(std::string_view text);
+    void String(std::u16string_view text); // as its UTF-8; an ASCII text without a copy
     void Int(long long value);
     void Real(double value); // finite; the caller spells NaN and infinities as texts
     void Bool(bool value);

@@ -50,7 +50,7 @@ inline const char* ElementKind(API_ElemTypeID type) {
 
 // The declaration of a parameter in a label's library part, as the reader looks it up: the first of
 // that name. Null without a part or without such a declaration.
-inline const ParamValue* Declared(const LibraryPart* part, const std::string& name) {
+inline const ParamValue* Declared(const LibraryPart* part, std::string_view name) {
     if (part == nullptr) return nullptr;
     for (const ParamValue& d : part->params)
         if (d.name == name) return &d;

@@ -112,6 +112,7 @@ private:
         std::string place;
     };
     std::vector<PendingParent> pendingParents;
+    ParamStore::Builder paramBuilder; // one for every element's parameters: its buffers keep their room
 
     // {"use": ["woflv", "profiles/mine.json"], "settings": {"woflv.balcony-weight": 0.5}}; the profiles
     // themselves are read when figures are made, and their own errors named then.
@@ -323,26 +324,27 @@ private:
                 Fail(Child(place, "guid"), "library part " + GuidText(parsed) + " is given twice");
             if (entry.contains("name")) part.name = FromUtf8(Text(entry["name"], Child(place, "name")));
             if (entry.contains("params"))
-                part.params = ReadParams(entry["params"], Child(place, "params"), nullptr);
+                part.params = ReadParams(entry["params"], Child(place, "params"), nullptr).List();
             model.AddLibraryPart(part);
         }
     }
 
-    ParamList ReadParams(const JsonNode& j, const std::string& place, const LibraryPart* part) {
+    ParamStore ReadParams(const JsonNode& j, const std::string& place, const LibraryPart* part) {
         if (!j.is_object()) Fail(place, "must be an object of parameter values, not " + TypeName(j));
-        ParamList params;
+        paramBuilder.Clear(); // a parameter refused before left its part
         for (const auto& [key, value] : j.Members()) {
+            const ParamValue* declared = Declared(part, key);
+            if (ReadSimpleParam(key, value, declared, &paramBuilder)) continue;
             const std::string name(key);
-            const ParamValue* declared = Declared(part, name);
             ParamValue p;
             ReadParam(name, value, declared, &p, Child(place, name));
-            params.push_back(std::move(p));
+            paramBuilder.Add(p);
         }
         // The part's other parameters follow with their defaults, as a newly placed label would have them.
         if (part != nullptr)
             for (const ParamValue& d : part->params)
-                if (!j.contains(d.name)) params.push_back(d);
-        return params;
+                if (!j.contains(d.name)) paramBuilder.Add(d);
+        return paramBuilder.Finish();
     }
 
     const LibraryPart* FindPart(const JsonNode& ref, const std::string& place) const {

@@ -205,6 +205,28 @@ void ReadBareParam(const std::string& name, const JsonNode& value, const ParamVa
     p->dim1 = static_cast<Int32>(value.size());
 }
 
+bool ReadSimpleParam(std::string_view name, const JsonNode& value, const ParamValue* declared,
+                     ParamStore::Builder* out) {
+    if (name.empty() || name.size() >= API_NameLen) return false;
+    if (value.is_string()) {
+        if (declared != nullptr && (!IsString(*declared) || IsArray(*declared))) return false;
+        const std::string_view text = value.String();
+        if (text.size() >= API_AddParStrLen) return false;
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        out->Begin(name, declared != nullptr ? declared->type : APIParT_CString, API_ParSimple, 0, 0);
+        out->SetAsciiText(text);
+        return true;
+    }
+    if (value.is_number()) {
+        if (declared != nullptr && (IsString(*declared) || IsArray(*declared))) return false;
+        out->Begin(name, declared != nullptr ? declared->type : APIParT_RealNum, API_ParSimple, 0, 0,
+                   value.Double());
+        return true;
+    }
+    return false;
+}
+
 void ReadParam(const std::string& name, const JsonNode& value, const ParamValue* declared, ParamValue* p,
                const std::string& place) {
     if (name.empty() || name.size() >= API_NameLen)

@@ -32,6 +32,10 @@ JsonNode List(const JsonNode& j, const std::string& place);
 API_Coord Point(const JsonNode& j, const std::string& place); // [x, y], both finite
 
 // One parameter value; declared: the library part's declaration, whose type a bare value takes.
+// The common bare forms, an ASCII text or a number of a parameter the part declares so or not at all,
+// straight into the builder; false for anything else, refusals included, which ReadParam then reads.
+bool ReadSimpleParam(std::string_view name, const JsonNode& value, const ParamValue* declared,
+                     ParamStore::Builder* out);
 void ReadParam(const std::string& name, const JsonNode& value, const ParamValue* declared, ParamValue* p,
                const std::string& place);
 Int16 ReadLayerFlags(const JsonNode& object, const std::string& place);

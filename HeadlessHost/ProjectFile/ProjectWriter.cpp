@@ -133,17 +133,39 @@ void WriteTypedParam(JsonTextWriter& w, const ParamValue& p) {
     w.EndObject();
 }
 
+// A simple text or real in the bare form, read from the store without decoding it (most of a room's
+// parameters); false when the value needs the general path (BareWritable's other cases, or typed).
+bool WroteSimpleBare(JsonTextWriter& w, const ParamStore& params, std::size_t i, const ParamValue* declared) {
+    const API_AddParID type = params.Type(i);
+    if (params.TypeMod(i) == API_ParArray) return false;
+    if (declared != nullptr && (declared->type != type || IsArray(*declared))) return false;
+    if (params.Dim1(i) != 0 || params.Dim2(i) != 0 || !params.Reals(i).empty() || params.TextCount(i) != 0)
+        return false;
+    const double real = params.Real(i);
+    if (type == APIParT_CString) {
+        if (real != 0.0) return false;
+        w.String(params.Text(i));
+        return true;
+    }
+    if (type != APIParT_RealNum || !params.Text(i).empty() || !std::isfinite(real)) return false;
+    w.Real(real);
+    return true;
+}
+
 // part: the library part of a label, whose declarations its bare values would take; null otherwise.
-void WriteParams(JsonTextWriter& w, const ParamList& params, const LibraryPart* part) {
+void WriteParams(JsonTextWriter& w, const ParamStore& params, const LibraryPart* part) {
     w.BeginObject();
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const ParamValue& p = params[i];
+        const std::uint32_t name = params.NameId(i);
         bool seen = false; // a second record of one name cannot be an object key; the first is read
         for (std::size_t k = 0; k < i && !seen; ++k)
-            seen = params[k].name == p.name;
+            seen = params.NameId(k) == name;
         if (seen) continue;
-        w.Key(p.name);
-        if (BareWritable(p, Declared(part, p.name)))
+        w.Key(params.Name(i));
+        const ParamValue* declared = Declared(part, params.Name(i));
+        if (WroteSimpleBare(w, params, i, declared)) continue;
+        const ParamValue p = params[i];
+        if (BareWritable(p, declared))
             WriteBareParam(w, p);
         else
             WriteTypedParam(w, p);

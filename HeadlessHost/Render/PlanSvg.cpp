@@ -109,8 +109,8 @@ StampLayout LayOutStamp(const Element& label, const Frame& frame, const PanelSta
     s.drawing = DrawStamp(label.params);
     s.wrong = IsListedAsWrong(palette, label.floor, s.drawing.topId);
     // The part's text height in metres of the model, drawn at the plan's scale.
-    const ParamValue* height = FindParam(label.params, Vocabulary::TextHeight);
-    const double metres = height != nullptr && std::isfinite(height->real) && height->real > 0
+    const std::optional<ParamValue> height = FindParam(label.params, Vocabulary::TextHeight);
+    const double metres = height && std::isfinite(height->real) && height->real > 0
                               ? std::min(height->real, TallestText)
                               : DefaultTextHeight;
     s.fontPx = metres * frame.scale;

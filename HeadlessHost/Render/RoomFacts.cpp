@@ -8,13 +8,14 @@
 namespace Headless {
 
 std::optional<std::u16string> RoomTopId(const Element& zone) {
-    if (const ParamValue* p = FindParam(zone.params, Vocabulary::RoomTopId)) return p->text;
-    return std::nullopt;
+    const std::size_t i = zone.params.IndexOf(Vocabulary::RoomTopId);
+    if (i == ParamStore::npos) return std::nullopt;
+    return std::u16string(zone.params.Text(i));
 }
 
 bool HasOutlineAreas(const Element& zone) {
-    const ParamValue* p = FindParam(zone.params, "stAreasFromOutline");
-    return p != nullptr && !p->text.empty();
+    const std::size_t i = zone.params.IndexOf("stAreasFromOutline");
+    return i != ParamStore::npos && !zone.params.Text(i).empty();
 }
 
 std::array<double, 5> RoomAreasOf(const Element& zone) {

@@ -62,6 +62,10 @@ const ParamValue* FindParam(const ParamList& params, std::string_view name) {
     return nullptr;
 }
 
+std::optional<ParamValue> FindParam(const ParamStore& params, std::string_view name) {
+    return params.Find(name);
+}
+
 std::string FormatArea(double area_m2) {
     if (std::isnan(area_m2)) return "NaN";
     if (std::isinf(area_m2)) return area_m2 > 0 ? "inf" : "-inf";
@@ -89,7 +93,8 @@ std::string FormatArea(double area_m2) {
     return out;
 }
 
-StampDrawing DrawStamp(const ParamList& params) {
+StampDrawing DrawStamp(const ParamStore& store) {
+    const ParamList params = store.List();
     StampDrawing drawing;
     if (const ParamValue* top = FindParam(params, Vocabulary::StampTopId)) drawing.topId = top->text;
 

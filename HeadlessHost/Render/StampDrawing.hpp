@@ -22,6 +22,7 @@ bool IsStamp(const Element& element, Int32 stampLibIndex);
 
 // The first parameter of that exact name, as the stamp part reads its own parameters.
 const ParamValue* FindParam(const ParamList& params, std::string_view name);
+std::optional<ParamValue> FindParam(const ParamStore& params, std::string_view name); // a copy
 
 // An area in square metres as it is displayed: rounded once to two decimals, half away from zero. The
 // number rounded is the shortest decimal that reads back as the same double, so 2.675 (held in binary a
@@ -46,6 +47,6 @@ struct StampDrawing {
 };
 
 // The stamp part's drawing rule (docs/stamp.md) applied to a label's parameters.
-StampDrawing DrawStamp(const ParamList& params);
+StampDrawing DrawStamp(const ParamStore& params);
 
 } // namespace Headless

@@ -30,8 +30,8 @@ std::vector<AreaRoom> AreaRoomsOf(const Model& model) {
             r.categoryName = it->second.name;
         }
         r.areas = RoomAreasOf(*zone);
-        if (const ParamValue* h = FindParam(zone->params, "stRoomHeight");
-            h != nullptr && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
+        if (const std::optional<ParamValue> h = FindParam(zone->params, "stRoomHeight");
+            h && h->typeMod == API_ParSimple && h->type != APIParT_CString && h->real > 0)
             r.height_m = h->real;
         rooms.push_back(std::move(r));
     }

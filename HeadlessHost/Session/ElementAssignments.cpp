@@ -9,6 +9,7 @@
 #include "TextFormat.hpp"
 
 #include <cmath>
+#include <optional>
 
 namespace Headless {
 
@@ -16,12 +17,6 @@ namespace {
 
 bool Num(const std::string& text, double* value) {
     return ParseNumber(text, value);
-}
-
-ParamValue* FindParamRecord(Element& e, const std::string& name) {
-    for (ParamValue& p : e.params)
-        if (p.name == name) return &p;
-    return nullptr;
 }
 
 } // namespace
@@ -79,8 +74,10 @@ std::string TopParamName(const Model& model, const Element& e) {
 
 bool SetParam(const Model& model, Element& e, const std::string& name, const std::string& value, bool quoted,
               std::string* problem) {
-    ParamValue* existing = FindParamRecord(e, name);
-    const ParamValue* declared = existing;
+    const std::size_t index = e.params.IndexOf(name);
+    const std::optional<ParamValue> existing =
+        index == ParamStore::npos ? std::nullopt : std::optional<ParamValue>(e.params[index]);
+    const ParamValue* declared = existing ? &*existing : nullptr;
     if (declared == nullptr && e.type == API_LabelID)
         for (const LibraryPart& part : model.library)
             if (part.index == e.libInd)
@@ -98,8 +95,8 @@ bool SetParam(const Model& model, Element& e, const std::string& name, const std
         *problem = name + ": " + *problem;
         return false;
     }
-    if (existing != nullptr)
-        *existing = p;
+    if (existing)
+        e.params.Set(index, p);
     else
         e.params.push_back(p);
     return true;

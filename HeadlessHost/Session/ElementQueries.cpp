@@ -59,7 +59,8 @@ bool IsStampLabel(const Model& model, const Element& element) {
 std::optional<std::u16string> TopIdOf(const Model& model, const Element& element) {
     if (element.type == API_ZoneID) return RoomTopId(element);
     if (IsStampLabel(model, element))
-        if (const ParamValue* p = FindParam(element.params, Vocabulary::StampTopId)) return p->text;
+        if (const std::size_t i = element.params.IndexOf(Vocabulary::StampTopId); i != ParamStore::npos)
+            return std::u16string(element.params.Text(i));
     return std::nullopt;
 }
 

@@ -54,7 +54,7 @@ public:
     std::uint64_t hash = 14695981039346656037ull;
 };
 
-void HashParams(Hasher& h, const ParamList& params) {
+void HashParams(Hasher& h, const ParamStore& params) {
     h.Value(params.size());
     for (const ParamValue& p : params) {
         h.Text(p.name);

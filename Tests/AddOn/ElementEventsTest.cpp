@@ -198,8 +198,10 @@ TEST_F(ElementEventsTest, AStampGivenAnotherPartIsDetachedWithoutAnError) {
     const API_Guid bare = AddStamp(u"A", {a});
     ASSERT_EQ(Deliver({Edited(APINotifyElement_Change, bare,
                               [](Headless::Element& stamp) {
-                                  std::erase_if(stamp.params, [](const Headless::ParamValue& p) {
-                                      return p.name == "fc_apartmentId";
+                                  stamp.params.Modify([](Headless::ParamList& params) {
+                                      std::erase_if(params, [](const Headless::ParamValue& p) {
+                                          return p.name == "fc_apartmentId";
+                                      });
                                   });
                               })}),
               1);
@@ -350,7 +352,7 @@ TEST_F(ElementEventsTest, ALockedStampsChangeOnlyChecksItsRooms) {
     const API_Guid room = AddInconsistentRoom(u"A");
     const API_Guid stamp = AddStamp(u"A", {room});
     TheModel().Edit(stamp).locked = true;
-    const Headless::ParamList before = TheModel().Find(stamp)->params;
+    const Headless::ParamStore before = TheModel().Find(stamp)->params;
     ASSERT_EQ(Deliver({Edited(APINotifyElement_Change, stamp,
                               [](Headless::Element& s) {
                                   s.begC = {1, 1};

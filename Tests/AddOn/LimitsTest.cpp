@@ -116,7 +116,7 @@ TEST_P(AreaLimits, CheckAndStampContentTakeTheAreasAsTheyAre) {
 
     const std::vector<API_Guid> stamps = Create();
     ASSERT_EQ(stamps.size(), 1u);
-    const Headless::ParamValue* areas = StampParam(stamps[0], "fc_roomAreasInTop");
+    const std::optional<Headless::ParamValue> areas = StampParam(stamps[0], "fc_roomAreasInTop");
     ASSERT_EQ(areas->reals.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
         const double expected = GetParam().areas[k];
@@ -161,12 +161,12 @@ TEST_F(LimitsTest, TheHighestCategoryIndexSizesTheCategoryTables) {
     AddRoom(u"A");
     const std::vector<API_Guid> stamps = Create();
     ASSERT_EQ(stamps.size(), 1u);
-    const Headless::ParamValue* exists = StampParam(stamps[0], "fc_ZoneCatExists");
+    const std::optional<Headless::ParamValue> exists = StampParam(stamps[0], "fc_ZoneCatExists");
     ASSERT_EQ(exists->dim1, Highest);
     ASSERT_EQ(exists->reals.size(), static_cast<std::size_t>(Highest));
     EXPECT_EQ(exists->reals.back(), 1.0);
     EXPECT_EQ(exists->reals[Highest - 2], 0.0);
-    const Headless::ParamValue* codes = StampParam(stamps[0], "fc_ZoneCatCodes");
+    const std::optional<Headless::ParamValue> codes = StampParam(stamps[0], "fc_ZoneCatCodes");
     ASSERT_EQ(codes->texts.size(), static_cast<std::size_t>(Highest));
     EXPECT_EQ(codes->texts.back(), u"X");
 }

@@ -76,11 +76,10 @@ protected:
     }
 
     static void SetTopId(Headless::Element& room, const std::optional<std::u16string>& topId) {
-        auto& params = room.params;
-        params.erase(std::remove_if(params.begin(), params.end(),
-                                    [](const Headless::ParamValue& v) { return v.name == "stApartmentId"; }),
-                     params.end());
-        if (topId) params.push_back(TextParam("stApartmentId", *topId));
+        room.params.Modify([&](Headless::ParamList& params) {
+            std::erase_if(params, [](const Headless::ParamValue& v) { return v.name == "stApartmentId"; });
+            if (topId) params.push_back(TextParam("stApartmentId", *topId));
+        });
     }
 
     static std::vector<double> Areas(const API_Guid& stamp) {
@@ -117,7 +116,7 @@ TEST_F(RoomHandlersTest, PlacedRoomIsLinkedToTheStampsOfItsTopItLacks) {
     const API_Guid first = AddStamp(u"A");
     const API_Guid other = AddStamp(u"B");
     const API_Guid second = AddStamp(u"A");
-    const Headless::ParamList linkedBefore = TheModel().Find(linked)->params;
+    const Headless::ParamStore linkedBefore = TheModel().Find(linked)->params;
 
     const Outcome out = Run(&RelinkZoneToFlatcards, {APINotifyElement_New, room, std::nullopt, APINULLGuid});
     EXPECT_EQ(out.result, NoError);

@@ -199,7 +199,7 @@ TEST_F(StampHandlersTest, OtherMembersStampGainsTheRoomsOfItsTopItLacks) {
 TEST_F(StampHandlersTest, OtherMembersStampWithAllItsRoomsIsLeftUnchanged) {
     const API_Guid a = AddRoom(u"A");
     const API_Guid stamp = AddStamp(u"A", {a});
-    const Headless::ParamList before = TheModel().Find(stamp)->params;
+    const Headless::ParamStore before = TheModel().Find(stamp)->params;
     TheHost().faults.ResetCounts();
 
     EXPECT_EQ(Place(stamp), NoError);

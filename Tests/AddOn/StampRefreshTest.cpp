@@ -37,8 +37,10 @@ protected:
     // The user edits the stamp's TOP ID; the host tells the add-on, which runs the TOP ID handler.
     static GSErrCode EditTopId(const API_Guid& stamp, const std::u16string& topId) {
         const Headless::Element before = *TheModel().Find(stamp);
-        for (Headless::ParamValue& value : TheModel().Edit(stamp).params)
-            if (value.name == "fc_apartmentId") value.text = topId;
+        TheModel().Edit(stamp).params.Modify([&](Headless::ParamList& params) {
+            for (Headless::ParamValue& value : params)
+                if (value.name == "fc_apartmentId") value.text = topId;
+        });
         handlerBody = [](API_Guid guid) { return HandleApartmentIDChangeInStamps(guid); };
         handlerResult = APIERR_GENERAL;
         EXPECT_EQ(TheHost().notifier.DeliverBatch({{APINotifyElement_Change, stamp, before, APINULLGuid}}),
@@ -85,7 +87,7 @@ TEST_F(StampRefreshTest, EveryRefusalOfTheHostBecomesOneCode) {
         Headless::Element& element = model.Edit(stamp);
         element.holder = "me";
         c.make(element);
-        const Headless::ParamList before = model.Find(stamp)->params;
+        const Headless::ParamStore before = model.Find(stamp)->params;
         EXPECT_EQ(HandleLabelUpdate(stamp), FC_ERR_STAMP_CHANGE_REFUSED) << c.why;
         EXPECT_EQ(model.Find(stamp)->params, before) << c.why;
     }

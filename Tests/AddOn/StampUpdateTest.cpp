@@ -142,7 +142,7 @@ TEST_F(StampUpdateTest, DeclinedRoomReservationChangesNothing) {
     const API_Guid room = AddRoom(u"A");
     TheModel().Edit(room).holder = "other";
     const API_Guid stamp = AddStamp(u"A");
-    const Headless::ParamList before = TheModel().Find(stamp)->params;
+    const Headless::ParamStore before = TheModel().Find(stamp)->params;
     QueueAlert(FC_ALERT_RESERVE_ROOMS, 2);
 
     GS::HashSet<API_Guid> wrong, inconsistent;

@@ -31,8 +31,10 @@ Element& Zone(Model& model, const char* id) {
 }
 
 void SetTop(Model& model, const char* id, const char16_t* top) {
-    for (ParamValue& p : Zone(model, id).params)
-        if (p.name == "stApartmentId") p.text = top;
+    Zone(model, id).params.Modify([&](ParamList& params) {
+        for (ParamValue& p : params)
+            if (p.name == "stApartmentId") p.text = top;
+    });
 }
 
 std::vector<API_Coord> Box(double x0, double y0, double x1, double y1) {
@@ -107,8 +109,10 @@ const Case Cases[] = {
          AddLike(m, "R7", "R10", u"2.01", Box(0, 0, 6, 4));
          Element& room = Zone(m, "R10");
          room.floor = 2;
-         for (ParamValue& p : room.params)
-             p.text = u"TOP 4";
+         room.params.Modify([](ParamList& params) {
+             for (ParamValue& p : params)
+                 p.text = u"TOP 4";
+         });
      },
      {"unit TOP 4 added", "room added >2.01", "storey 2 added"}},
     // The ways a room is found again when its GUID is not the same.

@@ -34,8 +34,10 @@ Element& Zone(Model& model, const char* id) {
 }
 
 void SetTop(Element& room, const char16_t* top) {
-    for (ParamValue& p : room.params)
-        if (p.name == "stApartmentId") p.text = top;
+    room.params.Modify([&](ParamList& params) {
+        for (ParamValue& p : params)
+            if (p.name == "stApartmentId") p.text = top;
+    });
 }
 
 std::vector<API_Coord> Box(double x0, double y0, double x1, double y1) {

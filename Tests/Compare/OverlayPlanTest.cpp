@@ -51,8 +51,10 @@ bool Greyed(const std::string& svg, const std::string& text) {
 
 TEST(OverlayPlan, MarksEveryKindOfChangeOnItsStorey) {
     std::unique_ptr<Model> before = Load(), after = Load();
-    for (ParamValue& p : Zone(*after, "R2").params)
-        p.text = u"TOP 2";
+    Zone(*after, "R2").params.Modify([](ParamList& params) {
+        for (ParamValue& p : params)
+            p.text = u"TOP 2";
+    });
     Zone(*after, "R4").polygon = Box(0, 5, 3, 9);
     AddLike(*after, "R4", "R9", Box(3, 5, 6, 9));
     AddLike(*after, "R6", "R11", Box(20, 0, 22, 2));

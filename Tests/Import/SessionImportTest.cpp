@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -64,10 +65,8 @@ std::string ParamText(const Element& element, const std::string& name) {
     return "(none)";
 }
 
-const Headless::ParamValue* Param(const Element& element, const std::string& name) {
-    for (const Headless::ParamValue& value : element.params)
-        if (value.name == name) return &value;
-    return nullptr;
+std::optional<Headless::ParamValue> Param(const Element& element, const std::string& name) {
+    return element.params.Find(name);
 }
 
 // What duplex.ifc says of each space, read with a few regular expressions and nothing of the importer:
@@ -269,8 +268,8 @@ TEST_F(SessionImport, DuplexStampsFromOneStoreyAndPlans) {
             }
         EXPECT_EQ(linked, expected) << top;
         EXPECT_EQ(linkedStories, (std::set<short>{0, 1})) << top;
-        const Headless::ParamValue* areas = Param(*stamp, "fc_roomAreasInTop");
-        ASSERT_NE(areas, nullptr);
+        const std::optional<Headless::ParamValue> areas = Param(*stamp, "fc_roomAreasInTop");
+        ASSERT_TRUE(areas);
         ASSERT_EQ(areas->reals.size(), expected.size() * 4);
         for (int column = 0; column < 4; ++column) {
             double sum = 0.0;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -65,15 +66,14 @@ std::vector<Headless::Action> Parse(const std::string& text, const std::string& 
     return actions;
 }
 
-const ParamValue* Param(const Element& element, const std::string& name) {
-    for (const ParamValue& value : element.params)
-        if (value.name == name) return &value;
-    return nullptr;
+std::optional<ParamValue> Param(const Element& element, const std::string& name) {
+    return element.params.Find(name);
 }
 
-const std::u16string* TopId(const Element& element) {
-    const ParamValue* value = Param(element, element.type == API_ZoneID ? "stApartmentId" : "fc_apartmentId");
-    return value == nullptr ? nullptr : &value->text;
+std::optional<std::u16string> TopId(const Element& element) {
+    const std::optional<ParamValue> value =
+        Param(element, element.type == API_ZoneID ? "stApartmentId" : "fc_apartmentId");
+    return value ? std::optional<std::u16string>(value->text) : std::nullopt;
 }
 
 Int32 StampLibInd(Model& model) {
@@ -284,10 +284,10 @@ void CheckStampsRepaired(Model& model, const std::string& run, SweepResult& resu
             if (!label->links.empty()) fail("the ordinary label " + label->id + " is still linked");
             continue;
         }
-        const std::u16string* top = TopId(*label);
+        const std::optional<std::u16string> top = TopId(*label);
         std::set<std::string> wanted;
         for (const Element* zone : zones)
-            if (top != nullptr && TopId(*zone) != nullptr && *TopId(*zone) == *top)
+            if (top && TopId(*zone) == top)
                 wanted.insert(GuidText(zone->guid));
         std::set<std::string> linked;
         std::vector<const Element*> rooms;
@@ -324,16 +324,16 @@ void CheckStampsRepaired(Model& model, const std::string& run, SweepResult& resu
             codes.push_back(there ? it->second.code : u"");
             names.push_back(there ? std::u16string(it->second.name.begin(), it->second.name.end()) : u"");
         }
-        const ParamValue* version = Param(*label, "fc_version");
-        const ParamValue* roomCats = Param(*label, "fc_roomCats");
-        const ParamValue* roomAreas = Param(*label, "fc_roomAreasInTop");
-        const ParamValue* catExists = Param(*label, "fc_ZoneCatExists");
-        const ParamValue* catCodes = Param(*label, "fc_ZoneCatCodes");
-        const ParamValue* catNames = Param(*label, "fc_ZoneCatNames");
-        if (version == nullptr || version->real != 2.0 || roomCats == nullptr || roomCats->reals != cats ||
-            roomAreas == nullptr || roomAreas->reals != areas || catExists == nullptr ||
-            catExists->reals != exists || catCodes == nullptr || catCodes->texts != codes ||
-            catNames == nullptr || catNames->texts != names)
+        const std::optional<ParamValue> version = Param(*label, "fc_version");
+        const std::optional<ParamValue> roomCats = Param(*label, "fc_roomCats");
+        const std::optional<ParamValue> roomAreas = Param(*label, "fc_roomAreasInTop");
+        const std::optional<ParamValue> catExists = Param(*label, "fc_ZoneCatExists");
+        const std::optional<ParamValue> catCodes = Param(*label, "fc_ZoneCatCodes");
+        const std::optional<ParamValue> catNames = Param(*label, "fc_ZoneCatNames");
+        if (!version || version->real != 2.0 || !roomCats || roomCats->reals != cats ||
+            !roomAreas || roomAreas->reals != areas || !catExists ||
+            catExists->reals != exists || !catCodes || catCodes->texts != codes ||
+            !catNames || catNames->texts != names)
             fail("stamp " + label->id + " does not show its rooms");
     }
     for (const Element* zone : zones) {

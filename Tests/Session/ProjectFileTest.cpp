@@ -85,7 +85,7 @@ TEST(ProjectFile, SavedProjectReadsBackAsTheSameModel) {
     stamp.libInd = model.FindLibPart("{013BD535-32AB-49CE-AAD9-580F3229FDAC}")->index;
     stamp.observed = true;
     stamp.params = model.FindLibPart("{013BD535-32AB-49CE-AAD9-580F3229FDAC}")->params;
-    stamp.params[0].text = u"TOP 1";
+    stamp.params.SetText(0, u"TOP 1");
     ParamValue areas;
     areas.name = "fc_roomAreasInTop";
     areas.typeMod = API_ParArray;
@@ -126,7 +126,8 @@ TEST(ProjectFile, SavedProjectReadsBackAsTheSameModel) {
             if (a->id == "S1") {
                 EXPECT_TRUE(std::isnan(b->params[2].reals[7]));
                 Element a2 = *a, b2 = *b;
-                a2.params[2].reals[7] = b2.params[2].reals[7] = 0;
+                for (Element* e : {&a2, &b2})
+                    e->params.Modify([](ParamList& params) { params[2].reals[7] = 0; });
                 ExpectSameElement(a2, b2);
             } else {
                 ExpectSameElement(*a, *b);
@@ -350,7 +351,7 @@ TEST(ProjectFile, LabelParametersOfAnotherTypeThanDeclaredReadBackUnchanged) {
     std::string written = ProjectText(*p.model, nullptr);
     LoadedProject again = ParseProject(written, "saved.json", {}, &error);
     ASSERT_TRUE(again.model) << error << "\n" << written;
-    const ParamList& params = again.model->FindById("N1")->params;
+    const ParamStore& params = again.model->FindById("N1")->params;
     EXPECT_EQ(params, p.model->FindById("N1")->params);
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[1].type, APIParT_RealNum) << "not the declared length";

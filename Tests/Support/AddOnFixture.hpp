@@ -177,8 +177,10 @@ protected:
         stamp.labelClass = APILblClass_Symbol;
         stamp.libInd = StampLibInd();
         stamp.params = model.library[static_cast<std::size_t>(stamp.libInd) - 1].params;
-        for (Headless::ParamValue& value : stamp.params)
-            if (value.name == "fc_apartmentId") value.text = topId;
+        stamp.params.Modify([&](Headless::ParamList& params) {
+            for (Headless::ParamValue& value : params)
+                if (value.name == "fc_apartmentId") value.text = topId;
+        });
         stamp.observed = true;
         const API_Guid guid = model.Add(stamp).guid;
         for (const API_Guid& room : rooms) {
@@ -203,9 +205,9 @@ protected:
         return alive;
     }
 
-    static const Headless::ParamValue* StampParam(const API_Guid& stamp, const std::string& name) {
+    static std::optional<Headless::ParamValue> StampParam(const API_Guid& stamp, const std::string& name) {
         const Headless::Element* element = TheModel().Find(stamp);
-        return element == nullptr ? nullptr : FindParam(element->params, name);
+        return element == nullptr ? std::nullopt : element->params.Find(name);
     }
 
     static std::vector<API_Guid> LinksOf(const API_Guid& guid) {

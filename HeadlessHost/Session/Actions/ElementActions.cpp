@@ -59,13 +59,13 @@ bool RunUnset(ActionContext& c, const UnsetArgs& args) {
     for (const API_Guid& g : guids) {
         const Element& e = *model.FindAlive(g);
         std::string name = nameOf(e);
-        if (std::none_of(e.params.begin(), e.params.end(),
-                         [&](const ParamValue& p) { return p.name == name; }))
+        if (e.params.IndexOf(name) == ParamStore::npos)
             return c.Fail(ElementRef(e) + " has no parameter \"" + name + "\"");
     }
     ChangeElements("Change", guids, APINotifyElement_Change, [&](Element& e) {
         std::string name = nameOf(e);
-        std::erase_if(e.params, [&](const ParamValue& p) { return p.name == name; });
+        for (std::size_t i; (i = e.params.IndexOf(name)) != ParamStore::npos;)
+            e.params.Erase(i);
     });
     return true;
 }

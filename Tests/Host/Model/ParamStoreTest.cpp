@@ -1,5 +1,6 @@
-// MemoCacheTest.cpp - memos read from the kept parameter images: the same records as a direct encoding,
-// and an element's change (an edit, a replacement, an undo, a redo) reaching its reads and no other's.
+// ParamStoreTest.cpp - elements' parameter stores: every value kept as given, memos read from a store the
+// same records as a direct encoding, and an element's change (an edit, a replacement, an undo, a redo)
+// reaching its reads and no other's.
 #include "Support/HostFixture.hpp"
 
 #include <cstring>
@@ -7,7 +8,7 @@
 namespace HostTest {
 namespace {
 
-class MemoCacheTest : public HostFixture {
+class ParamStoreTest : public HostFixture {
 protected:
     static API_Guid AddRoom(const std::u16string& topId) { return AddZone("", 0, 1, topId); }
 };
@@ -45,7 +46,7 @@ void ExpectSameRecords(API_AddParType** kept, const Headless::ParamList& params,
     Headless::FreeParams(&direct);
 }
 
-TEST_F(MemoCacheTest, EveryKindOfParameterReadsAsADirectEncodingWouldGiveIt) {
+TEST_F(ParamStoreTest, EveryKindOfParameterReadsAsADirectEncodingWouldGiveIt) {
     Headless::ParamValue integer = RealParam("stOccupants", 3);
     integer.type = APIParT_Integer;
     Headless::ParamValue boolean = RealParam("stHeated", 1);
@@ -72,7 +73,7 @@ TEST_F(MemoCacheTest, EveryKindOfParameterReadsAsADirectEncodingWouldGiveIt) {
     room.type = API_ZoneID;
     room.params = params;
     const API_Guid guid = TheModel().Add(room).guid;
-    for (const char* when : {"first read, the image made", "second read, from the image"}) {
+    for (const char* when : {"first read", "second read"}) {
         API_AddParType** kept = TheModel().EncodedParams(guid);
         ExpectSameRecords(kept, params, when);
         Headless::FreeParams(&kept);
@@ -81,6 +82,69 @@ TEST_F(MemoCacheTest, EveryKindOfParameterReadsAsADirectEncodingWouldGiveIt) {
     ASSERT_EQ(ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars), NoError);
     ExpectSameRecords(memo.params, params, "through the API");
     ACAPI_DisposeElemMemoHdls(&memo);
+}
+
+// Every value a file, a memo or a script may give comes back as it was given, the forms a memo cannot
+// carry too (a text parameter's real, a list of texts with reals beside it, more or fewer rows than
+// dim1, a terminator inside a text, a name longer than a record's field).
+TEST_F(ParamStoreTest, EveryValueReadsBackAsGivenAndEditsChangeOnlyTheirParameter) {
+    Headless::ParamValue textWithReal = TextParam("stApartmentId", u"TOP 1");
+    textWithReal.real = -0.5;
+    Headless::ParamValue realWithText = RealParam("stRoomHeight", 2.6);
+    realWithText.text = u"2,60 m";
+    Headless::ParamValue textsWithReals = TextsParam("fc_lineTexts", {u"a", u"", std::u16string(u"b\0c", 3)});
+    textsWithReals.reals = {1, 2};
+    textsWithReals.dim1 = 2;
+    Headless::ParamValue oddModifier = RealsParam("fc_lines", 2, 2, {1, 2, 3, 4, 5});
+    oddModifier.typeMod = 7;
+    const Headless::ParamList given = {
+        textWithReal, realWithText, textsWithReals, oddModifier,
+        TextParam("aNameLongerThanTheThirtyOneUnitsOfAField", std::u16string(300, u'x')),
+        TextsParam("fc_empty", {}), RealParam("negativeZero", -0.0)};
+    Headless::ParamStore store(given);
+    EXPECT_EQ(store.List(), given);
+    EXPECT_EQ(store, given);
+    EXPECT_EQ(store.size(), given.size());
+    EXPECT_EQ(store.Text(0), u"TOP 1");
+    EXPECT_EQ(store.IndexOf("fc_lines"), 3u);
+    EXPECT_EQ(store.IndexOf("absent"), Headless::ParamStore::npos);
+    EXPECT_EQ(store.TextAt(2, 2), std::u16string_view(u"b\0c", 3));
+
+    Headless::ParamStore copy = store;
+    copy.SetText(0, u"TOP 2");
+    copy.Erase(1);
+    copy.push_back(RealParam("added", 1));
+    EXPECT_EQ(store.List(), given) << "a copy's edits leave the original alone";
+    Headless::ParamList expected = given;
+    expected[0].text = u"TOP 2";
+    expected.erase(expected.begin() + 1);
+    expected.push_back(RealParam("added", 1));
+    EXPECT_EQ(copy.List(), expected);
+    EXPECT_FALSE(copy == store);
+    copy.clear();
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(copy, Headless::ParamList{});
+    API_AddParType** none = copy.Encode();
+    EXPECT_EQ(BMGetHandleSize(reinterpret_cast<GSConstHandle>(none)), 0);
+    Headless::FreeParams(&none);
+}
+
+// A builder reused for many stores makes each from its own parts only.
+TEST_F(ParamStoreTest, ABuilderReusedMakesEachStoreFromItsOwnParts) {
+    Headless::ParamStore::Builder builder;
+    builder.Begin("stApartmentId", APIParT_CString, API_ParSimple, 0, 0);
+    builder.SetText(u"TOP 1");
+    builder.Begin("fc_lines", APIParT_RealNum, API_ParArray, 0, 0);
+    builder.AddReal(1);
+    builder.AddReal(2);
+    builder.SetDims(2, 1);
+    const Headless::ParamStore first = builder.Finish();
+    builder.Begin("fc_lineTexts", APIParT_CString, API_ParArray, 1, 1);
+    builder.AddText(u"Living");
+    const Headless::ParamStore second = builder.Finish();
+    EXPECT_EQ(first, (Headless::ParamList{TextParam("stApartmentId", u"TOP 1"), RealsParam("fc_lines", 2, 1, {1, 2})}));
+    EXPECT_EQ(second, Headless::ParamList{TextsParam("fc_lineTexts", {u"Living"})});
+    EXPECT_TRUE(builder.Finish().empty());
 }
 
 std::u16string TopIdRead(const API_Guid& guid) {
@@ -94,14 +158,14 @@ std::u16string TopIdRead(const API_Guid& guid) {
     return u"(none)";
 }
 
-TEST_F(MemoCacheTest, AChangeReachesTheElementsOwnReadsAndLeavesOtherElementsTextsAlone) {
+TEST_F(ParamStoreTest, AChangeReachesTheElementsOwnReadsAndLeavesOtherElementsTextsAlone) {
     Headless::Model& model = TheModel();
     const API_Guid a = AddRoom(u"TOP 1"), b = AddRoom(u"TOP 2");
-    EXPECT_EQ(TopIdRead(a), u"TOP 1"); // both images made
+    EXPECT_EQ(TopIdRead(a), u"TOP 1");
     EXPECT_EQ(TopIdRead(b), u"TOP 2");
 
     model.BeginStep("Edit");
-    model.Edit(a).params[0].text = u"TOP 3 with a longer text than the first";
+    model.Edit(a).params.SetText(0, u"TOP 3 with a longer text than the first");
     model.EndStep();
     EXPECT_EQ(TopIdRead(a), u"TOP 3 with a longer text than the first");
     EXPECT_EQ(TopIdRead(b), u"TOP 2");
@@ -115,29 +179,28 @@ TEST_F(MemoCacheTest, AChangeReachesTheElementsOwnReadsAndLeavesOtherElementsTex
 
     // The same GUID added again replaces the element in its place.
     Headless::Element replacement = *model.Find(b);
-    replacement.params[0].text = u"TOP 9";
+    replacement.params.SetText(0, u"TOP 9");
     model.Add(replacement);
     EXPECT_EQ(TopIdRead(b), u"TOP 9");
     EXPECT_EQ(TopIdRead(a), u"TOP 3 with a longer text than the first");
 
-    // Many changes over many elements: the arena is compacted, and every read stays its element's own.
+    // Many changes over many elements: every read stays its element's own.
     std::vector<API_Guid> rooms;
     for (int i = 0; i < 3000; ++i)
         rooms.push_back(AddRoom(u"TOP " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))));
     for (int round = 0; round < 8; ++round)
         for (std::size_t i = 0; i < rooms.size(); ++i) {
-            model.Edit(rooms[i]).params[0].text =
-                std::u16string(40 + round, static_cast<char16_t>(u'a' + round));
+            model.Edit(rooms[i]).params.SetText(0, std::u16string(40 + round, static_cast<char16_t>(u'a' + round)));
             ASSERT_EQ(TopIdRead(rooms[i]), std::u16string(40 + round, static_cast<char16_t>(u'a' + round)));
         }
     EXPECT_EQ(TopIdRead(b), u"TOP 9");
     EXPECT_EQ(TopIdRead(rooms[17]), std::u16string(47, u'h'));
 }
 
-TEST_F(MemoCacheTest, AParametersReadOfADeletedOrBareElementAnswersAsAFullMemoReadWould) {
+TEST_F(ParamStoreTest, AParametersReadOfADeletedOrBareElementAnswersAsAFullMemoReadWould) {
     Headless::Model& model = TheModel();
     const API_Guid room = AddRoom(u"TOP 1");
-    EXPECT_EQ(TopIdRead(room), u"TOP 1"); // its image made
+    EXPECT_EQ(TopIdRead(room), u"TOP 1");
     Headless::Element wall;
     wall.type = API_WallID;
     const API_Guid bare = model.Add(wall).guid;
