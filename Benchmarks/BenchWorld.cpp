@@ -136,9 +136,7 @@ const std::vector<API_Guid>& World::TopRooms() {
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            const bool hasTopId =
-                std::any_of(room->params.begin(), room->params.end(),
-                            [](const auto& param) { return param.name == "stApartmentId"; });
+            const bool hasTopId = room->params.IndexOf("stApartmentId") != Headless::ParamStore::npos;
             if (hasTopId) topRooms.push_back(guid);
         }
     }
@@ -280,9 +278,8 @@ void Probe::Report(benchmark::State& state, const BuildingStats& stats) const {
 }
 
 std::u16string TextParam(const Headless::Element& element, const char* name) {
-    for (const Headless::ParamValue& param : element.params)
-        if (param.name == name) return param.text;
-    return std::u16string();
+    const std::size_t at = element.params.IndexOf(name);
+    return at == Headless::ParamStore::npos ? std::u16string() : std::u16string(element.params.Text(at));
 }
 
 void ChangeRoomArea(const API_Guid& room, double factor) {

@@ -79,17 +79,17 @@ void PerTopSumsBaseline(benchmark::State& state, const BuildingPlan& plan) {
     for (auto _ : state) {
         probe.Begin();
         std::unordered_map<std::u16string, std::array<double, 4 * 8>> sums;
+        std::u16string topId; // one key reused, so that a look-up of a known TOP allocates nothing
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            for (const Headless::ParamValue& param : room->params) {
-                if (param.name != "stApartmentId") continue;
-                std::array<double, 32>& top = sums[param.text];
-                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
-                for (std::size_t area = 0; area < 4; ++area)
-                    top[category * 4 + area] += room->areas[area];
-                break;
-            }
+            const std::size_t at = room->params.IndexOf("stApartmentId");
+            if (at == Headless::ParamStore::npos) continue;
+            topId.assign(room->params.Text(at));
+            std::array<double, 32>& top = sums[topId];
+            const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+            for (std::size_t area = 0; area < 4; ++area)
+                top[category * 4 + area] += room->areas[area];
         }
         benchmark::DoNotOptimize(sums);
         probe.End();
@@ -114,18 +114,18 @@ void PerTopWriteFloor(benchmark::State& state, const BuildingPlan& plan) {
             std::vector<API_Guid> rooms;
         };
         std::unordered_map<std::u16string, Top> tops;
+        std::u16string topId;
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            for (const Headless::ParamValue& param : room->params) {
-                if (param.name != "stApartmentId") continue;
-                Top& top = tops[param.text];
-                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
-                for (std::size_t area = 0; area < 4; ++area)
-                    top.sums[category * 4 + area] += room->areas[area];
-                top.rooms.push_back(guid);
-                break;
-            }
+            const std::size_t at = room->params.IndexOf("stApartmentId");
+            if (at == Headless::ParamStore::npos) continue;
+            topId.assign(room->params.Text(at));
+            Top& top = tops[topId];
+            const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+            for (std::size_t area = 0; area < 4; ++area)
+                top.sums[category * 4 + area] += room->areas[area];
+            top.rooms.push_back(guid);
         }
         model.BeginStep("Floor");
         for (const API_Guid& guid : stamps) {

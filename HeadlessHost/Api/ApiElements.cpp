@@ -87,6 +87,13 @@ Headless::ParamStore DefaultParamsOf(Model& model, const Element& defaults) {
     return defaults.params;
 }
 
+// The alive element a read asks for: by the walked list's slot when the read follows it, else by the index.
+const Element* FindAliveReading(const Model& model, const API_Guid& guid) {
+    const std::size_t slot = Headless::ElementReadAhead::Get().Reading(model, guid);
+    if (slot == Headless::ElementReadAhead::NoSlot) return model.FindAlive(guid);
+    return model.AliveAt(slot) ? &model.At(slot) : nullptr;
+}
+
 void Rederive(Element& element) {
     if (element.type == API_ZoneID && !element.areasGiven)
         element.areas = Headless::DeriveZoneAreas(element.polygon, element.pends);
@@ -130,8 +137,7 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 /*mask*/) {
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_Get")) return err;
     if (element == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
-    Headless::ElementReadAhead::Get().Reading(model, element->header.guid);
-    const Element* found = model.FindAlive(element->header.guid);
+    const Element* found = FindAliveReading(model, element->header.guid);
     if (found == nullptr) return APIERR_DELETED;
     Headless::FillRecord(*found, element);
     return NoError;
@@ -150,12 +156,13 @@ GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UIn
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetMemo")) return err;
     if (memo == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
-    Headless::ElementReadAhead::Get().Reading(model, guid);
+    const std::size_t walked = Headless::ElementReadAhead::Get().Reading(model, guid);
     if (mask == APIMemoMask_AddPars) {
-        // The parameters alone, the read of a pass over every room: from the element's kept image, without
-        // visiting the element once the image is made.
+        // The parameters alone, the read of a pass over every room.
         API_AddParType** params = nullptr;
-        if (!model.AliveParams(guid, &params)) return APIERR_DELETED;
+        const bool alive = walked != Headless::ElementReadAhead::NoSlot ? model.AliveParamsAt(walked, &params)
+                                                                        : model.AliveParams(guid, &params);
+        if (!alive) return APIERR_DELETED;
         std::memset(memo, 0, sizeof *memo);
         memo->params = params;
         return NoError;
@@ -196,8 +203,7 @@ GSErrCode ACAPI_Element_GetQuantities(API_Guid elemGuid, const API_QuantityPar* 
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetQuantities")) return err;
     if (quantities == nullptr || quantities->zone == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
-    Headless::ElementReadAhead::Get().Reading(model, elemGuid);
-    const Element* found = model.FindAlive(elemGuid);
+    const Element* found = FindAliveReading(model, elemGuid);
     if (found == nullptr) return APIERR_DELETED;
     if (found->type != API_ZoneID) return APIERR_BADPARS;
     API_ZoneQuantity& zone = *quantities->zone;

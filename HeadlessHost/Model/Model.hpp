@@ -156,6 +156,7 @@ public:
     // The same for an alive element, found by its slot: false when the GUID names no alive element;
     // *handle is nullptr for an element without parameters.
     bool AliveParams(const API_Guid& guid, API_AddParType*** handle) const;
+    bool AliveParamsAt(std::size_t slot, API_AddParType*** handle) const; // the same by slot
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);
