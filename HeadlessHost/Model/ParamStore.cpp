@@ -129,6 +129,7 @@ ParamStore ParamStore::Builder::Finish() {
     std::size_t bytes = sizeof(BlockHeader) + records.size() * sizeof(Record);
     for (const Pending& p : records) {
         const Building& b = p.parts;
+        if (p.dim1 != 0 || p.dim2 != 0) bytes += 8;
         if (b.textAt != npos) bytes += TextPartBytes(b.textLength);
         if (b.realsAt != npos) bytes += RealsPartBytes(b.realCount);
         if (b.textsAt != npos) {
@@ -147,7 +148,13 @@ ParamStore ParamStore::Builder::Finish() {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Pending& p = records[i];
         const Building& b = p.parts;
-        Record r{p.real, p.type, p.typeMod, p.dim1, p.dim2, p.name, static_cast<std::uint32_t>(at)};
+        Record r{p.real, p.type, p.typeMod, p.name, static_cast<std::uint32_t>(at)};
+        if (p.dim1 != 0 || p.dim2 != 0) {
+            r.nameAndParts |= HasDims;
+            std::memcpy(base + at, &p.dim1, sizeof p.dim1);
+            std::memcpy(base + at + 4, &p.dim2, sizeof p.dim2);
+            at += 8;
+        }
         if (b.textAt != npos) {
             r.nameAndParts |= HasText;
             const std::u16string_view text(units.data() + b.textAt, b.textLength);
@@ -218,11 +225,23 @@ const unsigned char* ParamStore::Part(std::size_t i, std::uint32_t part) const {
     const Record& r = At(i);
     if ((r.nameAndParts & part) == 0) return nullptr;
     const unsigned char* at = block.get() + r.at;
+    if (part == HasDims) return at;
+    if (r.nameAndParts & HasDims) at += 8;
     if (part == HasText) return at;
     if (r.nameAndParts & HasText) at += TextPartBytes(ReadU32(at));
     if (part == HasReals) return at;
     if (r.nameAndParts & HasReals) at += RealsPartBytes(ReadU32(at));
     return at;
+}
+
+Int32 ParamStore::Dim1(std::size_t i) const {
+    const unsigned char* at = Part(i, HasDims);
+    return at == nullptr ? 0 : static_cast<Int32>(ReadU32(at));
+}
+
+Int32 ParamStore::Dim2(std::size_t i) const {
+    const unsigned char* at = Part(i, HasDims);
+    return at == nullptr ? 0 : static_cast<Int32>(ReadU32(at + 4));
 }
 
 const std::string& ParamStore::Name(std::size_t i) const {
@@ -261,8 +280,8 @@ ParamValue ParamStore::Decode(std::size_t i) const {
     value.name = Name(i);
     value.type = static_cast<API_AddParID>(r.type);
     value.typeMod = r.typeMod;
-    value.dim1 = r.dim1;
-    value.dim2 = r.dim2;
+    value.dim1 = Dim1(i);
+    value.dim2 = Dim2(i);
     value.real = r.real;
     value.text = Text(i);
     const std::span<const double> reals = Reals(i);
@@ -308,8 +327,8 @@ std::optional<ParamValue> ParamStore::Find(std::string_view name) const {
 bool ParamStore::SameRecord(std::size_t i, const ParamStore& other, std::size_t j) const {
     const Record& a = At(i);
     const Record& b = other.At(j);
-    if (a.real != b.real || a.type != b.type || a.typeMod != b.typeMod || a.dim1 != b.dim1 ||
-        a.dim2 != b.dim2 || Name(i) != other.Name(j) || Text(i) != other.Text(j))
+    if (a.real != b.real || a.type != b.type || a.typeMod != b.typeMod || Dim1(i) != other.Dim1(j) ||
+        Dim2(i) != other.Dim2(j) || Name(i) != other.Name(j) || Text(i) != other.Text(j))
         return false;
     const std::span<const double> ra = Reals(i), rb = other.Reals(j);
     if (!std::equal(ra.begin(), ra.end(), rb.begin(), rb.end())) return false;
@@ -371,8 +390,8 @@ API_AddParType** ParamStore::Encode() const {
         std::memcpy(record->name, name.data(), std::min(name.size(), static_cast<std::size_t>(API_NameLen - 1)));
         record->typeID = static_cast<API_AddParID>(r.type);
         record->typeMod = r.typeMod;
-        record->dim1 = r.dim1;
-        record->dim2 = r.dim2;
+        record->dim1 = Dim1(i);
+        record->dim2 = Dim2(i);
         const bool text = r.type == APIParT_CString;
         if (r.typeMod != API_ParArray) {
             if (!text) {
@@ -388,7 +407,7 @@ API_AddParType** ParamStore::Encode() const {
         }
         if (text) {
             // dim1 rows, each with its terminator; rows beyond the texts given are empty.
-            const std::size_t wanted = static_cast<std::size_t>(std::max(r.dim1, 0));
+            const std::size_t wanted = static_cast<std::size_t>(std::max(record->dim1, 0));
             const unsigned char* at = Part(i, HasTexts);
             const std::size_t given = at == nullptr ? 0 : ReadU32(at);
             const std::size_t copied = std::min(wanted, given);
@@ -404,8 +423,8 @@ API_AddParType** ParamStore::Encode() const {
             std::memset(*array + units * sizeof(char16_t), 0, (wanted - copied) * sizeof(char16_t));
             record->value.array = array;
         } else {
-            const std::size_t wanted = static_cast<std::size_t>(std::max(r.dim1, 0)) *
-                                       static_cast<std::size_t>(std::max(r.dim2, 0));
+            const std::size_t wanted = static_cast<std::size_t>(std::max(record->dim1, 0)) *
+                                       static_cast<std::size_t>(std::max(record->dim2, 0));
             const std::span<const double> reals = Reals(i);
             const std::size_t given = std::min(wanted, reals.size());
             GSHandle array = AllocateHandleUncleared(static_cast<GSSize>(wanted * sizeof(double)));

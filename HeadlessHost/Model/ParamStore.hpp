@@ -2,8 +2,8 @@
 //
 // A room's zone stamp holds a dozen parameters; kept as decoded values they cost a dozen heap blocks of
 // names, texts and arrays each, and every memo read chased them all. Here they are one allocation: a
-// fixed 32-byte record per parameter (an interned name, the type, the dimensions, an inline real and
-// where its text or arrays stand), followed by those texts and arrays. A memo is written from the block
+// fixed 24-byte record per parameter (an interned name, the type, an inline real and where its
+// dimensions, text or arrays stand), followed by those texts and arrays. A memo is written from the block
 // directly, texts and arrays by one copy each. Decoded values (ParamValue) are made only for the rare
 // reader that wants one; edits rebuild the block, which is small.
 #pragma once
@@ -50,8 +50,8 @@ public:
     std::uint32_t NameId(std::size_t i) const { return At(i).nameAndParts & NameMask; } // equal: same name
     API_AddParID Type(std::size_t i) const { return static_cast<API_AddParID>(At(i).type); }
     Int32 TypeMod(std::size_t i) const { return At(i).typeMod; }
-    Int32 Dim1(std::size_t i) const { return At(i).dim1; }
-    Int32 Dim2(std::size_t i) const { return At(i).dim2; }
+    Int32 Dim1(std::size_t i) const;
+    Int32 Dim2(std::size_t i) const;
     double Real(std::size_t i) const { return At(i).real; }
     std::u16string_view Text(std::size_t i) const;
     std::span<const double> Reals(std::size_t i) const;
@@ -151,19 +151,21 @@ private:
         std::uint32_t count;
         std::uint32_t bytes;
     };
-    // Parts: which of text, reals and texts the parameter has, each at its offset in the block (8-aligned):
-    // a text is u32 length, u32 units as a memo field keeps them, then the units; reals are u32 count (and
+    // Parts: which of dimensions, text, reals and texts the parameter has, each at its offset in the block
+    // (8-aligned), in that order: a text is u32 length, u32 units as a memo field keeps them, then the units; reals are u32 count (and
     // padding), then the reals; texts are u32 rows, u32 units of the rows with their terminators, u32
     // length per row, then the rows, each followed by a terminator.
-    static constexpr std::uint32_t HasText = 1u << 29, HasReals = 1u << 30, HasTexts = 1u << 31;
-    static constexpr std::uint32_t NameMask = HasText - 1;
+    // Dimensions, which most simple values lack, are a part too: i32 dim1, i32 dim2.
+    static constexpr std::uint32_t HasDims = 1u << 28, HasText = 1u << 29, HasReals = 1u << 30,
+                                   HasTexts = 1u << 31;
+    static constexpr std::uint32_t NameMask = HasDims - 1;
     struct Record {
         double real;
-        Int32 type, typeMod, dim1, dim2;
+        Int32 type, typeMod;
         std::uint32_t nameAndParts;
         std::uint32_t at; // the first part's offset
     };
-    static_assert(sizeof(Record) == 32);
+    static_assert(sizeof(Record) == 24);
     const BlockHeader& Header() const { return *reinterpret_cast<const BlockHeader*>(block.get()); }
     const Record& At(std::size_t i) const {
         return reinterpret_cast<const Record*>(block.get() + sizeof(BlockHeader))[i];

@@ -4,6 +4,7 @@
 // the JSON parser afterwards, so a malformed text is never taken for a sound one.
 #include "ProjectChunks.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Headless {
@@ -40,7 +41,8 @@ public:
     }
 
     // Any value: a string, an object or array to its closing bracket, or a bare word (number, literal).
-    bool Value() {
+    // base: the brackets open around it, for the deepest nesting seen.
+    bool Value(std::size_t base) {
         bool escapes = false;
         if (At('"')) return String(&escapes);
         if (At('{') || At('[')) {
@@ -51,7 +53,7 @@ public:
                     if (!String(&escapes)) return false;
                     continue;
                 }
-                if (c == '{' || c == '[') ++depth;
+                if ((c == '{' || c == '[') && base + ++depth > deepest) deepest = base + depth;
                 if (c == '}' || c == ']') {
                     if (depth == 0) return false;
                     if (--depth == 0) {
@@ -79,7 +81,7 @@ public:
         }
         for (;;) {
             const std::size_t begin = pos;
-            if (!Value()) return false;
+            if (!Value(2)) return false; // in the list, in the project's object
             items->emplace_back(begin, pos);
             SkipSpace();
             if (At(']')) {
@@ -94,6 +96,7 @@ public:
 
     const std::string& text;
     std::size_t pos = 0;
+    std::size_t deepest = 0;
 };
 
 bool IsElementList(std::string_view name) {
@@ -107,6 +110,7 @@ bool CutProject(const std::string& text, ProjectChunks* chunks) {
     s.SkipSpace();
     if (!s.At('{')) return false;
     ++s.pos;
+    s.deepest = 1;
     std::size_t copied = 0; // the frame holds text[0, copied) less the items cut so far
     for (bool first = true;; first = false) {
         s.SkipSpace();
@@ -132,7 +136,7 @@ bool CutProject(const std::string& text, ProjectChunks* chunks) {
             chunks->allItems.insert(chunks->allItems.end(), items.begin(), items.end());
             chunks->lists[name] = std::move(items);
         } else {
-            if (!s.Value()) return false;
+            if (!s.Value(1)) return false;
             if (IsElementList(name)) chunks->lists.erase(name); // a later member of the name is the one read
         }
         s.SkipSpace();
@@ -147,6 +151,7 @@ bool CutProject(const std::string& text, ProjectChunks* chunks) {
     s.SkipSpace();
     if (s.pos != text.size()) return false;
     chunks->frame.append(text, copied, std::string::npos);
+    chunks->depth = std::max<std::size_t>(s.deepest, 2); // a list's own bracket, even when empty
     return true;
 }
 

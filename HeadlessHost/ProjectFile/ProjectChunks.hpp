@@ -3,6 +3,8 @@
 // the lists of a whole building are almost all of it.
 #pragma once
 
+#include "APIdefs.hpp"
+
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,12 @@ struct ProjectChunks {
     std::unordered_map<std::string, std::vector<Span>> lists;
     // Every item of every such list, in the order of the text.
     std::vector<Span> allItems;
+    // The deepest nesting of objects and arrays in the whole text, as JsonNestingPastLimit counts it: a
+    // text cut is then not walked a second time for its nesting bound.
+    std::size_t depth = 0;
+    // The GUIDs the items give ("guid", then "group", in the order of the text), found while each item is
+    // checked: the reader reserves them before it makes any, without parsing every item once more.
+    std::vector<API_Guid> itemGuids;
 };
 
 // Cuts the text. False when its shape is not plain enough to cut with certainty (a malformed text, a member

@@ -142,11 +142,8 @@ private:
             if (guid != APINULLGuid) model.ReserveGuid(guid);
         };
         if (chunks != nullptr)
-            for (const ProjectChunks::Span& item : chunks->allItems) {
-                JsonNode entry = ParseItem(item);
-                reserve(entry, "guid");
-                reserve(entry, "group");
-            }
+            for (const API_Guid& guid : chunks->itemGuids)
+                model.ReserveGuid(guid);
         for (const char* list : {"zones", "labels", "walls", "library"}) {
             if (!root.contains(list) || !root[list].is_array()) continue;
             JsonNode entries = root[list];
@@ -724,6 +721,18 @@ std::string MalformedJson(const std::string& text, const std::string& fileName, 
 
 namespace {
 
+// An item's "guid" and "group", when they are texts that spell GUIDs.
+void NoteItemGuids(const JsonNode& item, std::vector<API_Guid>* guids) {
+    if (!item.is_object()) return;
+    for (const char* key : {"guid", "group"}) {
+        const JsonNode value = item[key];
+        if (!value.is_string()) continue;
+        const std::string text(value.String());
+        const API_Guid guid = APIGuidFromString(text.c_str());
+        if (guid != APINULLGuid) guids->push_back(guid);
+    }
+}
+
 // Parses the file for reading: cut into its frame and items when it can be (every item checked here, so
 // that malformed text anywhere is refused before anything is read, as a whole parse would), else whole.
 // Empty on success, else the refusal.
@@ -731,8 +740,16 @@ std::string ParseForReading(const std::string& text, const std::string& fileName
                             simdjson::dom::parser& parser, simdjson::dom::parser& itemParser,
                             ProjectChunks* chunks, bool* cut, simdjson::dom::element* root) {
     // Refused before any parser sees it: the JSON library's account of a malformed file recurses per level.
-    if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fileName + ":" + deep;
+    // A text the cut walked whole and whose pieces all parse has its depth already; any other is walked
+    // for it (a malformed word can hide brackets from the cut).
     *cut = CutProject(text, chunks);
+    const bool depthKnown = *cut && chunks->depth <= JsonNestingLimit;
+    if (!depthKnown)
+        if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+            *cut = false;
+            *chunks = ProjectChunks();
+            return fileName + ":" + deep;
+        }
     if (*cut) {
         bool sound = parser.parse(chunks->frame).get(*root) == simdjson::SUCCESS;
         for (std::size_t i = 0; sound && i < chunks->allItems.size(); ++i) {
@@ -740,10 +757,13 @@ std::string ParseForReading(const std::string& text, const std::string& fileName
             simdjson::dom::element element;
             sound = itemParser.parse(text.data() + item.first, item.second - item.first).get(element) ==
                     simdjson::SUCCESS;
+            if (sound) NoteItemGuids(JsonNode(element), &chunks->itemGuids);
         }
         if (sound) return std::string();
         *cut = false;
         *chunks = ProjectChunks();
+        if (depthKnown)
+            if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fileName + ":" + deep;
     }
     if (parser.parse(text).get(*root) == simdjson::SUCCESS) return std::string();
     std::string normal;
