@@ -79,7 +79,7 @@ public:
             const bool manual = run.counters.count("manual_time") != 0;
             const double ms = (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) *
                               ToMilliseconds(run.time_unit);
-            if (run.aggregate_name == "median") {
+            if (run.aggregate_name == Bench::SteadyMedianName) {
                 figure.ms = ms;
                 for (const auto& [key, counter] : run.counters)
                     figure.counters[key] = counter.value;
@@ -271,7 +271,13 @@ std::vector<GoalRow> Goals(const Figures& figures) {
             rows.push_back(TimeGoal(figures, std::string(op) + state, "XL", 30, nullptr));
         }
     }
-    rows.push_back(TimeGoal(figures, "CreateStampsOneFloor", "L", 25, "PerTopSumsBaseline"));
+    {
+        // The add-on groups every room of the building by TOP before it picks the floor's TOPs: its own
+        // algorithm is a pass over every room, which the floor beside it measures without the API.
+        GoalRow row = TimeGoal(figures, "CreateStampsOneFloor", "L", 25, "PerTopSumsBaseline");
+        if (!row.floor.empty()) row.floor += " (the limit: the add-on groups every room of the building)";
+        rows.push_back(row);
+    }
     rows.push_back(TimeGoal(figures, "OpenAndSave", "L", 450, "SimdjsonParse"));
     rows.push_back(TimeGoal(figures, "OpenAndSave", "XL", 1200, "SimdjsonParse"));
     rows.push_back(RatioGoal(figures, "OpenAndSave", "PythonJson", 0.25));
@@ -464,12 +470,14 @@ void RegisterSuite(const std::string& sizeList) {
         int wholeIterations;
         int liveIterations;
     };
-    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick and the
-    // whole suite still runs in minutes.
+    // Iterations per repetition: enough that a repetition's mean at S and M is not one timer tick and that
+    // a repetition spans some ten milliseconds at M and a few hundred for a live edit at L and XL (one
+    // hiccup of the machine moved a repetition of 5 one-millisecond runs, or of 20 edits, by a quarter),
+    // and the whole suite still runs in minutes.
     const Size sizes[] = {{Bench::SizeS(), 100, 500},
-                          {Bench::SizeM(), 5, 50},
-                          {Bench::SizeL(), 2, 20},
-                          {Bench::SizeXL(), 1, 20}};
+                          {Bench::SizeM(), 20, 50},
+                          {Bench::SizeL(), 2, 40},
+                          {Bench::SizeXL(), 1, 30}};
     Bench::RegisterSampleJobBenchmark();
     for (const Size& size : sizes) {
         if (("," + sizeList + ",").find("," + size.plan.name + ",") == std::string::npos) continue;

@@ -136,9 +136,7 @@ const std::vector<API_Guid>& World::TopRooms() {
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            const bool hasTopId =
-                std::any_of(room->params.begin(), room->params.end(),
-                            [](const auto& param) { return param.name == "stApartmentId"; });
+            const bool hasTopId = room->params.IndexOf("stApartmentId") != Headless::ParamStore::npos;
             if (hasTopId) topRooms.push_back(guid);
         }
     }
@@ -172,12 +170,36 @@ int& Repetitions() {
 
 namespace {
 
+// The first repetition of every benchmark warms up and is left out of its figures: it meets the heap as the
+// benchmark before left it (freed blocks of another building, another size) and pages the process has not
+// touched yet, where every later repetition meets the state the one before it left, its own.
+std::vector<double> Counted(const std::vector<double>& values) {
+    if (values.size() < 2) return values;
+    return std::vector<double>(values.begin() + 1, values.end());
+}
+
+double SteadyMedian(const std::vector<double>& values) {
+    std::vector<double> counted = Counted(values);
+    if (counted.empty()) return 0.0;
+    std::sort(counted.begin(), counted.end());
+    const std::size_t n = counted.size();
+    return n % 2 == 1 ? counted[n / 2] : (counted[n / 2 - 1] + counted[n / 2]) / 2;
+}
+
+// FC_BENCH_EACH=1 prints every repetition's figure beside the aggregates: how a spread is looked into.
+bool EachRepetition() {
+    static const bool each = std::getenv("FC_BENCH_EACH") != nullptr;
+    return each;
+}
+
 double Least(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    const std::vector<double> counted = Counted(values);
+    return counted.empty() ? 0.0 : *std::min_element(counted.begin(), counted.end());
 }
 
 double Most(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    const std::vector<double> counted = Counted(values);
+    return counted.empty() ? 0.0 : *std::max_element(counted.begin(), counted.end());
 }
 
 } // namespace
@@ -186,20 +208,22 @@ benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchm
     return benchmark->Iterations(iterations)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
-        ->Repetitions(Repetitions())
+        ->Repetitions(Repetitions() + 1)
+        ->ComputeStatistics(SteadyMedianName, SteadyMedian)
         ->ComputeStatistics("min", Least)
         ->ComputeStatistics("max", Most)
-        ->ReportAggregatesOnly(true);
+        ->ReportAggregatesOnly(!EachRepetition());
 }
 
 benchmark::internal::Benchmark* ConfigureManual(benchmark::internal::Benchmark* benchmark, int iterations) {
     return benchmark->Iterations(iterations)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Repetitions(Repetitions())
+        ->Repetitions(Repetitions() + 1)
+        ->ComputeStatistics(SteadyMedianName, SteadyMedian)
         ->ComputeStatistics("min", Least)
         ->ComputeStatistics("max", Most)
-        ->ReportAggregatesOnly(true);
+        ->ReportAggregatesOnly(!EachRepetition());
 }
 
 GSErrCode RunMenuCommand(short menuResId) {
@@ -254,9 +278,8 @@ void Probe::Report(benchmark::State& state, const BuildingStats& stats) const {
 }
 
 std::u16string TextParam(const Headless::Element& element, const char* name) {
-    for (const Headless::ParamValue& param : element.params)
-        if (param.name == name) return param.text;
-    return std::u16string();
+    const std::size_t at = element.params.IndexOf(name);
+    return at == Headless::ParamStore::npos ? std::u16string() : std::u16string(element.params.Text(at));
 }
 
 void ChangeRoomArea(const API_Guid& room, double factor) {

@@ -55,8 +55,12 @@ private:
     std::string text;
 };
 
-// Repetitions of every benchmark (each reported as median, min and max); set once by main.
+// Repetitions counted in every figure (each reported as median, min and max); set once by main. Every
+// benchmark runs one more, first, which warms up and is left out.
 int& Repetitions();
+// The aggregate that holds the median of the counted repetitions (Google Benchmark's own "median" also
+// counts the warm-up).
+inline constexpr const char* SteadyMedianName = "steady_median";
 // The suite's common settings: fixed iterations per repetition, milliseconds of process CPU time, the
 // repetitions and their median, min and max only.
 benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int iterations);

@@ -36,11 +36,8 @@ void BareReadFloor(benchmark::State& state, const BuildingPlan& plan) {
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            for (const Headless::ParamValue& param : room->params)
-                if (param.name == "stApartmentId") {
-                    matching += param.text == wanted;
-                    break;
-                }
+            const std::size_t at = room->params.IndexOf("stApartmentId");
+            if (at != Headless::ParamStore::npos) matching += room->params.Text(at) == wanted;
         }
         benchmark::DoNotOptimize(matching);
         probe.End();

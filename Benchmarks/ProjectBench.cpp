@@ -79,17 +79,17 @@ void PerTopSumsBaseline(benchmark::State& state, const BuildingPlan& plan) {
     for (auto _ : state) {
         probe.Begin();
         std::unordered_map<std::u16string, std::array<double, 4 * 8>> sums;
+        std::u16string topId; // one key reused, so that a look-up of a known TOP allocates nothing
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            for (const Headless::ParamValue& param : room->params) {
-                if (param.name != "stApartmentId") continue;
-                std::array<double, 32>& top = sums[param.text];
-                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
-                for (std::size_t area = 0; area < 4; ++area)
-                    top[category * 4 + area] += room->areas[area];
-                break;
-            }
+            const std::size_t at = room->params.IndexOf("stApartmentId");
+            if (at == Headless::ParamStore::npos) continue;
+            topId.assign(room->params.Text(at));
+            std::array<double, 32>& top = sums[topId];
+            const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+            for (std::size_t area = 0; area < 4; ++area)
+                top[category * 4 + area] += room->areas[area];
         }
         benchmark::DoNotOptimize(sums);
         probe.End();
@@ -114,18 +114,18 @@ void PerTopWriteFloor(benchmark::State& state, const BuildingPlan& plan) {
             std::vector<API_Guid> rooms;
         };
         std::unordered_map<std::u16string, Top> tops;
+        std::u16string topId;
         for (const API_Guid& guid : model.ElementsOfType(API_ZoneID)) {
             const Headless::Element* room = model.FindAlive(guid);
             if (room == nullptr) continue;
-            for (const Headless::ParamValue& param : room->params) {
-                if (param.name != "stApartmentId") continue;
-                Top& top = tops[param.text];
-                const std::size_t category = static_cast<std::size_t>(room->category) % 8;
-                for (std::size_t area = 0; area < 4; ++area)
-                    top.sums[category * 4 + area] += room->areas[area];
-                top.rooms.push_back(guid);
-                break;
-            }
+            const std::size_t at = room->params.IndexOf("stApartmentId");
+            if (at == Headless::ParamStore::npos) continue;
+            topId.assign(room->params.Text(at));
+            Top& top = tops[topId];
+            const std::size_t category = static_cast<std::size_t>(room->category) % 8;
+            for (std::size_t area = 0; area < 4; ++area)
+                top.sums[category * 4 + area] += room->areas[area];
+            top.rooms.push_back(guid);
         }
         model.BeginStep("Floor");
         for (const API_Guid& guid : stamps) {
@@ -317,8 +317,12 @@ void RegisterProjectBenchmarks(const BuildingPlan& plan, int wholeIterations) {
         {"WholeJob", WholeJob},
     };
     for (const auto& [name, body] : benchmarks) {
-        // The baseline is fast; more runs steady its figure without lengthening the suite.
-        const int iterations = body == PerTopSumsBaseline ? wholeIterations * 10 : wholeIterations;
+        // The baseline, the check and one floor's creation are fast beside opening and saving; more runs
+        // steady their figures (one run of each at XL left a repetition a quarter off on a busy machine)
+        // without lengthening the suite much.
+        int iterations = wholeIterations;
+        if (body == PerTopSumsBaseline) iterations = wholeIterations * 10;
+        if (body == CheckAllRooms || body == CreateStampsOneFloor) iterations = wholeIterations * 5;
         Configure(
             benchmark::RegisterBenchmark((std::string(name) + "/" + plan.name).c_str(),
                                          [body = body, plan](benchmark::State& state) { body(state, plan); }),

@@ -45,7 +45,7 @@ void SelectAllRooms(benchmark::State& state, const BuildingPlan& plan) {
 void RegisterSelectBenchmark(const BuildingPlan& plan, int liveIterations) {
     Configure(benchmark::RegisterBenchmark(("Select/" + plan.name).c_str(),
                                            [plan](benchmark::State& state) { SelectAllRooms(state, plan); }),
-              liveIterations);
+              liveIterations * 10); // a select takes a millisecond at L: a repetition of a few would be noise
 }
 
 } // namespace Bench

@@ -1,6 +1,7 @@
 // ApiElements.cpp - the element database: lists, reads, filters, defaults, quantities, create, change,
 // delete and element tools.
 #include "ACAPinc.hpp"
+#include "ElementReadAhead.hpp"
 #include "Host.hpp"
 #include "MemoCodec.hpp"
 
@@ -32,11 +33,13 @@ GSErrCode RefusalCode(Headless::Refusal refusal) {
 
 bool PassesFilter(const Model& model, const Element& element, API_ElemFilterFlags flags) {
     // Every element of the headless host lies in the floor plan, so APIFilt_FromFloorplan always holds.
+    // The floor first: it is a field of the element, where the layer is a look-up, and a list of one
+    // floor's rooms turns most of the building away on it.
+    if ((flags & APIFilt_OnActFloor) && element.floor != model.currentStory) return false;
     if (flags & APIFilt_OnVisLayer) {
         auto it = model.layers.find(element.layer);
         if (it == model.layers.end() || (it->second.flags & APILay_Hidden)) return false;
     }
-    if ((flags & APIFilt_OnActFloor) && element.floor != model.currentStory) return false;
     if ((flags & APIFilt_InMyWorkspace) && !model.InMyWorkspace(element)) return false;
     return true;
 }
@@ -84,6 +87,13 @@ Headless::ParamStore DefaultParamsOf(Model& model, const Element& defaults) {
     return defaults.params;
 }
 
+// The alive element a read asks for: by the walked list's slot when the read follows it, else by the index.
+const Element* FindAliveReading(const Model& model, const API_Guid& guid) {
+    const std::size_t slot = Headless::ElementReadAhead::Get().Reading(model, guid);
+    if (slot == Headless::ElementReadAhead::NoSlot) return model.FindAlive(guid);
+    return model.AliveAt(slot) ? &model.At(slot) : nullptr;
+}
+
 void Rederive(Element& element) {
     if (element.type == API_ZoneID && !element.areasGiven)
         element.areas = Headless::DeriveZoneAreas(element.polygon, element.pends);
@@ -101,9 +111,12 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     // the model's dense arrays only and never the rooms themselves.
     const bool looksAtElements =
         (filterBits & (APIFilt_OnVisLayer | APIFilt_OnActFloor | APIFilt_InMyWorkspace)) != 0;
+    std::vector<std::size_t> listed;
     auto take = [&](std::size_t slot) {
-        if (model.AliveAt(slot) && (!looksAtElements || PassesFilter(model, model.At(slot), filterBits)))
+        if (model.AliveAt(slot) && (!looksAtElements || PassesFilter(model, model.At(slot), filterBits))) {
             elemList->Push(model.GuidAt(slot));
+            listed.push_back(slot);
+        }
     };
     if (typeID == API_ZombieElemID) {
         elemList->EnsureCapacity(static_cast<USize>(model.SlotCount()));
@@ -112,16 +125,19 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     } else {
         const std::vector<std::size_t>& slots = model.SlotsOfType(typeID);
         elemList->EnsureCapacity(static_cast<USize>(slots.size()));
+        listed.reserve(slots.size());
         for (std::size_t slot : slots)
             take(slot);
     }
+    Headless::ElementReadAhead::Get().Listed(std::move(listed));
     return NoError;
 }
 
 GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 /*mask*/) {
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_Get")) return err;
     if (element == nullptr) return APIERR_BADPARS;
-    const Element* found = Host::Get().model().FindAlive(element->header.guid);
+    const Model& model = Host::Get().model();
+    const Element* found = FindAliveReading(model, element->header.guid);
     if (found == nullptr) return APIERR_DELETED;
     Headless::FillRecord(*found, element);
     return NoError;
@@ -140,11 +156,13 @@ GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UIn
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetMemo")) return err;
     if (memo == nullptr) return APIERR_BADPARS;
     const Model& model = Host::Get().model();
+    const std::size_t walked = Headless::ElementReadAhead::Get().Reading(model, guid);
     if (mask == APIMemoMask_AddPars) {
-        // The parameters alone, the read of a pass over every room: from the element's kept image, without
-        // visiting the element once the image is made.
+        // The parameters alone, the read of a pass over every room.
         API_AddParType** params = nullptr;
-        if (!model.AliveParams(guid, &params)) return APIERR_DELETED;
+        const bool alive = walked != Headless::ElementReadAhead::NoSlot ? model.AliveParamsAt(walked, &params)
+                                                                        : model.AliveParams(guid, &params);
+        if (!alive) return APIERR_DELETED;
         std::memset(memo, 0, sizeof *memo);
         memo->params = params;
         return NoError;
@@ -184,7 +202,8 @@ GSErrCode ACAPI_Element_GetQuantities(API_Guid elemGuid, const API_QuantityPar* 
                                       API_Quantities* quantities, const API_QuantitiesMask* mask) {
     if (GSErrCode err = Host::Get().faults.Enter("ACAPI_Element_GetQuantities")) return err;
     if (quantities == nullptr || quantities->zone == nullptr) return APIERR_BADPARS;
-    const Element* found = Host::Get().model().FindAlive(elemGuid);
+    const Model& model = Host::Get().model();
+    const Element* found = FindAliveReading(model, elemGuid);
     if (found == nullptr) return APIERR_DELETED;
     if (found->type != API_ZoneID) return APIERR_BADPARS;
     API_ZoneQuantity& zone = *quantities->zone;

@@ -42,6 +42,10 @@ public:
         if (capacity > slots.size()) Grow(capacity);
     }
     std::size_t Size() const { return count; }
+    // A hint that guid is looked up soon: its home entry is asked into the cache.
+    void Prefetch(const API_Guid& guid) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[Home(guid)]);
+    }
 
 private:
     struct Slot {

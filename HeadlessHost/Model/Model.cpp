@@ -160,8 +160,12 @@ API_AddParType** Model::EncodedParams(const API_Guid& guid) const {
 
 bool Model::AliveParams(const API_Guid& guid, API_AddParType*** handle) const {
     const std::size_t* slot = byGuid.Find(guid);
-    if (slot == nullptr || !AliveAt(*slot)) return false;
-    const ParamStore& params = elements[*slot]->params;
+    return slot != nullptr && AliveParamsAt(*slot, handle);
+}
+
+bool Model::AliveParamsAt(std::size_t slot, API_AddParType*** handle) const {
+    if (!AliveAt(slot)) return false;
+    const ParamStore& params = elements[slot]->params;
     *handle = params.empty() ? nullptr : params.Encode();
     return true;
 }

@@ -156,6 +156,7 @@ public:
     // The same for an alive element, found by its slot: false when the GUID names no alive element;
     // *handle is nullptr for an element without parameters.
     bool AliveParams(const API_Guid& guid, API_AddParType*** handle) const;
+    bool AliveParamsAt(std::size_t slot, API_AddParType*** handle) const; // the same by slot
     // Adds an element; a null guid gets the next generated one, an empty id a made-up one. Records the
     // creation in the open undo step.
     Element& Add(Element element);
@@ -178,6 +179,15 @@ public:
     // Alive, or deleted and not yet purged: GetLinks may answer.
     bool LinksReadable(const Element& element) const;
     Refusal WhyRefused(const Element& element, ChangeKind kind) const;
+    // A hint that the element at slot is read soon: its index entry and its record are asked into the
+    // cache. A pass over a list reads elements far apart in memory, and its reads use fields all over the
+    // record (header, texts, areas, parameters).
+    void Prefetch(std::size_t slot) const {
+        byGuid.Prefetch(all[slot]);
+        const auto* record = reinterpret_cast<const char*>(elements[slot].get());
+        for (std::size_t offset = 0; offset < sizeof(Element); offset += 64)
+            __builtin_prefetch(record + offset);
+    }
 
     // ---- attributes ----
     std::map<API_AttributeIndex, Layer> layers;
