@@ -485,6 +485,7 @@ void RegisterSuite(const std::string& sizeList) {
         Bench::RegisterProjectBenchmarks(size.plan, size.wholeIterations);
         Bench::RegisterSelectBenchmark(size.plan, size.liveIterations);
         Bench::RegisterLiveBenchmarks(size.plan, size.liveIterations);
+        if (size.plan.name == "L") Bench::RegisterCompareBenchmarks();
     }
 }
 

@@ -16,5 +16,7 @@ void RegisterFloorBenchmarks(const BuildingPlan& plan, int wholeIterations);
 void RegisterSelectBenchmark(const BuildingPlan& plan, int liveIterations);
 // The README's main job on the sample building, once for the whole suite.
 void RegisterSampleJobBenchmark();
+// Two versions of the L building compared, against reading both; with the L size only.
+void RegisterCompareBenchmarks();
 
 } // namespace Bench

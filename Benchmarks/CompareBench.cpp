@@ -1,5 +1,7 @@
 // CompareBench.cpp - comparing two L-size versions of a building against reading both project files: the
 // comparison must not cost more than opening what it compares.
+#include "BenchSuite.hpp"
+#include "BenchWorld.hpp"
 #include "BuildingGenerator.hpp"
 #include "Compare.hpp"
 #include "HeapCounter.hpp"
@@ -108,7 +110,9 @@ void CompareVersions(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(CompareOpenBoth)->Name("CompareOpenBoth/L")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(CompareVersions)->Name("CompareVersions/L")->Unit(benchmark::kMillisecond)->Iterations(2);
+void RegisterCompareBenchmarks() {
+    Configure(benchmark::RegisterBenchmark("CompareOpenBoth/L", CompareOpenBoth), 2);
+    Configure(benchmark::RegisterBenchmark("CompareVersions/L", CompareVersions), 2);
+}
 
 } // namespace Bench
