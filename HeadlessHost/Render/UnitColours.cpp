@@ -227,8 +227,13 @@ std::uint64_t OwnNumber(const std::u16string& top) {
 // the neighbours ranked before it only: a changed unit changes the colours of its own neighbourhood, and
 // the rest of the building keeps its colours (a page redraws only what changed), while the same project
 // still gets the same colours.
-UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near) {
+UnitColouring ColourFrom(const std::set<std::u16string>& tops, const Neighbours& near) {
     const std::vector<std::string>& palette = UnitPalette();
+    static const std::set<std::u16string> none;
+    const auto around = [&](const std::u16string& top) -> const std::set<std::u16string>& {
+        const auto it = near.find(top);
+        return it != near.end() ? it->second : none;
+    };
     const std::size_t k = palette.size();
     struct Ranked {
         std::uint64_t number;
@@ -246,7 +251,8 @@ UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near)
     std::vector<std::size_t> clashes(k);
     for (const Ranked& r : order) {
         std::fill(clashes.begin(), clashes.end(), 0);
-        for (const std::u16string& other : near[*r.top])
+        const std::set<std::u16string>& others = around(*r.top);
+        for (const std::u16string& other : others)
             if (const auto it = byName.find(other); it != byName.end()) ++clashes[it->second];
         // The first free colour from the TOP's own start; when every colour is taken, the one fewest have.
         const std::size_t start = static_cast<std::size_t>(r.number % k);
@@ -258,7 +264,6 @@ UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near)
         }
         byName[*r.top] = chosen;
         out.fill[*r.top] = palette[chosen];
-        const std::set<std::u16string>& others = near[*r.top];
         out.near[*r.top].assign(others.begin(), others.end());
     }
     return out;
@@ -280,6 +285,7 @@ const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<
     bool removed = false;
     for (auto it = stories.begin(); it != stories.end();)
         if (storyKeys.count(it->first) == 0) {
+            Count(it->second, -1);
             it = stories.erase(it);
             removed = true;
         } else {
@@ -293,22 +299,46 @@ const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<
     const std::map<short, double> thickest = ThickestWalls(model);
     for (short story : changed) {
         StoryUnits& units = stories[story];
+        Count(units, -1);
         units.key = storyKeys.at(story);
         units.tops = std::move(topsByStory[story]);
         units.near.clear();
         if (const auto rooms = byStory.find(story); rooms != byStory.end())
             StoryNeighbours(rooms->second, Reach(thickest, story), &units.near);
-    }
-    std::set<std::u16string> tops;
-    Neighbours near;
-    for (const auto& [story, units] : stories) {
-        tops.insert(units.tops.begin(), units.tops.end());
-        for (const auto& [top, others] : units.near)
-            near[top].insert(others.begin(), others.end());
+        Count(units, +1);
     }
     colouring = ColourFrom(tops, near);
     coloured = true;
     return colouring;
+}
+
+void UnitColourCache::Count(const StoryUnits& units, int sign) {
+    for (const std::u16string& top : units.tops) {
+        int& n = topStories[top];
+        if (n == 0 && sign > 0) tops.insert(top);
+        n += sign;
+        if (n == 0) {
+            topStories.erase(top);
+            tops.erase(top);
+        }
+    }
+    for (const auto& [top, others] : units.near) {
+        std::map<std::u16string, int>& counts = nearStories[top];
+        std::set<std::u16string>& merged = near[top];
+        for (const std::u16string& other : others) {
+            int& n = counts[other];
+            if (n == 0 && sign > 0) merged.insert(other);
+            n += sign;
+            if (n == 0) {
+                counts.erase(other);
+                merged.erase(other);
+            }
+        }
+        if (counts.empty()) {
+            nearStories.erase(top);
+            near.erase(top);
+        }
+    }
 }
 
 } // namespace Headless
