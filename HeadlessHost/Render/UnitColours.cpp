@@ -210,67 +210,61 @@ const std::string& UnitColouring::Of(const std::u16string& topId) const {
 
 namespace {
 
-// Colours every TOP of tops so that neighbours differ while the palette has a colour left. DSatur: next
-// is the TOP whose neighbours already use the most colours, then the one with the most neighbours, then by
-// TOP ID, so that the result depends on the project alone. The TOPs are numbered in their order, so that
-// the order is kept on numbers; colouring a TOP updates only its neighbours' places in it.
-UnitColouring ColourFrom(const std::set<std::u16string>& tops, Neighbours& near) {
+// A TOP's own number, from its ID alone (FNV-1a over its UTF-16 units): its rank among the TOPs and the
+// colour it tries first.
+std::uint64_t OwnNumber(const std::u16string& top) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char16_t c : top) {
+        h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+// Colours every TOP of tops so that neighbours differ while the palette has a colour left. The TOPs are
+// taken in the order of their own numbers (then by TOP ID), each given the first colour of its own turn
+// through the palette that no neighbour coloured before it has. A TOP's colour so depends on its ID and on
+// the neighbours ranked before it only: a changed unit changes the colours of its own neighbourhood, and
+// the rest of the building keeps its colours (a page redraws only what changed), while the same project
+// still gets the same colours.
+UnitColouring ColourFrom(const std::set<std::u16string>& tops, const Neighbours& near) {
     const std::vector<std::string>& palette = UnitPalette();
-    const std::vector<const std::u16string*> names = [&] {
-        std::vector<const std::u16string*> v;
-        for (const std::u16string& top : tops)
-            v.push_back(&top);
-        return v;
-    }();
-    const auto number = [&](const std::u16string& top) {
-        return static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), &top,
-                                                         [](const std::u16string* a, const std::u16string* b) {
-                                                             return *a < *b;
-                                                         }) -
-                                        names.begin());
+    static const std::set<std::u16string> none;
+    const auto around = [&](const std::u16string& top) -> const std::set<std::u16string>& {
+        const auto it = near.find(top);
+        return it != near.end() ? it->second : none;
     };
-    const std::size_t n = names.size();
-    std::vector<std::vector<std::size_t>> around(n);
-    std::vector<std::size_t> degree(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        degree[i] = near[*names[i]].size();
-        for (const std::u16string& other : near[*names[i]])
-            if (const std::size_t j = number(other); j < n && *names[j] == other) around[i].push_back(j);
-    }
-    // Per TOP: how many of its neighbours have each colour, and how many colours that is.
-    std::vector<std::vector<std::size_t>> seen(n, std::vector<std::size_t>(palette.size(), 0));
-    std::vector<std::size_t> saturation(n, 0);
-    std::vector<int> colourOf(n, -1);
-    using Key = std::tuple<std::size_t, std::size_t, std::size_t>; // (-saturation, -degree, number)
-    const auto key = [&](std::size_t i) {
-        return Key{palette.size() - saturation[i], std::numeric_limits<std::size_t>::max() - degree[i], i};
+    const std::size_t k = palette.size();
+    struct Ranked {
+        std::uint64_t number;
+        const std::u16string* top;
     };
-    std::set<Key> waiting;
-    for (std::size_t i = 0; i < n; ++i)
-        waiting.insert(key(i));
-    std::vector<std::size_t> uses(palette.size(), 0);
-    while (!waiting.empty()) {
-        const std::size_t next = std::get<2>(*waiting.begin());
-        waiting.erase(waiting.begin());
-        // The least used colour no neighbour has; when every colour is taken, the one fewest neighbours have.
-        const std::vector<std::size_t>& clashes = seen[next];
-        std::size_t chosen = 0;
-        for (std::size_t c = 1; c < palette.size(); ++c)
-            if (clashes[c] < clashes[chosen] || (clashes[c] == clashes[chosen] && uses[c] < uses[chosen]))
-                chosen = c;
-        colourOf[next] = static_cast<int>(chosen);
-        ++uses[chosen];
-        for (std::size_t j : around[next]) {
-            const bool queued = colourOf[j] < 0 && waiting.erase(key(j)) != 0;
-            if (seen[j][chosen]++ == 0) ++saturation[j];
-            if (queued) waiting.insert(key(j));
-        }
-    }
+    std::vector<Ranked> order;
+    order.reserve(tops.size());
+    for (const std::u16string& top : tops)
+        order.push_back({OwnNumber(top), &top});
+    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+        return a.number != b.number ? a.number < b.number : *a.top < *b.top;
+    });
+    std::map<std::u16string, std::size_t> byName;
     UnitColouring out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out.fill[*names[i]] = palette[static_cast<std::size_t>(colourOf[i])];
-        const std::set<std::u16string>& others = near[*names[i]];
-        out.near[*names[i]].assign(others.begin(), others.end());
+    std::vector<std::size_t> clashes(k);
+    for (const Ranked& r : order) {
+        std::fill(clashes.begin(), clashes.end(), 0);
+        const std::set<std::u16string>& others = around(*r.top);
+        for (const std::u16string& other : others)
+            if (const auto it = byName.find(other); it != byName.end()) ++clashes[it->second];
+        // The first free colour from the TOP's own start; when every colour is taken, the one fewest have.
+        const std::size_t start = static_cast<std::size_t>(r.number % k);
+        std::size_t chosen = start;
+        for (std::size_t step = 0; step < k; ++step) {
+            const std::size_t c = (start + step) % k;
+            if (clashes[c] < clashes[chosen]) chosen = c;
+            if (clashes[c] == 0) break;
+        }
+        byName[*r.top] = chosen;
+        out.fill[*r.top] = palette[chosen];
+        out.near[*r.top].assign(others.begin(), others.end());
     }
     return out;
 }
@@ -291,6 +285,7 @@ const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<
     bool removed = false;
     for (auto it = stories.begin(); it != stories.end();)
         if (storyKeys.count(it->first) == 0) {
+            Count(it->second, -1);
             it = stories.erase(it);
             removed = true;
         } else {
@@ -304,22 +299,46 @@ const UnitColouring& UnitColourCache::Colour(const Model& model, const std::map<
     const std::map<short, double> thickest = ThickestWalls(model);
     for (short story : changed) {
         StoryUnits& units = stories[story];
+        Count(units, -1);
         units.key = storyKeys.at(story);
         units.tops = std::move(topsByStory[story]);
         units.near.clear();
         if (const auto rooms = byStory.find(story); rooms != byStory.end())
             StoryNeighbours(rooms->second, Reach(thickest, story), &units.near);
-    }
-    std::set<std::u16string> tops;
-    Neighbours near;
-    for (const auto& [story, units] : stories) {
-        tops.insert(units.tops.begin(), units.tops.end());
-        for (const auto& [top, others] : units.near)
-            near[top].insert(others.begin(), others.end());
+        Count(units, +1);
     }
     colouring = ColourFrom(tops, near);
     coloured = true;
     return colouring;
+}
+
+void UnitColourCache::Count(const StoryUnits& units, int sign) {
+    for (const std::u16string& top : units.tops) {
+        int& n = topStories[top];
+        if (n == 0 && sign > 0) tops.insert(top);
+        n += sign;
+        if (n == 0) {
+            topStories.erase(top);
+            tops.erase(top);
+        }
+    }
+    for (const auto& [top, others] : units.near) {
+        std::map<std::u16string, int>& counts = nearStories[top];
+        std::set<std::u16string>& merged = near[top];
+        for (const std::u16string& other : others) {
+            int& n = counts[other];
+            if (n == 0 && sign > 0) merged.insert(other);
+            n += sign;
+            if (n == 0) {
+                counts.erase(other);
+                merged.erase(other);
+            }
+        }
+        if (counts.empty()) {
+            nearStories.erase(top);
+            near.erase(top);
+        }
+    }
 }
 
 } // namespace Headless

@@ -46,7 +46,16 @@ private:
         std::set<std::u16string> tops;
         std::map<std::u16string, std::set<std::u16string>> near;
     };
+    // A story's units and neighbours counted into the whole (sign +1) or taken out of it (-1).
+    void Count(const StoryUnits& units, int sign);
+
     std::map<short, StoryUnits> stories;
+    // The whole project's TOPs and neighbours, kept with how many stories give each, so that a changed
+    // story is taken out and put in again without merging the others.
+    std::map<std::u16string, int> topStories;
+    std::map<std::u16string, std::map<std::u16string, int>> nearStories;
+    std::set<std::u16string> tops;
+    std::map<std::u16string, std::set<std::u16string>> near;
     UnitColouring colouring;
     bool coloured = false;
 };

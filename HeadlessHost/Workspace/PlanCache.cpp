@@ -5,6 +5,7 @@
 #include "RoomFacts.hpp"
 #include "TextFormat.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -144,6 +145,8 @@ PlanCache::ElementShare ShareOf(const Element& e) {
         if (e.type == API_ZoneID) {
             const std::optional<std::u16string> top = RoomTopId(e);
             units.Text(top.value_or(u"\x1f"));
+            share.room = top.has_value();
+            share.top = top.value_or(u"");
             units.Coords(e.polygon);
         } else {
             units.Value(e.thickness);
@@ -162,15 +165,30 @@ void PlanCache::Put(const API_Guid& guid, const ElementShare& share, int sign) {
     keys.stories[share.floor] += s;
     keys.units += u;
     keys.geometry += sign > 0 ? share.geometry : 0 - share.geometry;
+    if (share.room) {
+        std::vector<API_Guid>& rooms = unitRooms[share.top];
+        if (sign > 0) {
+            rooms.push_back(guid);
+        } else {
+            rooms.erase(std::remove(rooms.begin(), rooms.end(), guid), rooms.end());
+            if (rooms.empty()) unitRooms.erase(share.top);
+        }
+    }
     if (sign > 0)
         shares[guid] = share;
     else
         shares.erase(guid);
 }
 
+const std::vector<API_Guid>* PlanCache::RoomsOfUnit(const std::u16string& top) const {
+    const auto it = unitRooms.find(top);
+    return it != unitRooms.end() ? &it->second : nullptr;
+}
+
 // Every element's share, from a pass over the whole model.
 void PlanCache::AllShares(const Model& model) {
     shares.clear();
+    unitRooms.clear();
     keys.stories.clear();
     keys.units = 0;
     keys.geometry = 0;
@@ -294,6 +312,7 @@ void PlanCache::Clear() {
     touched.clear();
     touchedKnown = false;
     shares.clear();
+    unitRooms.clear();
     plans.clear();
     colours = nullptr;
     colourCache = UnitColourCache();

@@ -44,6 +44,9 @@ public:
     // their shares of the keys are read again. Not called: the whole model is read.
     void Touched(std::vector<API_Guid> changed);
 
+    // The rooms of a unit (TOP ID) as the last Plan read the model; nullptr when it has none.
+    const std::vector<API_Guid>* RoomsOfUnit(const std::u16string& top) const;
+
     // For the benchmarks and tests: how many pictures and colourings were made.
     int drawn = 0;
     int coloured = 0;
@@ -60,6 +63,8 @@ public:
     struct ElementShare {
         short floor = 0;
         std::uint64_t story = 0, units = 0, geometry = 0;
+        bool room = false;   // a room with a TOP ID: one of top's rooms
+        std::u16string top;
     };
 
 private:
@@ -69,6 +74,7 @@ private:
     static std::uint64_t ProjectKey(const Model& model, const PanelState* palette);
     Keys keys;
     std::unordered_map<API_Guid, ElementShare> shares;
+    std::map<std::u16string, std::vector<API_Guid>> unitRooms; // kept with the shares
     std::vector<API_Guid> touched;
     bool touchedKnown = false;
     std::pair<std::uint64_t, std::uint64_t> scaleFrom{0, 0}; // the geometry and project keys the scale is of

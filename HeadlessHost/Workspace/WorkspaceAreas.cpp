@@ -89,10 +89,11 @@ Json WorkspaceSession::AreaFiguresOf(const Element& e) {
     const std::optional<std::u16string> top = stamp ? std::optional<std::u16string>(DrawStamp(e.params).topId) : RoomTopId(e);
     const std::string unit = top && !top->empty() ? ToUtf8(*top) : std::string();
     if (!unit.empty() && !unitTotals.count(unit)) {
+        // The unit's rooms from the plans' index, kept with the keys of the model read for this state.
         std::vector<AreaRoom> rooms;
-        for (const API_Guid& guid : model.ElementsOfType(API_ZoneID))
-            if (const Element* z = model.FindAlive(guid))
-                if (const auto t = RoomTopId(*z); t && *t == *top) rooms.push_back(AreaRoomOf(model, *z));
+        if (const std::vector<API_Guid>* of = plans.RoomsOfUnit(*top))
+            for (const API_Guid& guid : *of)
+                if (const Element* z = model.FindAlive(guid)) rooms.push_back(AreaRoomOf(model, *z));
         std::vector<const AreaRoom*> of;
         for (const AreaRoom& r : rooms)
             of.push_back(&r);

@@ -264,6 +264,30 @@ TEST(PlanColours, NeighboursAreFoundAmongManyRoomsAndAlongASliverThatCrossesTheS
             EXPECT_NE(colours.Of(unit), colours.Of(n)); // the palette has colours enough for a grid
 }
 
+TEST(PlanColours, ARenamedUnitChangesTheColoursOfItsNeighbourhoodOnly) {
+    // 30 x 30 units of one room each 0.25 m apart; one room in the middle is given a TOP ID of its own.
+    Headless::Model m;
+    std::vector<std::u16string> tops;
+    tops.reserve(900);
+    for (int k = 0; k < 900; ++k) {
+        std::u16string id = u"TOP ";
+        for (char c : std::to_string(k))
+            id.push_back(static_cast<char16_t>(c));
+        tops.push_back(id);
+        m.Add(Zone("r" + std::to_string(k), 0, u"1", u"", &tops.back(), Rectangle(1.25 * (k % 30), 1.25 * (k / 30), 1, 1)));
+    }
+    const Headless::UnitColouring before = Headless::ColourUnits(m);
+    m.Edit(m.FindById("r465")->guid).params = {Text("stApartmentId", u"NEW")};
+    const Headless::UnitColouring after = Headless::ColourUnits(m);
+    std::size_t changed = 0;
+    for (const auto& [unit, fill] : after.fill)
+        if (before.fill.count(unit) != 0 && before.fill.at(unit) != fill) ++changed;
+    EXPECT_LE(changed, 12u) << "a new unit recolours its neighbourhood, not the building";
+    for (const auto& [unit, neighbours] : after.near)
+        for (const std::u16string& n : neighbours)
+            EXPECT_NE(after.Of(unit), after.Of(n));
+}
+
 TEST(PlanColours, TheColouringKeptAcrossChangesLooksAgainOnlyAtTheStoriesThatChangedAndMatchesTheWhole) {
     // Two stories of four units in a row; units B and C meet upstairs as well.
     Headless::Model m;

@@ -90,6 +90,16 @@ TEST(PlanKeys, TheWorkbookIsDownloadedAndTheInspectorStatesTheProfilesFigures) {
     ASSERT_TRUE(figures.is_array() && !figures.empty()) << figures;
     EXPECT_NE(figures[0]["room"].get<std::string>().find(" m²"), std::string::npos) << figures;
     EXPECT_NE(figures[0]["unit"].get<std::string>().find(" m²"), std::string::npos) << figures;
+    // The unit's total follows the room into a unit of its own, and back on undo.
+    ASSERT_EQ(ws.Act("set Z1 top=\"ALONE 1\"")->status, 200);
+    const json alone = ws.State()["inspect"][0]["figures"];
+    ASSERT_TRUE(alone.is_array() && !alone.empty()) << alone;
+    EXPECT_NE(alone[0]["unit"], figures[0]["unit"]) << alone;
+    const std::string room = alone[0]["room"].get<std::string>(); // "..., 20.00 m² × 1.00 = 20.00 m²"
+    EXPECT_NE(alone[0]["unit"].get<std::string>().find(room.substr(room.rfind("= ") + 2)), std::string::npos)
+        << alone;
+    ASSERT_EQ(ws.Act("undo")->status, 200);
+    EXPECT_EQ(ws.State()["inspect"][0]["figures"], figures);
 }
 
 } // namespace

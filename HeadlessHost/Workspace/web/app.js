@@ -153,8 +153,10 @@ FC.ref = function (id) {
       log.appendChild(line);
     });
     eventsSeen = s.eventsTotal;
-    log.scrollTop = log.scrollHeight;
-    $("script").textContent = scriptLines.join("\n");
+    // Scrolled at the next frame, whose layout it reads, rather than forcing one in the middle of the drawing.
+    if (s.events.length) requestAnimationFrame(function () { log.scrollTop = log.scrollHeight; });
+    var script = scriptLines.join("\n");
+    if ($("script").textContent !== script) $("script").textContent = script;
     // A note is shown once it comes (here or in another page); a click puts it away.
     if (s.notices.length && s.notices.join("\n") !== noticesShown) {
       noticesShown = s.notices.join("\n");

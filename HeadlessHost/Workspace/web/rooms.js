@@ -58,11 +58,31 @@ FC.RoomTable = function (box, act) {
   box.appendChild(wrap);
 };
 
-// rooms: [id, number, name, top, net area, passes] of each room; null: as before.
+// rooms: [id, number, name, top, net area, passes] of each room; null: as before. Only the rows that changed
+// are touched: a state that changes no room marks the selection anew, one whose rows stand in the same order
+// writes the changed cells, and only a new order or search draws the rows again.
 FC.RoomTable.prototype.show = function (rooms, selection) {
-  if (rooms) this.rooms = rooms;
   this.selection = new Set(selection);
+  if (!rooms) return this.mark();
+  this.rooms = rooms;
   this.draw();
+};
+
+FC.RoomTable.prototype.mark = function () {
+  var selection = this.selection;
+  Array.prototype.forEach.call(this.body.rows, function (tr) {
+    var on = selection.has(tr.dataset.room);
+    if ((tr.getAttribute("aria-selected") === "true") !== on) {
+      tr.setAttribute("aria-selected", on ? "true" : "false");
+      tr.className = on ? "selected" : "";
+    }
+  });
+};
+
+FC.collator = new Intl.Collator(undefined, { numeric: true });
+
+FC.RoomTable.cells = function (r) {
+  return [r[1], r[2], r[3] == null ? "(none)" : r[3], Number(r[4]).toFixed(2), r[5] ? "passes" : "fails"];
 };
 
 FC.RoomTable.prototype.draw = function () {
@@ -73,22 +93,37 @@ FC.RoomTable.prototype.draw = function () {
   found.sort(function (a, b) {
     var x = a[k], y = b[k];
     if (typeof x === "number" || typeof x === "boolean") return sign * ((x > y) - (x < y));
-    return sign * String(x == null ? "" : x).localeCompare(String(y == null ? "" : y), undefined, { numeric: true });
+    return sign * FC.collator.compare(String(x == null ? "" : x), String(y == null ? "" : y));
   });
   this.table.querySelectorAll("th").forEach(function (th, i) {
     th.setAttribute("aria-sort", FC.ROOM_COLUMNS[i][1] === k ? (self.descending ? "descending" : "ascending") : "none");
   });
+  var shown = found.slice(0, FC.ROOMS_SHOWN), rows = this.body.rows;
+  var same = rows.length === shown.length && shown.every(function (r, i) { return rows[i].dataset.room === r[0]; });
+  if (same) {
+    shown.forEach(function (r, i) {
+      var cells = rows[i].cells;
+      FC.RoomTable.cells(r).forEach(function (t, c) { if (cells[c].textContent !== t) cells[c].textContent = t; });
+    });
+    this.mark();
+  } else {
+    this.rebuild(shown);
+  }
+  this.count.textContent = found.length + " of " + this.rooms.length + " rooms" +
+    (found.length > FC.ROOMS_SHOWN ? ", the first " + FC.ROOMS_SHOWN + " shown: search to narrow" : "");
+};
+
+FC.RoomTable.prototype.rebuild = function (shown) {
+  var self = this;
   var focusedId = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.room : null;
   this.body.innerHTML = "";
-  found.slice(0, FC.ROOMS_SHOWN).forEach(function (r) {
+  shown.forEach(function (r) {
     var tr = self.body.insertRow();
     tr.dataset.room = r[0];
     tr.tabIndex = 0;
     tr.setAttribute("aria-selected", self.selection.has(r[0]) ? "true" : "false");
     if (self.selection.has(r[0])) tr.className = "selected";
-    [r[1], r[2], r[3] == null ? "(none)" : r[3], Number(r[4]).toFixed(2), r[5] ? "passes" : "fails"].forEach(function (t) {
-      tr.insertCell().textContent = t;
-    });
+    FC.RoomTable.cells(r).forEach(function (t) { tr.insertCell().textContent = t; });
     var pick = function (e) {
       self.act((e.shiftKey ? "select add " : "select ") + FC.ref(r[0])).then(function () {
         if (FC.plan) FC.plan.reveal(r[0]); // the room chosen in the table shown on the plan
@@ -102,6 +137,4 @@ FC.RoomTable.prototype.draw = function () {
     });
     if (r[0] === focusedId) setTimeout(function () { tr.focus(); }, 0);
   });
-  this.count.textContent = found.length + " of " + this.rooms.length + " rooms" +
-    (found.length > FC.ROOMS_SHOWN ? ", the first " + FC.ROOMS_SHOWN + " shown: search to narrow" : "");
 };
