@@ -1,6 +1,7 @@
 // ParamNames.cpp - the process's table of parameter names: chunks that never move, one lock for additions.
 #include "ParamNames.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -13,12 +14,17 @@ namespace {
 
 constexpr std::uint32_t ChunkNames = 1024;
 
+struct Entry {
+    std::string name;
+    std::array<char, FieldBytes> field{}; // the name cut to FieldBytes - 1, zero padded
+};
+
 struct Table {
     std::mutex mutex;
     std::unordered_map<std::string, std::uint32_t> ids;
     // Chunks are made before their first name is handed out and never freed or moved: a reader holding
     // a number reads its chunk without the lock.
-    std::array<std::unique_ptr<std::string[]>, MaxNames / ChunkNames> chunks;
+    std::array<std::unique_ptr<Entry[]>, MaxNames / ChunkNames> chunks;
     std::uint32_t count = 0;
 };
 
@@ -41,9 +47,11 @@ std::uint32_t Intern(std::string_view name, std::size_t position) {
             id = it->second;
         } else if (table.count < MaxNames) {
             id = table.count;
-            std::unique_ptr<std::string[]>& chunk = table.chunks[id / ChunkNames];
-            if (!chunk) chunk = std::make_unique<std::string[]>(ChunkNames);
-            chunk[id % ChunkNames] = std::string(name);
+            std::unique_ptr<Entry[]>& chunk = table.chunks[id / ChunkNames];
+            if (!chunk) chunk = std::make_unique<Entry[]>(ChunkNames);
+            Entry& entry = chunk[id % ChunkNames];
+            entry.name = std::string(name);
+            std::copy_n(name.data(), std::min(name.size(), FieldBytes - 1), entry.field.data());
             table.ids.emplace(std::string(name), id);
             ++table.count;
         }
@@ -57,7 +65,11 @@ std::uint32_t Intern(std::string_view name, std::size_t position) {
 }
 
 const std::string& Name(std::uint32_t id) {
-    return TheTable().chunks[id / ChunkNames][id % ChunkNames];
+    return TheTable().chunks[id / ChunkNames][id % ChunkNames].name;
+}
+
+const char* Field(std::uint32_t id) {
+    return TheTable().chunks[id / ChunkNames][id % ChunkNames].field.data();
 }
 
 } // namespace Headless::ParamNames

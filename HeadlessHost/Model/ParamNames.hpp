@@ -16,5 +16,9 @@ constexpr std::uint32_t MaxNames = std::uint32_t{1} << 24;
 // list their names in the same order). MaxNames when the table is full.
 std::uint32_t Intern(std::string_view name, std::size_t position);
 const std::string& Name(std::uint32_t id);
+// The name as a parameter record's name field holds it: FieldBytes bytes, cut to FieldBytes - 1 and zero
+// padded, so a memo record's name is one fixed copy rather than a measure, a copy and a clear.
+constexpr std::size_t FieldBytes = 32;
+const char* Field(std::uint32_t id);
 
 } // namespace Headless::ParamNames

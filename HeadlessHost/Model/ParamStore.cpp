@@ -378,41 +378,50 @@ void ParamStore::Erase(std::size_t i) {
 
 // ---- memo records ----
 
+// Each record is written by one pass over its parts: the name is the table's padded field (one fixed
+// copy), the fields are stored, and of the value only what a reader sees (a real, a text up to its
+// terminator, an array's handle) is written; the rest of the 560-byte record is left as the pool gave it.
 API_AddParType** ParamStore::Encode() const {
+    static_assert(ParamNames::FieldBytes == API_NameLen);
     const std::size_t count = size();
     auto** handle = reinterpret_cast<API_AddParType**>(
         AllocateHandleUncleared(static_cast<GSSize>(count * sizeof(API_AddParType))));
     for (std::size_t i = 0; i < count; ++i) {
         const Record& r = At(i);
         API_AddParType* record = &(*handle)[i];
-        std::memset(record, 0, offsetof(API_AddParType, value) + sizeof(double));
-        const std::string& name = Name(i);
-        std::memcpy(record->name, name.data(), std::min(name.size(), static_cast<std::size_t>(API_NameLen - 1)));
+        const std::uint32_t parts = r.nameAndParts;
+        std::memcpy(record->name, ParamNames::Field(parts & NameMask), API_NameLen);
+        const unsigned char* at = block.get() + r.at;
+        Int32 dim1 = 0, dim2 = 0;
+        if (parts & HasDims) {
+            dim1 = static_cast<Int32>(ReadU32(at));
+            dim2 = static_cast<Int32>(ReadU32(at + 4));
+            at += 8;
+        }
         record->typeID = static_cast<API_AddParID>(r.type);
         record->typeMod = r.typeMod;
-        record->dim1 = Dim1(i);
-        record->dim2 = Dim2(i);
+        record->dim1 = dim1;
+        record->dim2 = dim2;
         const bool text = r.type == APIParT_CString;
         if (r.typeMod != API_ParArray) {
-            if (!text) {
-                record->value.real = r.real;
-            } else if (const unsigned char* at = Part(i, HasText)) {
+            record->value.real = text ? 0.0 : r.real; // a short text's first units read as before: zero
+            if (text && (parts & HasText)) {
                 const std::size_t units = ReadU32(at + 4);
                 std::memcpy(record->value.uStr, at + 8, units * sizeof(char16_t));
                 record->value.uStr[units] = 0;
-            } else {
-                record->value.uStr[0] = 0;
             }
             continue;
         }
+        if (parts & HasText) at += TextPartBytes(ReadU32(at));
         if (text) {
             // dim1 rows, each with its terminator; rows beyond the texts given are empty.
-            const std::size_t wanted = static_cast<std::size_t>(std::max(record->dim1, 0));
-            const unsigned char* at = Part(i, HasTexts);
-            const std::size_t given = at == nullptr ? 0 : ReadU32(at);
+            if (parts & HasReals) at += RealsPartBytes(ReadU32(at));
+            const bool has = (parts & HasTexts) != 0;
+            const std::size_t wanted = static_cast<std::size_t>(std::max(dim1, 0));
+            const std::size_t given = has ? ReadU32(at) : 0;
             const std::size_t copied = std::min(wanted, given);
             std::size_t units = 0;
-            if (copied == given && at != nullptr)
+            if (copied == given && has)
                 units = ReadU32(at + 4);
             else
                 for (std::size_t k = 0; k < copied; ++k)
@@ -423,12 +432,12 @@ API_AddParType** ParamStore::Encode() const {
             std::memset(*array + units * sizeof(char16_t), 0, (wanted - copied) * sizeof(char16_t));
             record->value.array = array;
         } else {
-            const std::size_t wanted = static_cast<std::size_t>(std::max(record->dim1, 0)) *
-                                       static_cast<std::size_t>(std::max(record->dim2, 0));
-            const std::span<const double> reals = Reals(i);
-            const std::size_t given = std::min(wanted, reals.size());
+            const std::size_t wanted = static_cast<std::size_t>(std::max(dim1, 0)) *
+                                       static_cast<std::size_t>(std::max(dim2, 0));
+            const std::size_t stored = (parts & HasReals) ? ReadU32(at) : 0;
+            const std::size_t given = std::min(wanted, stored);
             GSHandle array = AllocateHandleUncleared(static_cast<GSSize>(wanted * sizeof(double)));
-            if (given > 0) std::memcpy(*array, reals.data(), given * sizeof(double));
+            if (given > 0) std::memcpy(*array, at + 8, given * sizeof(double));
             if (given < wanted) std::memset(*array + given * sizeof(double), 0, (wanted - given) * sizeof(double));
             record->value.array = array;
         }
