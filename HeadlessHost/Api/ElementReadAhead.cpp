@@ -29,9 +29,6 @@ std::size_t ElementReadAhead::Reading(const Model& model, const API_Guid& guid) 
     ++at;
     const std::size_t ahead = at + Distance;
     if (ahead < slots.size() && slots[ahead] < model.SlotCount()) model.Prefetch(slots[ahead]);
-    // Halfway there the record asked for earlier has come: the parameter block it points to is asked next.
-    const std::size_t near = at + Distance / 2;
-    if (near < slots.size() && slots[near] < model.SlotCount()) model.PrefetchParams(slots[near]);
     return slots[at];
 }
 

@@ -9,7 +9,6 @@
 #include "ParamStore.hpp"
 #include "Selection.hpp"
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -188,15 +187,6 @@ public:
         const auto* record = reinterpret_cast<const char*>(elements[slot].get());
         for (std::size_t offset = 0; offset < sizeof(Element); offset += 64)
             __builtin_prefetch(record + offset);
-    }
-    // The second stage for a slot whose record was asked for a few reads ago: its parameter block, which
-    // only the record knows the place of, is asked into the cache as well.
-    void PrefetchParams(std::size_t slot) const {
-        const ParamStore& params = elements[slot]->params;
-        const auto* block = static_cast<const char*>(params.Data());
-        const std::size_t bytes = std::min<std::size_t>(params.Bytes(), 1024);
-        for (std::size_t offset = 0; offset < bytes; offset += 64)
-            __builtin_prefetch(block + offset);
     }
 
     // ---- attributes ----

@@ -38,7 +38,6 @@ public:
     std::size_t size() const { return block ? Header().count : 0; }
     bool empty() const { return size() == 0; }
     std::size_t Bytes() const { return block ? Header().bytes : 0; } // the block's, for memory figures
-    const void* Data() const { return block.get(); } // the block's start, for cache hints; null when empty
 
     // ---- decoded: a copy, never a reference into the store ----
     const ParamValue operator[](std::size_t i) const;
