@@ -212,20 +212,22 @@ void ReadBareParam(const std::string& name, const JsonNode& value, const ParamVa
         return;
     }
     p->dim2 = 1;
+    // A cell's place is spelled out only when the cell is refused: arrays of a building's stamps read here.
+    auto number = [](const JsonNode& j, auto place) { return j.is_number() ? j.Double() : Number(j, place()); };
     for (std::size_t i = 0; i < value.size(); ++i) {
         const JsonNode& cell = value[i];
-        std::string cplace = Child(place, i);
+        auto cplace = [&] { return Child(place, i); };
         if (wantString) {
-            p->texts.push_back(FromUtf8(Text(cell, cplace)));
+            p->texts.push_back(FromUtf8(cell.is_string() ? std::string(cell.String()) : Text(cell, cplace())));
         } else if (cell.is_array()) {
             if (i == 0) p->dim2 = static_cast<Int32>(cell.size());
             if (cell.size() != static_cast<std::size_t>(p->dim2) || cell.empty())
-                Fail(cplace, "every row must have the same number of values as the first");
+                Fail(cplace(), "every row must have the same number of values as the first");
             for (std::size_t k = 0; k < cell.size(); ++k)
-                p->reals.push_back(Number(cell[k], Child(cplace, k)));
+                p->reals.push_back(number(cell[k], [&] { return Child(cplace(), k); }));
         } else {
-            if (p->dim2 != 1) Fail(cplace, "must be a row like the first");
-            p->reals.push_back(Number(cell, cplace));
+            if (p->dim2 != 1) Fail(cplace(), "must be a row like the first");
+            p->reals.push_back(number(cell, cplace));
         }
     }
     p->dim1 = static_cast<Int32>(value.size());
