@@ -472,11 +472,14 @@ private:
         auto has = [&](const char* key) { return j.contains(key); };
         auto at = [&](const char* key) { return Child(place, key); };
         if (has("id")) {
-            e->id = Text(j["id"], at("id"));
+            // A text as expected needs no place: only a refusal names one.
+            const JsonNode id = j["id"];
+            e->id = id.is_string() ? std::string(id.String()) : Text(id, at("id"));
             if (e->id.empty()) Fail(at("id"), "must not be empty");
         }
         if (has("guid")) {
-            std::string text = Text(j["guid"], at("guid"));
+            const JsonNode guid = j["guid"];
+            std::string text = guid.is_string() ? std::string(guid.String()) : Text(guid, at("guid"));
             e->guid = APIGuidFromString(text.c_str());
             if (e->guid == APINULLGuid) Fail(at("guid"), Quoted(text) + " is not a GUID");
         }
