@@ -73,8 +73,14 @@ void JsonTextWriter::String(std::u16string_view text) {
 
 void JsonTextWriter::Escaped(std::string_view text) {
     out->push_back('"');
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
+    // Runs of characters that need no escape, almost all of every name and text, are copied whole.
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && c != '"' && c != '\\') continue;
+        out->append(text.data() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (c) {
         case '"':
             out->append("\\\"");
@@ -97,17 +103,15 @@ void JsonTextWriter::Escaped(std::string_view text) {
         case '\t':
             out->append("\\t");
             break;
-        default:
-            if (u < 0x20) {
-                static const char digits[] = "0123456789abcdef";
-                out->append("\\u00");
-                out->push_back(digits[u >> 4]);
-                out->push_back(digits[u & 15]);
-            } else {
-                out->push_back(c);
-            }
+        default: {
+            static const char digits[] = "0123456789abcdef";
+            out->append("\\u00");
+            out->push_back(digits[u >> 4]);
+            out->push_back(digits[u & 15]);
+        }
         }
     }
+    out->append(text.data() + plainFrom, text.size() - plainFrom);
     out->push_back('"');
 }
 

@@ -14,8 +14,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace Headless {
@@ -95,7 +98,13 @@ private:
     const ProjectChunks* chunks;
     simdjson::dom::parser& itemParser;
     std::unordered_map<std::string, API_Guid> byId;
-    std::unordered_map<API_Guid, std::string> placeOf;
+    // Where an element stood in the file, spelled out only when a later one repeats its GUID.
+    struct ItemPlace {
+        API_ElemTypeID type;
+        bool named; // the file gave it an id, which its place then shows
+        std::size_t index;
+    };
+    std::unordered_map<API_Guid, ItemPlace> placeOf;
     std::unordered_map<std::string, API_Guid> groups;
     std::vector<std::pair<JsonNode, std::string>> refusedRefs;
     // References are resolved once every element is there; they are kept as JSON text, since the parsed
@@ -374,6 +383,8 @@ private:
     }
 
     void ReadElementItems(const std::vector<ProjectChunks::Span>& items, const std::string& place) {
+        byId.reserve(byId.size() + items.size());
+        placeOf.reserve(placeOf.size() + items.size());
         for (std::size_t i = 0; i < items.size(); ++i)
             ReadListItem(ParseItem(items[i]), place, i);
     }
@@ -382,6 +393,14 @@ private:
         List(j, place);
         for (std::size_t i = 0; i < j.size(); ++i)
             ReadListItem(j[i], place, i);
+    }
+
+    std::string ItemPlaceText(const API_Guid& guid, const ItemPlace& at) const {
+        const char* list = at.type == API_ZoneID ? "/zones" : at.type == API_LabelID ? "/labels" : "/walls";
+        std::string place = Child(list, at.index);
+        if (at.named)
+            place += " (" + std::string(ElementKind(at.type)) + " " + Quoted(model.Find(guid)->id) + ")";
+        return place;
     }
 
     void ReadListItem(const JsonNode& item, const std::string& place, std::size_t i) {
@@ -394,12 +413,14 @@ private:
                       ")";
             ReadElement(item, ep, type, &element, false);
             if (!element.id.empty() && byId.count(element.id)) Fail(ep, "duplicate id " + Quoted(element.id));
-            if (element.guid != APINULLGuid && placeOf.count(element.guid))
-                Fail(ep,
-                     "duplicate GUID " + GuidText(element.guid) + " (also " + placeOf[element.guid] + ")");
+            if (element.guid != APINULLGuid)
+                if (auto first = placeOf.find(element.guid); first != placeOf.end())
+                    Fail(ep, "duplicate GUID " + GuidText(element.guid) + " (also " +
+                                 ItemPlaceText(element.guid, first->second) + ")");
+            const bool named = !element.id.empty();
             Element& added = model.Add(std::move(element));
             byId[added.id] = added.guid;
-            placeOf[added.guid] = ep;
+            placeOf.emplace(added.guid, ItemPlace{type, named, i});
         }
     }
 
@@ -423,24 +444,25 @@ private:
 
     void ReadElement(const JsonNode& j, const std::string& place, API_ElemTypeID type, Element* e,
                      bool isDefault) {
-        std::vector<const char*> common = {"story", "layer", "locked", "params"};
-        if (!isDefault)
-            for (const char* key : {"id", "guid", "holder", "group", "observed", "links"})
-                common.push_back(key);
-        std::vector<const char*> specific;
-        if (type == API_ZoneID)
-            specific = {"number", "name", "category", "position", "polygon", "pends", "vertexIds", "areas"};
-        else if (type == API_LabelID)
-            specific = {"class", "part", "parent", "position", "points"};
-        else
-            specific = {"begin", "end", "thickness"};
+        // Fixed lists, not built per element: a building's worth of elements reads through here.
+        static constexpr std::string_view common[] = {"story", "layer", "locked", "params", "id",
+                                                      "guid",  "holder", "group", "observed", "links"};
+        static constexpr std::string_view zoneKeys[] = {"number",  "name",  "category",  "position",
+                                                        "polygon", "pends", "vertexIds", "areas"};
+        static constexpr std::string_view labelKeys[] = {"class", "part", "parent", "position", "points"};
+        static constexpr std::string_view wallKeys[] = {"begin", "end", "thickness"};
+        const std::size_t commonCount = isDefault ? 4 : std::size(common); // defaults have no identity
+        using Keys = std::span<const std::string_view>;
+        const Keys specific = type == API_ZoneID    ? Keys(zoneKeys)
+                              : type == API_LabelID ? Keys(labelKeys)
+                                                    : Keys(wallKeys);
         if (!j.is_object()) Fail(place, "must be an object, not " + TypeName(j));
         for (const auto& member : j.Members()) {
             bool known = false;
-            for (const char* key : common)
-                known = known || member.first == key;
-            for (const char* key : specific)
-                known = known || member.first == key;
+            for (std::size_t k = 0; k < commonCount && !known; ++k)
+                known = member.first == common[k];
+            for (std::size_t k = 0; k < specific.size() && !known; ++k)
+                known = member.first == specific[k];
             if (!known)
                 Fail(place,
                      "unknown field " + Quoted(std::string(member.first)) + " for a " + ElementKind(type));
@@ -450,11 +472,14 @@ private:
         auto has = [&](const char* key) { return j.contains(key); };
         auto at = [&](const char* key) { return Child(place, key); };
         if (has("id")) {
-            e->id = Text(j["id"], at("id"));
+            // A text as expected needs no place: only a refusal names one.
+            const JsonNode id = j["id"];
+            e->id = id.is_string() ? std::string(id.String()) : Text(id, at("id"));
             if (e->id.empty()) Fail(at("id"), "must not be empty");
         }
         if (has("guid")) {
-            std::string text = Text(j["guid"], at("guid"));
+            const JsonNode guid = j["guid"];
+            std::string text = guid.is_string() ? std::string(guid.String()) : Text(guid, at("guid"));
             e->guid = APIGuidFromString(text.c_str());
             if (e->guid == APINULLGuid) Fail(at("guid"), Quoted(text) + " is not a GUID");
         }
@@ -511,10 +536,15 @@ private:
         if (j.contains("category")) ReadZoneCategory(j["category"], at("category"), e);
         if (j.contains("position")) e->pos = Point(j["position"], at("position"));
         if (j.contains("polygon")) {
-            const JsonNode& points = List(j["polygon"], at("polygon"));
+            const std::string polygonPlace = at("polygon");
+            const JsonNode& points = List(j["polygon"], polygonPlace);
             e->polygon.clear();
-            for (std::size_t i = 0; i < points.size(); ++i)
-                e->polygon.push_back(Point(points[i], Child(at("polygon"), i)));
+            e->polygon.reserve(points.size() + 1);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const JsonNode point = points[i];
+                API_Coord c;
+                e->polygon.push_back(PlainPoint(point, &c) ? c : Point(point, Child(polygonPlace, i)));
+            }
             bool closed = !e->polygon.empty() && e->polygon.front().x == e->polygon.back().x &&
                           e->polygon.front().y == e->polygon.back().y;
             if (!j.contains("pends") && !e->polygon.empty() && !closed)

@@ -5,6 +5,7 @@
 #include "NumberText.hpp"
 #include "TextFormat.hpp"
 
+#include <charconv>
 #include <cmath>
 
 namespace Headless::ProjectReading {
@@ -38,11 +39,20 @@ void CheckKeys(const JsonNode& object, const std::string& place, std::initialize
     }
 }
 
+// Places are made for every value read, so each is one allocation of its final size.
 std::string Child(const std::string& place, const std::string& key) {
-    return place + "/" + key;
+    std::string child;
+    child.reserve(place.size() + 1 + key.size());
+    child.append(place).append(1, '/').append(key);
+    return child;
 }
 std::string Child(const std::string& place, std::size_t index) {
-    return place + "/" + std::to_string(index);
+    char digits[24];
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    std::string child;
+    child.reserve(place.size() + 1 + length);
+    child.append(place).append(1, '/').append(digits, length);
+    return child;
 }
 
 double Number(const JsonNode& j, const std::string& place) {
@@ -83,9 +93,25 @@ double Coordinate(const JsonNode& j, const std::string& place) {
     return value;
 }
 
+bool PlainPoint(const JsonNode& j, API_Coord* c) {
+    if (!j.is_array() || j.size() != 2) return false;
+    const JsonNode x = j[0];
+    const JsonNode y = j[1];
+    if (!x.is_number() || !y.is_number()) return false;
+    *c = API_Coord{x.Double(), y.Double()};
+    return std::isfinite(c->x) && std::isfinite(c->y);
+}
+
 API_Coord Point(const JsonNode& j, const std::string& place) {
     if (!j.is_array() || j.size() != 2) Fail(place, "must be a point [x, y]");
-    return API_Coord{Coordinate(j[0], Child(place, 0)), Coordinate(j[1], Child(place, 1))};
+    // A plain finite number needs no place; only a refusal spells one out.
+    auto coordinate = [&](std::size_t i) {
+        const JsonNode v = j[i];
+        if (v.is_number())
+            if (const double d = v.Double(); std::isfinite(d)) return d;
+        return Coordinate(v, Child(place, i));
+    };
+    return API_Coord{coordinate(0), coordinate(1)};
 }
 
 void CheckCapacity(const ParamValue& p, const std::string& place) {
@@ -186,20 +212,22 @@ void ReadBareParam(const std::string& name, const JsonNode& value, const ParamVa
         return;
     }
     p->dim2 = 1;
+    // A cell's place is spelled out only when the cell is refused: arrays of a building's stamps read here.
+    auto number = [](const JsonNode& j, auto place) { return j.is_number() ? j.Double() : Number(j, place()); };
     for (std::size_t i = 0; i < value.size(); ++i) {
         const JsonNode& cell = value[i];
-        std::string cplace = Child(place, i);
+        auto cplace = [&] { return Child(place, i); };
         if (wantString) {
-            p->texts.push_back(FromUtf8(Text(cell, cplace)));
+            p->texts.push_back(FromUtf8(cell.is_string() ? std::string(cell.String()) : Text(cell, cplace())));
         } else if (cell.is_array()) {
             if (i == 0) p->dim2 = static_cast<Int32>(cell.size());
             if (cell.size() != static_cast<std::size_t>(p->dim2) || cell.empty())
-                Fail(cplace, "every row must have the same number of values as the first");
+                Fail(cplace(), "every row must have the same number of values as the first");
             for (std::size_t k = 0; k < cell.size(); ++k)
-                p->reals.push_back(Number(cell[k], Child(cplace, k)));
+                p->reals.push_back(number(cell[k], [&] { return Child(cplace(), k); }));
         } else {
-            if (p->dim2 != 1) Fail(cplace, "must be a row like the first");
-            p->reals.push_back(Number(cell, cplace));
+            if (p->dim2 != 1) Fail(cplace(), "must be a row like the first");
+            p->reals.push_back(number(cell, cplace));
         }
     }
     p->dim1 = static_cast<Int32>(value.size());

@@ -30,6 +30,8 @@ std::string Text(const JsonNode& j, const std::string& place);
 bool Bool(const JsonNode& j, const std::string& place);
 JsonNode List(const JsonNode& j, const std::string& place);
 API_Coord Point(const JsonNode& j, const std::string& place); // [x, y], both finite
+// True, with *c, when j is such a point: the reading of many points asks this before it names a place.
+bool PlainPoint(const JsonNode& j, API_Coord* c);
 
 // One parameter value; declared: the library part's declaration, whose type a bare value takes.
 // The common bare forms, an ASCII text or a number of a parameter the part declares so or not at all,

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DuplicateId", R"({"walls": [{"id": "Z1"}]})", "duplicate id \"Z1\""},
         BadFile{"DuplicateGuid",
                 R"({"walls": [{"id": "W9", "guid": "11111111-1111-4111-8111-111111111111"}]})",
-                "duplicate GUID 11111111-1111-4111-8111-111111111111"},
+                "duplicate GUID 11111111-1111-4111-8111-111111111111 (also /zones/0 (zone \"Z1\"))"},
         BadFile{"LinkToMissing", R"({"walls": [{"id": "W1", "links": ["Z7"]}]})",
                 "/walls/0 (wall \"W1\")/links/0: refers to a missing element \"Z7\""},
         BadFile{"ParentMissing", R"({"labels": [{"id": "N1", "parent": "nowhere"}]})",
