@@ -204,10 +204,13 @@ double Most(const std::vector<double>& values) {
 
 } // namespace
 
-benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int iterations) {
+namespace {
+
+// What every figure of the suite shares: fixed iterations, milliseconds, the repetitions (one more to warm up)
+// and their steady median, min and max.
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* benchmark, int iterations) {
     return benchmark->Iterations(iterations)
         ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime()
         ->Repetitions(Repetitions() + 1)
         ->ComputeStatistics(SteadyMedianName, SteadyMedian)
         ->ComputeStatistics("min", Least)
@@ -215,15 +218,14 @@ benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchm
         ->ReportAggregatesOnly(!EachRepetition());
 }
 
+} // namespace
+
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int iterations) {
+    return Repeated(benchmark, iterations)->MeasureProcessCPUTime();
+}
+
 benchmark::internal::Benchmark* ConfigureManual(benchmark::internal::Benchmark* benchmark, int iterations) {
-    return benchmark->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Repetitions(Repetitions() + 1)
-        ->ComputeStatistics(SteadyMedianName, SteadyMedian)
-        ->ComputeStatistics("min", Least)
-        ->ComputeStatistics("max", Most)
-        ->ReportAggregatesOnly(!EachRepetition());
+    return Repeated(benchmark, iterations)->UseManualTime();
 }
 
 GSErrCode RunMenuCommand(short menuResId) {

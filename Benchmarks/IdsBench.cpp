@@ -1,4 +1,4 @@
-// IdsBench.cpp - checking a generated model of about 100 MB against an IDS of ten specifications, beside
+// IdsBench.cpp - checking a generated model of about 100 MB against an IDS of ten requirements, beside
 // importing the same file: the check should take no more than twice the import.
 #include "IdsCheck.hpp"
 #include "IdsReader.hpp"
@@ -15,7 +15,7 @@ namespace Bench {
 
 namespace {
 
-std::string Spec(const std::string& name, const std::string& entity, const std::string& requirement) {
+std::string Requirement(const std::string& name, const std::string& entity, const std::string& requirement) {
     return "<specification name=\"" + name + "\" ifcVersion=\"IFC4\"><applicability minOccurs=\"1\" "
            "maxOccurs=\"unbounded\"><entity><name><simpleValue>" + entity +
            "</simpleValue></name></entity></applicability><requirements>" + requirement +
@@ -27,32 +27,32 @@ std::string Property(const std::string& set, const std::string& name, const std:
            name + "</simpleValue></baseName>" + value + "</property>";
 }
 
-// Ten specifications as a coordinator writes them for a housing model: every facet a space can have, and
+// Ten requirements as a coordinator writes them for a housing model: every facet a space can have, and
 // the walls.
-std::string TenSpecifications() {
+std::string TenRequirements() {
     const std::string pattern = "<value><xs:restriction base=\"xs:string\"><xs:pattern value=\"Unit [0-9]+-[0-9]+\"/>"
                                 "</xs:restriction></value>";
     const std::string bounds = "<value><xs:restriction base=\"xs:double\"><xs:minInclusive value=\"4\"/>"
                                "<xs:maxExclusive value=\"200\"/></xs:restriction></value>";
-    const std::string specs =
-        Spec("TOP", "IFCSPACE", Property("Pset_SpaceCommon", "Reference", pattern)) +
-        Spec("Category", "IFCSPACE", Property("Pset_SpaceCommon", "Category", "")) +
-        Spec("Net area", "IFCSPACE", Property("Qto_SpaceBaseQuantities", "NetFloorArea", bounds)) +
-        Spec("Gross area", "IFCSPACE", "<property dataType=\"IFCAREAMEASURE\"><propertySet><simpleValue>"
+    const std::string rules =
+        Requirement("TOP", "IFCSPACE", Property("Pset_SpaceCommon", "Reference", pattern)) +
+        Requirement("Category", "IFCSPACE", Property("Pset_SpaceCommon", "Category", "")) +
+        Requirement("Net area", "IFCSPACE", Property("Qto_SpaceBaseQuantities", "NetFloorArea", bounds)) +
+        Requirement("Gross area", "IFCSPACE", "<property dataType=\"IFCAREAMEASURE\"><propertySet><simpleValue>"
                                        "Qto_SpaceBaseQuantities</simpleValue></propertySet><baseName><simpleValue>"
                                        "GrossFloorArea</simpleValue></baseName></property>") +
-        Spec("Number", "IFCSPACE", "<attribute><name><simpleValue>Name</simpleValue></name><value><xs:restriction "
+        Requirement("Number", "IFCSPACE", "<attribute><name><simpleValue>Name</simpleValue></name><value><xs:restriction "
                                    "base=\"xs:string\"><xs:pattern value=\"[0-9]+\\.[0-9]{3}\"/></xs:restriction>"
                                    "</value></attribute>") +
-        Spec("Room name", "IFCSPACE", "<attribute><name><simpleValue>LongName</simpleValue></name></attribute>") +
-        Spec("On a storey", "IFCSPACE", "<partOf relation=\"IFCRELAGGREGATES\"><entity><name><simpleValue>"
+        Requirement("Room name", "IFCSPACE", "<attribute><name><simpleValue>LongName</simpleValue></name></attribute>") +
+        Requirement("On a storey", "IFCSPACE", "<partOf relation=\"IFCRELAGGREGATES\"><entity><name><simpleValue>"
                                         "IFCBUILDINGSTOREY</simpleValue></name></entity></partOf>") +
-        Spec("Internal", "IFCSPACE", "<entity><name><simpleValue>IFCSPACE</simpleValue></name><predefinedType>"
+        Requirement("Internal", "IFCSPACE", "<entity><name><simpleValue>IFCSPACE</simpleValue></name><predefinedType>"
                                      "<simpleValue>SPACE</simpleValue></predefinedType></entity>") +
-        Spec("Walls named", "IFCWALL", "<attribute><name><simpleValue>Name</simpleValue></name></attribute>") +
-        Spec("Walls of a material", "IFCWALL", "<material/>");
+        Requirement("Walls named", "IFCWALL", "<attribute><name><simpleValue>Name</simpleValue></name></attribute>") +
+        Requirement("Walls of a material", "IFCWALL", "<material/>");
     return "<ids xmlns=\"http://standards.buildingsmart.org/IDS\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
-           "<info><title>Bench</title></info><specifications>\n" + specs + "</specifications></ids>\n";
+           "<info><title>Bench</title></info><specifications>\n" + rules + "</specifications></ids>\n";
 }
 
 void CheckLargeModel(benchmark::State& state) {
@@ -63,7 +63,7 @@ void CheckLargeModel(benchmark::State& state) {
     WriteModel(plan, path);
     Headless::Ids::IdsDocument ids;
     std::string error;
-    if (!Headless::Ids::ParseIds(TenSpecifications(), "bench.ids", &ids, &error)) {
+    if (!Headless::Ids::ParseIds(TenRequirements(), "bench.ids", &ids, &error)) {
         state.SkipWithError(error.c_str());
         std::filesystem::remove(path);
         return;
@@ -96,7 +96,7 @@ void CheckLargeModel(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-BENCHMARK(CheckLargeModel)->Name("IdsCheck/100MB/10specs")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CheckLargeModel)->Name("IdsCheck/100MB/10requirements")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
